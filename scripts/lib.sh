@@ -1,0 +1,63 @@
+# Shared helpers of the set-up scripts: installing what the project needs and building it.
+# Sourced, never run on its own.
+
+KESTRUM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KESTRUM_BUILD=${KESTRUM_BUILD:-$KESTRUM_ROOT/build}
+KESTRUM_DATA=${KESTRUM_DATA:-${XDG_DATA_HOME:-$HOME/.local/share}/kestrum}
+
+# ensure_packages PKG...: installs the Debian packages of the list that are missing.
+ensure_packages() {
+  local missing=()
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing Debian packages: ${missing[*]}" >&2
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
+      echo "error: these packages are missing and this user cannot install them: ${missing[*]}" >&2
+      echo "       install them as root (apt-get install ${missing[*]}) and run this again." >&2
+      return 1
+    fi
+  fi
+  if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >&2; then
+    "${sudo[@]}" apt-get update -q >&2 || true
+    if ! "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}" >&2; then
+      echo "error: could not install: ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+}
+
+BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
+RUN_PACKAGES=(wamerican)
+TEST_PACKAGES=(tmux wamerican an)
+
+# build_project [TARGET...]: configures (once) and builds the checkout in $KESTRUM_BUILD.
+build_project() {
+  cmake -S "$KESTRUM_ROOT" -B "$KESTRUM_BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  if [ $# -gt 0 ]; then
+    local t args=()
+    for t in "$@"; do args+=(--target "$t"); done
+    cmake --build "$KESTRUM_BUILD" -j "$jobs" "${args[@]}"
+  else
+    cmake --build "$KESTRUM_BUILD" -j "$jobs"
+  fi
+}
+
+# prepare_data_dir: makes the data directory and the default dictionary in it.
+prepare_data_dir() {
+  mkdir -p "$KESTRUM_DATA" || { echo "error: cannot create the data directory $KESTRUM_DATA" >&2; return 1; }
+  local list=/usr/share/dict/american-english
+  if [ ! -f "$KESTRUM_DATA/english.vcb" ] || [ "$list" -nt "$KESTRUM_DATA/english.vcb" ]; then
+    [ -r "$list" ] || { echo "error: the word list $list is missing (package wamerican)" >&2; return 1; }
+    "$KESTRUM_BUILD/source/cli/kestrum-cli" mkdict -o "$KESTRUM_DATA/english.vcb" "$list" || return 1
+  fi
+  if [ -f "$KESTRUM_ROOT/resources/kestrum.hlp" ]; then
+    cp -f "$KESTRUM_ROOT/resources/kestrum.hlp" "$KESTRUM_DATA/kestrum.hlp" 2>/dev/null || true
+  fi
+}
