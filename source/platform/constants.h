@@ -147,10 +147,11 @@ constexpr int GWW_HWNDPARENT = -8;
 constexpr int GWW_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
+// Window longs in extra bytes are pointer-sized, so the dialog slots are 8 apart.
 constexpr int DWL_MSGRESULT = 0;
-constexpr int DWL_DLGPROC = 4;
-constexpr int DWL_USER = 8;
-constexpr int DLGWINDOWEXTRA = 30;
+constexpr int DWL_DLGPROC = 8;
+constexpr int DWL_USER = 16;
+constexpr int DLGWINDOWEXTRA = 24;
 constexpr int GCW_HCURSOR = -12;
 constexpr int GCW_HICON = -14;
 constexpr int GCW_HBRBACKGROUND = -10;

@@ -1,0 +1,60 @@
+// File services with DOS semantics. All file access of the program goes
+// through these, so that tests can inject faults.
+//
+// - `\` and `/` both separate directories.
+// - An existing file or directory is found whatever the case of the name given;
+//   a new file gets the name as given (its directory part looked up likewise).
+// - A file whose owner-write bit is clear is read-only: it cannot be opened for
+//   writing, removed, renamed or replaced, whoever the process runs as.
+// - Text mode ("t" in the mode): "\n" is written as CR LF and CR LF is read as "\n".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct DosFile;  // opaque buffered stream
+
+// mode as fopen: "rb", "wb", "ab", "r+b", "w+b", "a+b", "rt", "wt", "at", "r+t"
+// (no "t" and no "b" is text). bufferSize 0 means the default buffer.
+// nullptr on failure.
+DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize = 0);
+size_t DosRead(DosFile* file, void* buffer, size_t count);
+size_t DosWrite(DosFile* file, const void* buffer, size_t count);
+int DosGetc(DosFile* file);                          // -1 at end or on error
+char* DosGets(char* buffer, int size, DosFile* file);// like fgets
+int DosPuts(const char* text, DosFile* file);        // like fputs, <0 on error
+int DosPrintf(DosFile* file, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));           // like fprintf, <0 on error
+int DosSeek(DosFile* file, long offset, int whence); // 0 ok, like fseek
+long DosTell(DosFile* file);
+int DosFlush(DosFile* file);                         // 0 ok
+int DosClose(DosFile* file);                         // 0 ok; nonzero if the final write failed
+int DosEof(DosFile* file);
+int DosError(DosFile* file);
+void DosClearError(DosFile* file);
+
+int DosRemove(const char* path);                     // 0 ok; refuses read-only files
+int DosRename(const char* from, const char* to);     // 0 ok; refuses when `to` exists
+// 0 ok; puts `from` in place of `to` in one step (an existing `to` is replaced
+// atomically); refuses a read-only `to`.
+int DosReplace(const char* from, const char* to);
+int DosMakeDirectory(const char* path);              // 0 ok
+int DosAccess(const char* path, int mode);           // 0 ok; mode 0 exists, 2 writable, 4 readable
+bool DosIsReadOnly(const char* path);
+bool DosSetReadOnly(const char* path, bool readOnly);// clears or sets the owner-write bit
+bool DosIsDirectory(const char* path);
+bool DosSameFile(const char* a, const char* b);      // same file by identity (device and inode)
+// The real path of an existing file (case-insensitive lookup); for a name that
+// does not exist, its existing directory part resolved and the rest as given.
+std::string DosResolvePath(const char* path);
+// "dir/*.vcb": the names (without the directory) of ordinary files matching the
+// wildcard (`*`, `?`) without regard to case; no directories, no dot files,
+// nothing that is not a regular file; sorted by the bytes of the lower-cased name.
+std::vector<std::string> DosFindFiles(const char* pattern);
+
+// Fault injection for tests: the n-th (1-based) future operation of that kind
+// fails. diskFull makes a failing write report a full disk (ENOSPC).
+enum class DosOp { Open, Read, Write, Close, Rename, Remove, MakeDirectory };
+void DosInjectFault(DosOp op, int nth, bool diskFull = false);
+void DosClearFaults();

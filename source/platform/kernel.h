@@ -1,0 +1,70 @@
+// The kernel half of the layer: global memory, string tables, the clock,
+// instances and the open-file limit, plus start-up of the layer itself.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "platform/constants.h"
+#include "platform/types.h"
+
+// ---- Global memory ----
+// A real handle table: every block has a lock count; moveable and fixed blocks
+// both stay where they are while they live, GMEM_ZEROINIT fills with zeros.
+HGLOBAL GlobalAlloc(UINT flags, DWORD size);
+void* GlobalLock(HGLOBAL block);       // nullptr for a bad handle; counts one lock
+BOOL GlobalUnlock(HGLOBAL block);      // TRUE while the block is still locked
+HGLOBAL GlobalFree(HGLOBAL block);     // 0 on success, the handle on failure
+// Keeps the contents up to the smaller size; GMEM_ZEROINIT zero-fills growth.
+// 0 on failure, and the block is then left as it was.
+HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD size, UINT flags);
+DWORD GlobalSize(HGLOBAL block);
+UINT GlobalFlags(HGLOBAL block);       // the lock count in the low byte
+HGLOBAL GlobalHandle(const void* pointer);
+// Number of blocks allocated and not yet freed (for leak checks).
+size_t GlobalLiveBlocks();
+
+// ---- Strings ----
+// Copies at most size-1 characters and a terminating zero; answers the number
+// of characters copied, 0 when the id has no string.
+int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+// Provides the string table of an instance. The table of instance 0 is the
+// program's own and serves every instance that has none of its own.
+void RegisterStringTable(HINSTANCE instance, std::map<UINT, std::string> table);
+
+// ---- Clock ----
+// Milliseconds since the layer started (or virtual milliseconds).
+DWORD GetTickCount();
+DWORD GetCurrentTime();
+struct TimeOfDay {
+    int hour, minute, second, millisecond;
+};
+TimeOfDay GetTimeOfDay();
+// The virtual clock starts at 0 ms, 12:00:00.000, and moves only when told to
+// (or when the headless backend jumps to the next timer).
+void UseVirtualClock(bool on);
+bool UsingVirtualClock();
+void AdvanceVirtualClock(DWORD ms);
+
+// ---- Instances and modules ----
+// A handle no other live instance holds (nonzero), or 0 when none can be had.
+// The registry lives outside the working directory ($XDG_RUNTIME_DIR, else
+// /tmp/kestrum-$UID); its locks vanish when a process dies.
+HINSTANCE AcquireInstance();
+void ReleaseInstance();
+// The number of live instances of the program.
+int GetModuleUsage(HINSTANCE instance);
+bool OtherInstanceRunning();
+// For tests: keep the registry in this directory instead (created if needed).
+void SetInstanceRegistryDirectory(const std::string& directory);
+
+// Raises the number of files the program may hold open; answers the number it got.
+UINT SetHandleCount(UINT count);
+
+// ---- Start-up of the layer ----
+enum class Backend { Headless, Console, Terminal };
+// Headless also switches to the virtual clock. FALSE when the backend cannot start.
+bool PlatformInit(Backend backend);
+// Destroys every window, kills every timer and hook, drops the backend.
+void PlatformShutdown();
