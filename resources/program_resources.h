@@ -1,0 +1,14 @@
+// The program's own resources (resources/kestrum.rc), built into the binary.
+#pragma once
+
+#include "platform/resource_script.h"
+#include "platform/types.h"
+
+// Registers the program's string table, dialog templates and icon for the
+// instance, so that LoadString, ShowMessage, LoadText, DialogBox, CreateDialog
+// and LoadIcon find them. Returns false (registering nothing) only if the
+// embedded script were unreadable, which the build already rules out.
+bool LoadProgramResources(HINSTANCE instance);
+
+// The embedded script, parsed once (icons carry their file's contents).
+const ResourceScript& ProgramResourceScript();
