@@ -1,0 +1,54 @@
+// CompressedDictionaryReader: the DictionaryReader over a compressed dictionary or subset file
+// (format in dictionary_format.h). It jumps through the index to the (length, first letter)
+// sections a pattern and a letter pool can use and decodes the words byte by byte from its own
+// buffer of the size the caller gives.
+//
+// A body that breaks the format - truncated anywhere, a byte that never occurs, a marker past
+// length 15, a prefix not below the word's length or beyond the previous word, codes that
+// overshoot a word - ends the file at the damage: no letter is ever written outside `word`, and
+// every letter in `word` is one of 'a' to 'z'. A section asked for beyond length 15 ends the file
+// too; nothing outside the 390 index entries is ever read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/dictionary_format.h"
+#include "engine/dictionary_reader.h"
+
+class CompressedDictionaryReader : public DictionaryReader {
+public:
+    CompressedDictionaryReader(const char* fileName, int16_t bufferSize);
+    ~CompressedDictionaryReader() override;
+
+    int readNextWord() override;
+    int takeFromPool() override;
+    void seekSection(int16_t lengthIndex, char letter) override;
+    int isValid() override;
+    void loadIndex() override;
+
+    // True once a damaged body has ended the file (for tools that report it).
+    bool bodyDamaged() const { return damaged; }
+
+private:
+    int nextByte() {
+        if (cursor != limit) return *cursor++;
+        return refill();
+    }
+    int refill();
+    int endAtDamage();
+    void endStream();
+
+    uint32_t index[IndexEntries] = {};
+    bool indexComplete = false;  // the file held a whole index
+
+    // The read buffer: `buffer` holds the bytes of the file from `bufferOffset` on.
+    std::unique_ptr<uint8_t[]> buffer;
+    uint32_t capacity = 0;
+    const uint8_t* cursor = nullptr;
+    const uint8_t* limit = nullptr;
+    long bufferOffset = 0;
+    bool ended = true;     // nothing more is read until the next seekSection
+    bool damaged = false;
+    uint8_t previousLength = 0;  // letters of the word decoded before the current one
+};

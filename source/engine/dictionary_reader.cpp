@@ -1,0 +1,283 @@
+// The shared part of every dictionary reader: opening, the pattern set-up, the candidate loop
+// with its early ends, the matcher, and the cooperative yield with its throttle.
+#include "engine/dictionary_reader.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/windows.h"
+
+// The dialog keyboard handling comes with the dialog manager; until a build has it, messages
+// for the progress window are translated and dispatched like all others.
+BOOL IsDialogMessage(HWND dialog, MSG* msg) __attribute__((weak));
+
+int8_t openReaders = 0;
+uint32_t wordsPerYield = 200;
+
+namespace {
+
+// Message ids of the string table.
+constexpr UINT IDS_NO_MORE_FILES = 128;
+constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;
+constexpr UINT IDS_CANNOT_OPEN_DICTIONARY = 130;
+
+constexpr uint32_t FirstYieldWords = 200;
+constexpr uint32_t YieldWordsWhenUnmeasured = 100;
+
+bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// Works out a new wordsPerYield from the speed of the search so far: about ThrottleFactor yields
+// per second of search time, twice as many while the progress window is minimised.
+void RecomputeWordsPerYield() {
+    int32_t elapsed = ElapsedMilliseconds(searchStartTime, GetSearchTime());
+    if (elapsed < static_cast<int32_t>(ThrottleFactor)) elapsed = static_cast<int32_t>(ThrottleFactor);
+    double rate = static_cast<double>(wordsChecked) / (static_cast<double>(elapsed) / 1000.0);
+    // A rate outside what 32 bits hold (a clock moved by hand, a counter that wrapped) is
+    // clamped rather than converted blindly.
+    if (!(rate > 0.0)) rate = 0.0;
+    if (rate > 4294967295.0) rate = 4294967295.0;
+    uint32_t perYield = static_cast<uint32_t>(rate) / ThrottleFactor;
+    if (perYield == 0) perYield = YieldWordsWhenUnmeasured;
+    if (progressWindow != 0 && IsIconic(progressWindow)) perYield = perYield / 2 + 1;
+    wordsPerYield = perYield;
+}
+
+}  // namespace
+
+int SearchYield() {
+    if (progressWindow != 0) PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0);
+
+    const uint32_t checked = static_cast<uint32_t>(wordsChecked);
+    if (checked == wordsPerYield || checked % (ThrottleFactor * wordsPerYield) == 0)
+        RecomputeWordsPerYield();
+
+    MSG msg;
+    for (;;) {
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The program is closing while a search runs: keep the quit for the main loop
+                // and stop the search.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                abortFlag = 1;
+                return 1;
+            }
+            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage != nullptr &&
+                  IsDialogMessage(progressWindow, &msg))) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            if (pauseState == 1) pauseState = 2;
+            if (abortFlag == 1) return 1;
+            continue;
+        }
+        if (pauseState == 2) {
+            // Paused: sleep until something arrives, then look again.
+            WaitMessage();
+            continue;
+        }
+        // The progress message posted above makes every yield see the stop flag; without a
+        // progress window nothing was posted, so look at it here.
+        return abortFlag == 1 ? 1 : 0;
+    }
+}
+
+DictionaryReader::DictionaryReader(const char* fileName, int16_t bufferSize) {
+    if (openReaders == 0) {
+        wordsPerYield = FirstYieldWords;
+        pauseState = 0;
+        abortFlag = 0;
+    }
+    ++openReaders;
+    for (int i = 0; i < MaxWordLength; ++i) word[i] = 'a';
+    word[MaxWordLength] = ' ';
+    word[MaxWordLength + 1] = '\0';
+    if (openReaders > MaxOpenReaders) return;
+
+    errno = 0;
+    const size_t size = bufferSize > 0 ? static_cast<size_t>(bufferSize) : 0;
+    file = DosOpen(fileName, "rb", size);
+    if (file == nullptr) {
+        const int reason = errno;
+        ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+        if (reason == EMFILE || reason == ENFILE)
+            ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+        wordsPerYield = 1;
+        abortFlag = 1;
+    }
+}
+
+DictionaryReader::~DictionaryReader() {
+    --openReaders;
+    if (file != nullptr) DosClose(file);
+}
+
+int DictionaryReader::wordLength() { return currentLength; }
+
+int DictionaryReader::nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
+                                    int16_t minLength, int16_t startLetter) {
+    if (file == nullptr) return CandidateNoFile;
+
+    if (patternText != nullptr) {
+        if (wordsChecked == 0) searchStartTime = GetSearchTime();
+        segmentCount = 0;
+        matchAll = (std::strcmp(patternText, "*") == 0) ? 1 : 0;
+        const size_t textLength = std::strlen(patternText);
+        if (textLength == 0) return CandidateEmptyPattern;
+        if (isValid() == 0) return CandidateInvalidFile;
+        // No FIND word is longer than the FIND field; a longer text cannot be held, and is
+        // treated as one that nothing matches.
+        if (textLength > static_cast<size_t>(MaxPatternText)) {
+            pool = nullptr;
+            currentLength = MaxWordLength + 1;
+            seekSection(MaxWordLength, 'a');
+            return CandidateNoMore;
+        }
+
+        static const LetterPool noLetters = {};
+        startsWithLetter = IsLetter(patternText[0]) ? 1 : 0;
+        pool = letterPool != nullptr ? letterPool : &noLetters;
+        poolTotal = pool->total;
+        sharedPrefix = 0;
+        hasStar = 0;
+
+        std::memcpy(pattern, patternText, textLength);
+        pattern[textLength] = ' ';
+        pattern[textLength + 1] = '\0';
+
+        int stars = 0;
+        int firstStar = -1;
+        for (size_t i = 0; i < textLength; ++i) {
+            if (pattern[i] == '*') {
+                if (firstStar < 0) firstStar = static_cast<int>(i);
+                ++stars;
+            }
+        }
+        if (firstStar >= 0) {
+            hasStar = 1;
+            if (!matchAll) SplitSegments(firstStar);
+        }
+        patternLength = static_cast<int8_t>(static_cast<int>(textLength) - stars);
+
+        int length = 1;
+        if (patternLength > length) length = patternLength;
+        if (minLength > length) length = minLength;
+        // A length beyond the longest word ends the file at once: the seek below then reads
+        // nothing (and never looks past the index).
+        if (length > MaxWordLength) length = MaxWordLength + 1;
+        currentLength = static_cast<int8_t>(length);
+        const char letter = startLetter != 0 ? static_cast<char>(startLetter) : patternText[0];
+        seekSection(static_cast<int16_t>(currentLength - 1), letter);
+    } else if (pool == nullptr) {
+        // No pattern was ever set up: there is nothing to continue.
+        return CandidateNoMore;
+    }
+
+    for (;;) {
+        if (readNextWord() == 0) return CandidateNoMore;
+
+        wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + 1u);
+        if (static_cast<uint32_t>(wordsChecked) % wordsPerYield == 0) {
+            if (SearchYield() == 1) return CandidateStopped;
+        }
+
+        // Longer than any match can be, and the sections only grow longer.
+        if (patternLength < currentLength && !hasStar) return CandidateNoMore;
+
+        // Past the section of the pattern's first letter at this length: on to the next length.
+        if (startsWithLetter && word[0] > pattern[0]) {
+            if (currentLength >= MaxWordLength) return CandidateNoMore;
+            ++currentLength;
+            seekSection(static_cast<int16_t>(currentLength - 1), pattern[0]);
+            continue;
+        }
+
+        if (!matchAll && !MatchPattern()) continue;
+
+        if (pool->total != 0) {
+            if (static_cast<uint8_t>(currentLength) > poolTotal) return CandidateNoMore;
+            const int taken = takeFromPool();
+            if (taken == 0) continue;
+            if (taken < 0) return CandidateNoMore;
+        }
+
+        // Room for MaxWordLength + 1 characters is promised by the caller; the whole buffer up
+        // to there is copied in one go, the terminator at the word's end.
+        word[currentLength] = '\0';
+        std::memcpy(out, word, MaxWordLength + 1);
+        return CandidateFound;
+    }
+}
+
+bool DictionaryReader::MatchPattern() const {
+    for (int i = 0; word[i] != '\0'; ++i) {
+        const char p = pattern[i];
+        if (p == '*') return MatchSegments(i);
+        const char w = word[i];
+        if (w != p && (p != '?' || w == ' ')) return false;
+    }
+    return true;
+}
+
+bool DictionaryReader::MatchSegments(int position) const {
+    for (int s = 0; s < segmentCount; ++s) {
+        if (!FindSegment(s, position)) return false;
+    }
+    return true;
+}
+
+bool DictionaryReader::FindSegment(int segmentNumber, int& position) const {
+    const char* seg = pattern + segments[segmentNumber].start;
+    const int length = segments[segmentNumber].length;
+    int k = 0;
+    // Leading '?': one letter each, never the word's closing blank.
+    while (k < length && seg[k] == '?') {
+        if (word[position] == ' ' || word[position] == '\0') return false;
+        ++position;
+        ++k;
+    }
+    if (k == length) return true;
+
+    const char c = seg[k];
+    int from = position;
+    for (;;) {
+        // The next c in the word (its closing blank included).
+        int at = from;
+        while (word[at] != '\0' && word[at] != c) ++at;
+        if (word[at] == '\0') return false;
+
+        int w = at + 1;
+        int j = k + 1;
+        for (; j < length; ++j, ++w) {
+            const char wc = word[w];
+            if (seg[j] == '?') {
+                if (wc == ' ' || wc == '\0') break;
+            } else if (wc != seg[j]) {
+                break;
+            }
+        }
+        if (j == length) {
+            position = w;
+            return true;
+        }
+        from = at + 1;
+    }
+}
+
+void DictionaryReader::SplitSegments(int firstStar) {
+    segmentCount = 0;
+    int start = firstStar + 1;
+    for (int i = start;; ++i) {
+        const char c = pattern[i];
+        if (c == '*' || c == '\0') {
+            if (i > start) {
+                segments[segmentCount].start = static_cast<uint8_t>(start);
+                segments[segmentCount].length = static_cast<uint8_t>(i - start);
+                ++segmentCount;
+            }
+            if (c == '\0') break;
+            start = i + 1;
+        }
+    }
+}

@@ -1,0 +1,119 @@
+// DictionaryReader: the word source of every search. A reader owns one open dictionary file and,
+// given a FIND pattern and an optional LetterPool, hands out the file's words that fit, one per
+// call of nextCandidate. Concrete readers (the compressed dictionaries, the user dictionary)
+// implement the six virtual operations; everything else - the pattern set-up, the matcher for '?'
+// and '*', the early ends that spare reading whole sections, the counting of words read and the
+// cooperative yield (SearchYield) - lives here and is shared.
+//
+// Calling order: construct; nextCandidate with a pattern, then without one until it returns
+// non-zero; nextCandidate with another pattern to search the same file again; destroy.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_state.h"
+
+struct DosFile;
+
+// Results of nextCandidate.
+constexpr int CandidateFound = 0;       // `out` holds a word that fits
+constexpr int CandidateNoFile = 1;      // the reader has no open file
+constexpr int CandidateNoMore = 2;      // no further candidate in this file
+constexpr int CandidateStopped = 3;     // abortFlag stopped the search during a yield
+constexpr int CandidateInvalidFile = 4; // the file is not a usable dictionary
+constexpr int CandidateEmptyPattern = 5;// the pattern is empty
+
+// Readers alive at once beyond this get no file (nextCandidate answers 1, nothing is shown).
+constexpr int MaxOpenReaders = 15;
+// The throttle aims at about one yield per tenth of a second of search time.
+constexpr uint32_t ThrottleFactor = 10;
+
+// Longest pattern text a reader takes: the FIND field's length.
+constexpr int MaxPatternText = FindTextSize - 1;
+
+extern int8_t openReaders;       // readers in existence
+extern uint32_t wordsPerYield;   // words between two yields
+
+// Hands control to the message loop: posts PROGRESS_COMMAND to progressWindow, dispatches what is
+// waiting (parking here while the search is paused), recomputes the throttle now and then.
+// Returns 1 when the search is to stop (abortFlag), else 0. Only nextCandidate calls it.
+int SearchYield();
+
+class DictionaryReader {
+public:
+    // Opens `fileName` for binary reading with a stream buffer of `bufferSize` bytes (callers
+    // pass 5120 or 2048). The first reader of a search (none other alive) resets the throttle
+    // and the pause and stop flags. An open failure shows message 130 (and 128 when the process
+    // is out of file handles) owned by progressWindow and sets abortFlag, so that the search
+    // stops at its next yield. A reader beyond MaxOpenReaders gets no file and shows nothing.
+    // The concrete reader calls loadIndex once the file is open.
+    DictionaryReader(const char* fileName, int16_t bufferSize);
+    DictionaryReader(const DictionaryReader&) = delete;
+    DictionaryReader& operator=(const DictionaryReader&) = delete;
+
+    // The six operations, in slot order.
+    // Puts the next word into `word` (letters, one blank, terminator) and sets currentLength.
+    // 1 = a word was read, 0 = end of the file.
+    virtual int readNextWord() = 0;
+    // 1: the current word can be spelled from *pool and remainingPool holds what is left;
+    // 0: it cannot, read on; -1: no further word of this file can pass.
+    virtual int takeFromPool() = 0;
+    // Positions the file at the first word of that length (index = length - 1) and first
+    // letter, where the format allows it.
+    virtual void seekSection(int16_t lengthIndex, char letter) = 0;
+    // 1 when the file is a usable dictionary.
+    virtual int isValid() = 0;
+    // Reads whatever the file keeps ahead of its words.
+    virtual void loadIndex() = 0;
+    // The length of the current word (currentLength).
+    virtual int wordLength();
+
+    // Closes the file and releases what the reader owns.
+    virtual ~DictionaryReader();
+
+    // Hands out the next word that fits. `out` needs room for MaxWordLength + 1 characters.
+    // With `patternText` given, a new pattern is set up first (`letterPool` is then the pool to
+    // spell from, a pool with total 0 meaning no FROM letters); with nullptr the pattern already
+    // set up goes on. `minLength` is the shortest word wanted (0 = no limit), `startLetter` the
+    // first letter to start at (0 = the pattern's own first character).
+    // Returns one of the Candidate* codes.
+    int nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
+                      int16_t minLength, int16_t startLetter);
+
+    // What takeFromPool left of the pool after the last candidate's letters.
+    const LetterPool& leftOver() const { return remainingPool; }
+
+protected:
+    // Matches `word` against `pattern` ('?' one letter, '*' any run; the blanks meet).
+    bool MatchPattern() const;
+    bool MatchSegments(int position) const;
+    bool FindSegment(int segmentNumber, int& position) const;
+    void SplitSegments(int firstStar);
+
+    // The fields, in their documented order.
+    DosFile* file = nullptr;       // the dictionary, open for binary reading, or none
+    int8_t patternLength = 0;      // pattern characters other than '*': the shortest match
+    int8_t currentLength = 0;      // length of `word`, also the length section being read
+    uint8_t hasStar = 0;           // the pattern contains a '*'
+    uint8_t startsWithLetter = 0;  // the pattern's first character is a letter
+    // The pieces of `pattern` after its first '*', split at every '*' (empty pieces dropped),
+    // kept as start and length within `pattern`. At most one per pattern character.
+    struct Segment {
+        uint8_t start;
+        uint8_t length;
+    };
+    Segment segments[MaxPatternText + 1] = {};
+    uint8_t segmentCount = 0;
+    uint16_t matchAll = 0;                  // the pattern is exactly "*"
+    char pattern[MaxPatternText + 2] = {};  // copy of the pattern with one blank appended
+    char word[MaxWordLength + 2] = {};      // the current word: letters, one blank, terminator
+    const LetterPool* pool = nullptr;       // the caller's pool for the current pattern
+    LetterPool remainingPool = {};          // what takeFromPool left of *pool
+    uint8_t poolTotal = 0;                  // pool->total when the pattern was set up
+    uint8_t sharedPrefix = 0;               // decoder state of the compressed format
+};
+
+// 1 for a, e, i, o, u and y.
+inline bool IsVowelLetter(char c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
+}
