@@ -8,3 +8,6 @@
 #include "platform/kernel.h"
 #include "platform/program.h"
 #include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/lzexpand.h"
+#include "platform/ctl3d.h"
