@@ -1,0 +1,164 @@
+#include "results/export.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/program.h"
+#include "results/results_file.h"
+
+uint16_t exportCancelled = 0;
+int32_t exportedCount = 0;
+
+namespace {
+
+constexpr UINT TextNotResultsFile = 18;
+constexpr UINT CaptionFileError = 17;
+constexpr UINT TextNoSource = 80;
+constexpr UINT TextNoDestination = 81;
+constexpr UINT TextCopyFailed = 82;
+constexpr UINT StopIcon = 0x10;
+
+// Report texts of the string table, used as formats.
+constexpr UINT TextFields = 112;          // "Find Field: %s\nFrom Field: %s\n..."
+constexpr UINT TextTitle = 113;           // "Results from Kestrum Search" + two breaks
+constexpr UINT TextRule = 114;            // sixty asterisks + two breaks
+constexpr UINT TextUseAll = 115;          // "\nUse All Source Selected\n"
+constexpr UINT TextCounters = 116;        // "Words Checked: %9ld\nWords Found: %9ld\n\n"
+constexpr UINT TextSuppress = 117;        // "\nSuppress Permutations Selected\n"
+
+// Formats with a format taken from the string table (the table's entries are the program's own).
+void FormatText(char* out, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(out, size, format, args);
+    va_end(args);
+}
+
+// Writes text to the sink with every line break as CR LF.
+bool Emit(ExportSink& sink, const char* text) {
+    while (*text) {
+        const char* lf = std::strchr(text, '\n');
+        size_t run = lf ? static_cast<size_t>(lf - text) : std::strlen(text);
+        if (run && !sink.Write(text, run)) return false;
+        if (!lf) break;
+        if (!sink.Write("\r\n", 2)) return false;
+        text = lf + 1;
+    }
+    return true;
+}
+
+bool EmitFormatted(ExportSink& sink, UINT id) {
+    char text[512];
+    FormatText(text, sizeof text, LoadText(id));
+    return Emit(sink, text);
+}
+
+bool WriteReportHeader(ExportSink& sink, const ResultsHeader& h) {
+    char text[512];
+    if (!EmitFormatted(sink, TextRule) || !EmitFormatted(sink, TextTitle)) return false;
+    FormatText(text, sizeof text, LoadText(TextFields), h.findText, h.fromLetters,
+               h.includeLetters, h.excludeLetters);
+    if (!Emit(sink, text)) return false;
+    if (h.useAllFromLetters != 0 && !EmitFormatted(sink, TextUseAll)) return false;
+    if (h.suppressPermutations != 0 && !EmitFormatted(sink, TextSuppress)) return false;
+    if (h.useAllFromLetters == 0 && h.suppressPermutations == 0 && !Emit(sink, "\n"))
+        return false;
+    FormatText(text, sizeof text, LoadText(TextCounters), static_cast<long>(h.wordsChecked),
+               static_cast<long>(h.matchCount));
+    return Emit(sink, text) && EmitFormatted(sink, TextRule);
+}
+
+// Removes leading and trailing blanks in place (the blank only, not tabs).
+char* TrimRecord(char* text) {
+    size_t n = std::strlen(text);
+    while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+    while (*text == ' ') ++text;
+    return text;
+}
+
+enum class Outcome { Done, Cancelled, WriteFailed };
+
+// The report, then one line per whole record, until the records end or the export is cancelled.
+Outcome WriteReport(DosFile* source, const ResultsHeader& header, ExportSink& sink, HWND dialog,
+                    ExportProgressHook hook) {
+    if (!WriteReportHeader(sink, header)) return Outcome::WriteFailed;
+    const size_t width = static_cast<size_t>(header.lineWidth);
+    char record[RecordBufferSize];
+    while (exportCancelled == 0) {
+        if (DosRead(source, record, width) != width) break;
+        record[width] = '\0';
+        ++exportedCount;
+        if (!Emit(sink, TrimRecord(record)) || !Emit(sink, "\n")) return Outcome::WriteFailed;
+        if (exportedCount % ExportYieldLines == 0 && hook != nullptr) hook(dialog);
+    }
+    return exportCancelled ? Outcome::Cancelled : Outcome::Done;
+}
+
+// Opens the current results file and reads its header; shows the message and answers null when
+// the file cannot be opened or is not a results file.
+DosFile* OpenSource(HWND owner, ResultsHeader* header) {
+    DosFile* source = DosOpen(resultsFileName, "rb");
+    if (source == nullptr) {
+        ShowMessage(owner, TextNoSource, CaptionFileError, StopIcon);
+        return nullptr;
+    }
+    unsigned char bytes[ResultsHeaderSize];
+    bool whole = DosRead(source, bytes, sizeof bytes) == sizeof bytes;
+    if (whole) DecodeResultsHeader(bytes, header);
+    if (!whole || !IsResultsHeader(*header)) {
+        DosClose(source);
+        ShowMessage(owner, TextNotResultsFile, CaptionFileError, StopIcon);
+        return nullptr;
+    }
+    return source;
+}
+
+class FileSink final : public ExportSink {
+public:
+    explicit FileSink(DosFile* file) : file_(file) {}
+    bool Write(const char* bytes, size_t count) override {
+        return DosWrite(file_, bytes, count) == count;
+    }
+
+private:
+    DosFile* file_;
+};
+
+}  // namespace
+
+int ExportResultsToSink(HWND owner, ExportSink& sink, ExportProgressHook hook) {
+    ResultsHeader header{};
+    DosFile* source = OpenSource(owner, &header);
+    if (source == nullptr) return ExportFailed;
+    Outcome outcome = WriteReport(source, header, sink, owner, hook);
+    DosClose(source);
+    if (outcome == Outcome::WriteFailed) {
+        ShowMessage(owner, TextCopyFailed, CaptionFileError, StopIcon);
+        return ExportFailed;
+    }
+    return ExportDone;
+}
+
+int ExportResultsToFile(HWND dialog, const char* destination, ExportProgressHook hook) {
+    ResultsHeader header{};
+    DosFile* source = OpenSource(dialog, &header);
+    if (source == nullptr) return ExportFailed;
+    DosFile* target = DosOpen(destination, "wb");
+    if (target == nullptr) {
+        ShowMessage(dialog, TextNoDestination, CaptionFileError, StopIcon);
+        DosClose(source);
+        return ExportFailed;
+    }
+    FileSink sink(target);
+    Outcome outcome = WriteReport(source, header, sink, dialog, hook);
+    DosClose(source);
+    if (DosClose(target) != 0 && outcome == Outcome::Done) outcome = Outcome::WriteFailed;
+    if (outcome != Outcome::Done) DosRemove(destination);
+    if (outcome == Outcome::WriteFailed) {
+        ShowMessage(dialog, TextCopyFailed, CaptionFileError, StopIcon);
+        return ExportFailed;
+    }
+    return ExportDone;
+}

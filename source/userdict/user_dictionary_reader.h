@@ -1,0 +1,44 @@
+// UserDictionaryReader: the DictionaryReader over the user's own word list, the plain-text file
+// "kestrum.usr" in the working directory. Every search reads it after the compressed
+// dictionaries; Add New Word extends it.
+//
+// File format: one word per line, each line ended by CR LF (the last line may lack it); a word
+// is 1 to MaxWordLength lower-case letters a to z. Words are ordered by length, shortest first,
+// and within one length by byte order; the search stops early because of that order. No
+// header, no count, no index.
+//
+// Lines that are not words are passed over: an empty line, a line that begins with a blank,
+// and lines that break the format (more than MaxWordLength characters, or any character other
+// than a to z before the line end). A line ended by LF alone counts like one ended by CR LF,
+// and a CR ends the text wherever it stands. So `word` never holds more than MaxWordLength
+// letters and the pool is only ever indexed by a to z.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dictionary_reader.h"
+
+// The user dictionary's name and the stream buffer its readers use.
+constexpr const char* UserDictionaryFileName = "kestrum.usr";
+constexpr int16_t UserDictionaryBufferSize = 2048;
+
+class UserDictionaryReader final : public DictionaryReader {
+public:
+    // Opens the file through the base (binary: the reader sees every CR). The file has no
+    // index, so the stream stands at the start of the file afterwards.
+    UserDictionaryReader(const char* fileName, int16_t bufferSize);
+
+    // The next line that holds a word at least patternLength letters long: 1 with the word in
+    // `word` (letters, one blank, terminator) and currentLength set; 0 at the end of the file,
+    // on a read error, or with no open file.
+    int readNextWord() override;
+    // 1 when the word can be spelled from *pool, with remainingPool holding what is left (its
+    // total less the word's length); 0 when it cannot. Never -1: there is no section to skip.
+    int takeFromPool() override;
+    // Nothing: the file has no sections, so reading goes on from where it stands.
+    void seekSection(int16_t lengthIndex, char letter) override;
+    // Always 1.
+    int isValid() override;
+    // Nothing: the file keeps nothing ahead of its words.
+    void loadIndex() override;
+};
