@@ -1,0 +1,73 @@
+// Colours and glyphs of the terminal backend (see terminal_look.h).
+#include "platform/terminal_look.h"
+
+#include <cstdlib>
+
+namespace {
+
+// Backgrounds that read as dark: light text is drawn on them.
+bool IsDark(int colour) {
+    switch (colour) {
+    case ColourBlack:
+    case ColourRed:
+    case ColourGreen:
+    case ColourBlue:
+    case ColourMagenta:
+    case ColourBlack + ColourBright: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours) {
+    TerminalRendition r;
+    int fg = AttrForeground(attr), bg = AttrBackground(attr);
+    r.bold = (attr & (AttrBold | AttrLarge)) != 0;
+    r.underline = (attr & AttrUnderline) != 0;
+    bool reversed = (attr & AttrReverse) != 0;
+    switch (colours) {
+    case TerminalColours::None:
+        r.reverse = IsDark(bg) != reversed;
+        r.dim = fg == bg || (fg == ColourBlack + ColourBright && !IsDark(bg)) ||
+                (fg == ColourWhite && bg == ColourWhite + ColourBright);
+        return r;
+    case TerminalColours::Eight:
+        if (fg & ColourBright) r.bold = true;
+        fg &= 7;
+        bg &= 7;
+        r.pair = 1 + fg + 8 * bg;
+        break;
+    case TerminalColours::Sixteen:
+        r.pair = 1 + fg + 16 * bg;
+        break;
+    }
+    r.foreground = fg;
+    r.background = bg;
+    r.reverse = reversed;
+    return r;
+}
+
+bool NoColourRequested() {
+    const char* v = std::getenv("NO_COLOR");
+    return v && *v;
+}
+
+char GlyphAscii(char ch) {
+    switch (ch) {
+    case GlyphHorizontal: return '-';
+    case GlyphVertical: return '|';
+    case GlyphTopLeft:
+    case GlyphTopRight:
+    case GlyphBottomLeft:
+    case GlyphBottomRight: return '+';
+    case GlyphArrowUp: return '^';
+    case GlyphArrowDown: return 'v';
+    case GlyphArrowLeft: return '<';
+    case GlyphArrowRight: return '>';
+    case GlyphShade: return ':';
+    case GlyphBlock: return '#';
+    case GlyphBullet: return '*';
+    default: return ch >= 32 && ch <= 126 ? ch : '?';
+    }
+}

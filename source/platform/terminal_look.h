@@ -1,0 +1,51 @@
+// How the terminal backend shows a cell: the colours of the screen's attribute mapped onto what
+// the terminal offers (16 colours, 8 colours, or none), and the characters the layer draws with.
+// Kept apart from the terminal itself so that the rules can be tested without one.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/screen.h"
+
+// What the terminal can show.
+enum class TerminalColours { None, Eight, Sixteen };
+
+// The terminal's own rendering of one attribute: a colour pair (0: the terminal's default
+// colours) with its foreground and background, and the video flags.
+struct TerminalRendition {
+    int pair = 0;
+    int foreground = 0, background = 0;
+    bool bold = false, underline = false, reverse = false, dim = false;
+    bool operator==(const TerminalRendition&) const = default;
+};
+
+// Without colour (a terminal that has none, or NO_COLOR set), the look stays readable: a cell on
+// a dark background (selections, the active caption, the default button) is shown in reverse
+// video, a cell whose text has the colour of its background (greyed text) is dim, and bold and
+// underline (mnemonics) are kept. With eight colours a bright foreground is shown bold and a
+// bright background as its plain colour.
+TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours);
+
+// Whether NO_COLOR asks for no colour (set and not empty).
+bool NoColourRequested();
+
+// Line-drawing characters the painting code may put into cells; the terminal shows them with
+// its own line graphics (or plain ASCII where it has none). Every other character below 32 or
+// above 126 is shown as '?'.
+constexpr char GlyphHorizontal = '\x01';
+constexpr char GlyphVertical = '\x02';
+constexpr char GlyphTopLeft = '\x03';
+constexpr char GlyphTopRight = '\x04';
+constexpr char GlyphBottomLeft = '\x05';
+constexpr char GlyphBottomRight = '\x06';
+constexpr char GlyphArrowUp = '\x0E';
+constexpr char GlyphArrowDown = '\x0F';
+constexpr char GlyphArrowLeft = '\x10';
+constexpr char GlyphArrowRight = '\x11';
+constexpr char GlyphShade = '\x12';    // scroll-bar track
+constexpr char GlyphBlock = '\x13';    // scroll-bar thumb
+constexpr char GlyphBullet = '\x14';
+
+// The ASCII stand-in of a cell's character (for terminals without line graphics and for reading
+// the screen back as text).
+char GlyphAscii(char ch);

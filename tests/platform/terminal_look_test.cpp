@@ -1,0 +1,73 @@
+// How cells are shown on terminals with and without colour.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/terminal_look.h"
+
+namespace {
+
+TEST(TerminalLook, WithoutColourDarkBackgroundsAreReversed) {
+    struct Case {
+        const char* what;
+        CellAttr attr;
+        bool reverse, dim, bold, underline;
+    } cases[] = {
+        {"face text", MakeAttr(ColourBlack, ColourWhite), false, false, false, false},
+        {"selection", MakeAttr(ColourWhite + ColourBright, ColourBlue), true, false, false, false},
+        {"active caption", MakeAttr(ColourWhite + ColourBright, ColourBlue, AttrBold), true, false, true, false},
+        {"greyed text", MakeAttr(ColourBlack + ColourBright, ColourWhite), false, true, false, false},
+        {"same colours", MakeAttr(ColourBlue, ColourBlue), true, true, false, false},
+        {"mnemonic", MakeAttr(ColourBlack, ColourWhite, AttrUnderline), false, false, false, true},
+        {"reverse flag on light", MakeAttr(ColourBlack, ColourWhite, AttrReverse), true, false, false, false},
+        {"reverse flag on dark", MakeAttr(ColourWhite, ColourBlack, AttrReverse), false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        TerminalRendition r = RenditionFor(c.attr, TerminalColours::None);
+        EXPECT_EQ(0, r.pair) << c.what;
+        EXPECT_EQ(c.reverse, r.reverse) << c.what;
+        EXPECT_EQ(c.dim, r.dim) << c.what;
+        EXPECT_EQ(c.bold, r.bold) << c.what;
+        EXPECT_EQ(c.underline, r.underline) << c.what;
+    }
+}
+
+TEST(TerminalLook, ColoursMapOntoPairs) {
+    CellAttr caption = MakeAttr(ColourWhite + ColourBright, ColourBlue);
+    TerminalRendition r16 = RenditionFor(caption, TerminalColours::Sixteen);
+    EXPECT_EQ(ColourWhite + ColourBright, r16.foreground);
+    EXPECT_EQ(ColourBlue, r16.background);
+    EXPECT_FALSE(r16.bold);
+    EXPECT_FALSE(r16.reverse);
+    TerminalRendition r8 = RenditionFor(caption, TerminalColours::Eight);
+    EXPECT_EQ(ColourWhite, r8.foreground);
+    EXPECT_TRUE(r8.bold);  // brightness shown as bold where only eight colours exist
+    // Different attributes never share a pair; the same one always does.
+    EXPECT_NE(RenditionFor(MakeAttr(1, 2), TerminalColours::Sixteen).pair,
+              RenditionFor(MakeAttr(2, 1), TerminalColours::Sixteen).pair);
+    EXPECT_EQ(r16.pair, RenditionFor(caption, TerminalColours::Sixteen).pair);
+    EXPECT_GT(RenditionFor(MakeAttr(15, 15), TerminalColours::Sixteen).pair, 0);
+    EXPECT_LE(RenditionFor(MakeAttr(15, 15), TerminalColours::Sixteen).pair, 256);
+}
+
+TEST(TerminalLook, NoColourIsHonoured) {
+    const char* old = std::getenv("NO_COLOR");
+    std::string saved = old ? old : "";
+    setenv("NO_COLOR", "1", 1);
+    EXPECT_TRUE(NoColourRequested());
+    setenv("NO_COLOR", "", 1);
+    EXPECT_FALSE(NoColourRequested());  // set but empty does not count
+    unsetenv("NO_COLOR");
+    EXPECT_FALSE(NoColourRequested());
+    if (old) setenv("NO_COLOR", saved.c_str(), 1);
+}
+
+TEST(TerminalLook, LineGraphicsHaveAsciiStandIns) {
+    EXPECT_EQ('-', GlyphAscii(GlyphHorizontal));
+    EXPECT_EQ('+', GlyphAscii(GlyphTopLeft));
+    EXPECT_EQ('v', GlyphAscii(GlyphArrowDown));
+    EXPECT_EQ('a', GlyphAscii('a'));
+    EXPECT_EQ('?', GlyphAscii('\x7f'));
+}
+
+}  // namespace
