@@ -11,3 +11,4 @@
 #include "platform/profile.h"
 #include "platform/lzexpand.h"
 #include "platform/ctl3d.h"
+#include "platform/commdlg.h"
