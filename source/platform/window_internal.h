@@ -106,9 +106,10 @@ extern void (*ComposeScreenHook)(Screen& screen);
 // Shows a message box as a modal window when the backend does not answer it
 // itself; nullptr: no such box yet, and the default button is answered.
 extern int (*ModalMessageBoxHook)(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
-// Lets the dialog manager handle DefWindowProc messages of dialog windows.
-extern bool (*DefDialogHook)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                             LRESULT* result);
+// Asked first by DefWindowProc (non-client painting, erasing, dialog
+// defaults...); answers true with *result set when it handled the message.
+extern bool (*DefWindowProcHook)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                 LRESULT* result);
 // Called just before a window record is freed (after WM_NCDESTROY).
 extern void (*WindowFreedHook)(HWND hwnd);
 
@@ -126,9 +127,21 @@ void QueueInput(const InputEvent& event);
 size_t QueuedMessageCount();
 // The earliest due time of a timer in ms of the clock, or -1 when none.
 long long NextTimerDue();
-// The key state as the messages retrieved so far leave it.
+// The key state as the messages retrieved so far leave it (tests may set it).
 void SetModifierState(bool shift, bool ctrl, bool alt);
+// Called when the input source has ended while the program waits: the wait
+// answers WM_QUIT. A program that keeps waiting after many such ends is
+// stopped with a message rather than left hanging.
+void InputExhausted();
+// Removes the posted and input messages of a window that is going away.
+void PurgeMessages(HWND hwnd);
+// Kills every timer of a window that is going away.
+void KillWindowTimers(HWND hwnd);
+// The default button of a message box with these flags.
+int DefaultButton(UINT flags);
 
+// Empties the queue and drops every timer and hook.
+void ResetQueue();
 // Drops every window, class (except system ones), timer, hook and message:
 // used by PlatformShutdown and between tests.
 void ResetWindowManager();

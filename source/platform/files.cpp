@@ -1,0 +1,514 @@
+// File services with DOS semantics over the C library's streams: separators,
+// case-insensitive lookup of existing names, read-only by the owner-write bit
+// (whoever the process runs as), text mode with CR LF, wildcard search over
+// ordinary files, and fault injection for tests.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+struct DosFile {
+    FILE* fp = nullptr;
+    bool text = false;
+    bool writing = false;
+    bool failed = false;  // a write or read of ours failed (injected or real)
+    std::unique_ptr<char[]> buffer;
+};
+
+namespace {
+
+// ---- Fault injection ----
+struct Fault {
+    int countdown;
+    bool diskFull;
+};
+std::multimap<DosOp, Fault> faults;
+
+// Counts one operation of this kind; true when it is to fail (errno is set).
+bool FaultDue(DosOp op) {
+    bool due = false;
+    bool diskFull = false;
+    auto range = faults.equal_range(op);
+    for (auto it = range.first; it != range.second;) {
+        if (--it->second.countdown == 0) {
+            due = true;
+            diskFull = diskFull || it->second.diskFull;
+            it = faults.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (due) errno = diskFull ? ENOSPC : EIO;
+    return due;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerString(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = Lower(c);
+    return out;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && LowerString(a) == LowerString(b);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Splits a path at `\` and `/`.
+std::vector<std::string> Components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string current;
+    for (char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!current.empty()) parts.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) parts.push_back(current);
+    return parts;
+}
+
+// The entry of `dir` whose name equals `name` without regard to case; an exact
+// match wins, else the first in byte order. Empty when there is none.
+std::string FindEntryNoCase(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (dirent* e = readdir(d)) {
+        std::string entry = e->d_name;
+        if (entry == name) {
+            best = entry;
+            break;
+        }
+        if (SameNoCase(entry, name) && (best.empty() || entry < best)) best = entry;
+    }
+    closedir(d);
+    return best;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    std::string out = dir;
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(name);
+    return out;
+}
+
+bool OwnerWriteClear(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & S_IWUSR) == 0;
+}
+
+// Glob with `*` and `?`, without regard to case. "*.*" matches every name.
+bool WildMatch(const char* pattern, const char* name) {
+    if (std::strcmp(pattern, "*.*") == 0) return true;
+    const char* starP = nullptr;
+    const char* starN = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            starP = pattern++;
+            starN = name;
+        } else if (*pattern == '?' || (*pattern && Lower(*pattern) == Lower(*name))) {
+            ++pattern;
+            ++name;
+        } else if (starP) {
+            pattern = starP + 1;
+            name = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == 0;
+}
+
+int WriteRaw(DosFile* f, const char* data, size_t n) {
+    if (n == 0) return 0;
+    size_t done = std::fwrite(data, 1, n, f->fp);
+    if (done != n) {
+        f->failed = true;
+        return -1;
+    }
+    return 0;
+}
+
+// Writes n bytes, expanding "\n" to CR LF in text mode; answers bytes taken.
+size_t WriteTranslated(DosFile* f, const char* data, size_t n) {
+    if (!f->text) {
+        size_t done = std::fwrite(data, 1, n, f->fp);
+        if (done != n) f->failed = true;
+        return done;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (data[i] != '\n') continue;
+        if (WriteRaw(f, data + start, i - start) != 0 || WriteRaw(f, "\r\n", 2) != 0) return start;
+        start = i + 1;
+    }
+    if (WriteRaw(f, data + start, n - start) != 0) return start;
+    return n;
+}
+
+// One character, CR LF read as "\n" in text mode; -1 at the end.
+int GetTranslated(DosFile* f) {
+    int c = std::fgetc(f->fp);
+    if (c == '\r' && f->text) {
+        int next = std::fgetc(f->fp);
+        if (next == '\n') return '\n';
+        if (next != EOF) std::ungetc(next, f->fp);
+    }
+    return c;
+}
+
+}  // namespace
+
+std::string DosResolvePath(const char* path) {
+    if (!path) return {};
+    std::string p = path;
+    bool absolute = !p.empty() && (p[0] == '/' || p[0] == '\\');
+    std::vector<std::string> parts = Components(p);
+    std::string current;
+    if (absolute) current.push_back('/');
+    bool lookingUp = true;
+    for (const std::string& part : parts) {
+        if (part == "." || part == ".." || !lookingUp) {
+            current = Join(current, part);
+            continue;
+        }
+        std::string candidate = Join(current, part);
+        if (Exists(candidate)) {
+            current = candidate;
+            continue;
+        }
+        std::string found = FindEntryNoCase(current, part);
+        if (found.empty()) {
+            lookingUp = false;  // the rest does not exist: keep it as given
+            current = candidate;
+        } else {
+            current = Join(current, found);
+        }
+    }
+    if (current.empty()) return std::string(absolute ? "/" : ".");
+    return current;
+}
+
+DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize) {
+    if (!path || !mode || !*path) return nullptr;
+    if (FaultDue(DosOp::Open)) return nullptr;
+    bool read = false, write = false, append = false, plus = false, binary = false;
+    for (const char* m = mode; *m; ++m) {
+        switch (*m) {
+            case 'r': read = true; break;
+            case 'w': write = true; break;
+            case 'a': append = true; break;
+            case '+': plus = true; break;
+            case 'b': binary = true; break;
+            case 't': binary = false; break;
+            default: errno = EINVAL; return nullptr;
+        }
+    }
+    if (int(read) + int(write) + int(append) != 1) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string real = DosResolvePath(path);
+    bool wantsWrite = write || append || plus;
+    struct stat st;
+    if (stat(real.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        if (wantsWrite && (st.st_mode & S_IWUSR) == 0) {
+            errno = EACCES;
+            return nullptr;
+        }
+    }
+    std::string cmode = read ? "r" : write ? "w" : "a";
+    if (plus) cmode += '+';
+    cmode += 'b';
+    FILE* fp = std::fopen(real.c_str(), cmode.c_str());
+    if (!fp) return nullptr;
+    auto* f = new DosFile;
+    f->fp = fp;
+    f->text = !binary;
+    f->writing = wantsWrite;
+    if (bufferSize > 0) {
+        f->buffer.reset(new char[bufferSize]);
+        std::setvbuf(fp, f->buffer.get(), _IOFBF, bufferSize);
+    }
+    return f;
+}
+
+size_t DosRead(DosFile* f, void* buffer, size_t count) {
+    if (!f || !buffer) return 0;
+    if (FaultDue(DosOp::Read)) {
+        f->failed = true;
+        return 0;
+    }
+    if (!f->text) return std::fread(buffer, 1, count, f->fp);
+    char* out = static_cast<char*>(buffer);
+    size_t n = 0;
+    while (n < count) {
+        int c = GetTranslated(f);
+        if (c == EOF) break;
+        out[n++] = static_cast<char>(c);
+    }
+    return n;
+}
+
+size_t DosWrite(DosFile* f, const void* buffer, size_t count) {
+    if (!f || !buffer) return 0;
+    if (FaultDue(DosOp::Write)) {
+        f->failed = true;
+        return 0;
+    }
+    return WriteTranslated(f, static_cast<const char*>(buffer), count);
+}
+
+int DosGetc(DosFile* f) {
+    if (!f) return -1;
+    if (FaultDue(DosOp::Read)) {
+        f->failed = true;
+        return -1;
+    }
+    int c = GetTranslated(f);
+    return c == EOF ? -1 : c;
+}
+
+char* DosGets(char* buffer, int size, DosFile* f) {
+    if (!f || !buffer || size <= 0) return nullptr;
+    if (FaultDue(DosOp::Read)) {
+        f->failed = true;
+        return nullptr;
+    }
+    int n = 0;
+    while (n < size - 1) {
+        int c = GetTranslated(f);
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[n] = 0;
+    return n == 0 ? nullptr : buffer;
+}
+
+int DosPuts(const char* text, DosFile* f) {
+    if (!f || !text) return -1;
+    size_t n = std::strlen(text);
+    return DosWrite(f, text, n) == n ? 0 : -1;
+}
+
+int DosPrintf(DosFile* f, const char* format, ...) {
+    if (!f || !format) return -1;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0) {
+        va_end(args);
+        return -1;
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    text.resize(static_cast<size_t>(length));
+    if (DosWrite(f, text.data(), text.size()) != text.size()) return -1;
+    return length;
+}
+
+int DosSeek(DosFile* f, long offset, int whence) {
+    if (!f) return -1;
+    return std::fseek(f->fp, offset, whence) == 0 ? 0 : -1;
+}
+
+long DosTell(DosFile* f) { return f ? std::ftell(f->fp) : -1L; }
+
+int DosFlush(DosFile* f) {
+    if (!f) return -1;
+    if (std::fflush(f->fp) != 0) {
+        f->failed = true;
+        return -1;
+    }
+    return 0;
+}
+
+int DosClose(DosFile* f) {
+    if (!f) return -1;
+    bool bad = f->writing && (f->failed || std::ferror(f->fp));
+    if (std::fclose(f->fp) != 0) bad = true;
+    if (FaultDue(DosOp::Close)) bad = true;
+    delete f;
+    return bad ? -1 : 0;
+}
+
+int DosEof(DosFile* f) { return f ? std::feof(f->fp) : 1; }
+
+int DosError(DosFile* f) { return f ? (f->failed || std::ferror(f->fp)) : 1; }
+
+void DosClearError(DosFile* f) {
+    if (!f) return;
+    f->failed = false;
+    std::clearerr(f->fp);
+}
+
+int DosRemove(const char* path) {
+    if (!path || !*path) return -1;
+    if (FaultDue(DosOp::Remove)) return -1;
+    std::string real = DosResolvePath(path);
+    struct stat st;
+    if (lstat(real.c_str(), &st) != 0) return -1;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    if (OwnerWriteClear(real)) {
+        errno = EACCES;
+        return -1;
+    }
+    return unlink(real.c_str()) == 0 ? 0 : -1;
+}
+
+int DosRename(const char* from, const char* to) {
+    if (!from || !to || !*from || !*to) return -1;
+    if (FaultDue(DosOp::Rename)) return -1;
+    std::string realFrom = DosResolvePath(from);
+    std::string realTo = DosResolvePath(to);
+    if (!Exists(realFrom)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (Exists(realTo)) {
+        // Only a change of case of the same name is allowed over an existing name.
+        if (!DosSameFile(realFrom.c_str(), realTo.c_str())) {
+            errno = EEXIST;
+            return -1;
+        }
+        std::string target = realTo.substr(0, realTo.rfind('/') + 1);
+        std::vector<std::string> parts = Components(to);
+        target += parts.empty() ? std::string() : parts.back();
+        return std::rename(realFrom.c_str(), target.c_str()) == 0 ? 0 : -1;
+    }
+    if (renameat2(AT_FDCWD, realFrom.c_str(), AT_FDCWD, realTo.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without no-replace renames: link, then unlink the old name.
+    if (link(realFrom.c_str(), realTo.c_str()) != 0) return -1;
+    unlink(realFrom.c_str());
+    return 0;
+}
+
+int DosReplace(const char* from, const char* to) {
+    if (!from || !to || !*from || !*to) return -1;
+    if (FaultDue(DosOp::Rename)) return -1;
+    std::string realFrom = DosResolvePath(from);
+    std::string realTo = DosResolvePath(to);
+    if (!Exists(realFrom)) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (Exists(realTo) && OwnerWriteClear(realTo)) {
+        errno = EACCES;
+        return -1;
+    }
+    return std::rename(realFrom.c_str(), realTo.c_str()) == 0 ? 0 : -1;
+}
+
+int DosMakeDirectory(const char* path) {
+    if (!path || !*path) return -1;
+    if (FaultDue(DosOp::MakeDirectory)) return -1;
+    std::string real = DosResolvePath(path);
+    return mkdir(real.c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int DosAccess(const char* path, int mode) {
+    if (!path || !*path) return -1;
+    std::string real = DosResolvePath(path);
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return -1;
+    if ((mode & 2) && ((st.st_mode & S_IWUSR) == 0 || access(real.c_str(), W_OK) != 0)) {
+        errno = EACCES;
+        return -1;
+    }
+    if ((mode & 4) && access(real.c_str(), R_OK) != 0) return -1;
+    return 0;
+}
+
+bool DosIsReadOnly(const char* path) { return path && OwnerWriteClear(DosResolvePath(path)); }
+
+bool DosSetReadOnly(const char* path, bool readOnly) {
+    if (!path) return false;
+    std::string real = DosResolvePath(path);
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    return chmod(real.c_str(), mode) == 0;
+}
+
+bool DosIsDirectory(const char* path) {
+    if (!path) return false;
+    struct stat st;
+    return stat(DosResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DosSameFile(const char* a, const char* b) {
+    if (!a || !b) return false;
+    struct stat sa, sb;
+    if (stat(DosResolvePath(a).c_str(), &sa) != 0 || stat(DosResolvePath(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::vector<std::string> DosFindFiles(const char* pattern) {
+    std::vector<std::string> names;
+    if (!pattern || !*pattern) return names;
+    std::string p = pattern;
+    size_t cut = p.find_last_of("/\\");
+    std::string dir = cut == std::string::npos ? "" : p.substr(0, cut + 1);
+    std::string wild = cut == std::string::npos ? p : p.substr(cut + 1);
+    if (wild.empty()) return names;
+    std::string realDir = dir.empty() ? "." : DosResolvePath(dir.c_str());
+    DIR* d = opendir(realDir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        if (!WildMatch(wild.c_str(), name.c_str())) continue;
+        struct stat st;
+        if (stat(Join(realDir, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string la = LowerString(a), lb = LowerString(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return names;
+}
+
+void DosInjectFault(DosOp op, int nth, bool diskFull) {
+    if (nth < 1) return;
+    faults.emplace(op, Fault{nth, diskFull});
+}
+
+void DosClearFaults() { faults.clear(); }

@@ -1,0 +1,247 @@
+// The file services' DOS semantics: separators, case, read-only by the
+// owner-write bit (also as root), text mode, wildcard search, fault injection.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "test_support.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+protected:
+    void TearDown() override { DosClearFaults(); }
+    TempDir dir;
+};
+
+std::string ReadAll(const std::string& path, const char* mode = "rb") {
+    DosFile* f = DosOpen(path.c_str(), mode);
+    if (!f) return "<cannot open>";
+    std::string out;
+    char buffer[64];
+    size_t n;
+    while ((n = DosRead(f, buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    DosClose(f);
+    return out;
+}
+
+TEST_F(FilesTest, ExistingNamesAreFoundWhateverTheirCaseAndSeparator) {
+    ASSERT_EQ(0, mkdir((dir / "Files").c_str(), 0777));
+    WriteRawFile(dir / "Files/English.VCB", "abc");
+    const char* spellings[] = {"Files/English.VCB", "files/english.vcb", "FILES\\ENGLISH.vcb", "fIlEs\\\\eNgLiSh.VcB"};
+    for (const char* name : spellings) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ("abc", ReadAll(dir / name));
+        EXPECT_EQ(dir / "Files/English.VCB", DosResolvePath((dir / name).c_str()));
+        EXPECT_EQ(0, DosAccess((dir / name).c_str(), 0));
+    }
+    EXPECT_EQ(-1, DosAccess((dir / "files\\missing.vcb").c_str(), 0));
+}
+
+TEST_F(FilesTest, NewFileKeepsTheNameAsGivenInTheExistingDirectory) {
+    ASSERT_EQ(0, mkdir((dir / "Out").c_str(), 0777));
+    DosFile* f = DosOpen((dir / "OUT\\Result.KST").c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, DosClose(f));
+    EXPECT_EQ(0, access((dir / "Out/Result.KST").c_str(), F_OK));
+    // Writing again under another case goes to the same file, not a second one.
+    f = DosOpen((dir / "out/result.kst").c_str(), "ab");
+    ASSERT_NE(nullptr, f);
+    DosWrite(f, "x", 1);
+    DosClose(f);
+    EXPECT_EQ("x", ReadRawFile(dir / "Out/Result.KST"));
+    EXPECT_EQ(1u, DosFindFiles((dir / "out/*.*").c_str()).size());
+}
+
+TEST_F(FilesTest, ReadOnlyFilesRefuseEveryKindOfChangeEvenForRoot) {
+    std::string file = dir / "kestrum.usr";
+    WriteRawFile(file, "keep");
+    ASSERT_EQ(0, chmod(file.c_str(), 0444));
+    WriteRawFile(dir / "new.tmp", "new");
+    EXPECT_TRUE(DosIsReadOnly((dir / "KESTRUM.USR").c_str()));
+    for (const char* mode : {"wb", "ab", "r+b", "wt", "at", "w+b"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(nullptr, DosOpen(file.c_str(), mode));
+    }
+    EXPECT_NE(0, DosAccess(file.c_str(), 2));
+    EXPECT_EQ(0, DosAccess(file.c_str(), 4));
+    EXPECT_NE(0, DosRemove(file.c_str()));
+    EXPECT_NE(0, DosReplace((dir / "new.tmp").c_str(), file.c_str()));
+    EXPECT_NE(0, DosRename((dir / "new.tmp").c_str(), file.c_str()));
+    EXPECT_EQ("keep", ReadRawFile(file));
+    EXPECT_EQ("keep", ReadAll(file));  // reading still works
+    ASSERT_TRUE(DosSetReadOnly(file.c_str(), false));
+    EXPECT_FALSE(DosIsReadOnly(file.c_str()));
+    EXPECT_EQ(0, DosRemove(file.c_str()));
+}
+
+TEST_F(FilesTest, TextModeWritesCrLfAndReadsBothLineEnds) {
+    std::string file = dir / "list.asc";
+    DosFile* f = DosOpen(file.c_str(), "wt");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(6, DosPrintf(f, "%s %d\n", "ab", 12));
+    EXPECT_EQ(0, DosPuts("c\n\n", f));
+    EXPECT_EQ(0, DosClose(f));
+    EXPECT_EQ("ab 12\r\nc\r\n\r\n", ReadRawFile(file));
+
+    WriteRawFile(file, "one\r\ntwo\nthree\rx\r\nlast");
+    f = DosOpen(file.c_str(), "rt");
+    ASSERT_NE(nullptr, f);
+    char line[8];
+    std::vector<std::string> lines;
+    while (DosGets(line, sizeof line, f)) lines.push_back(line);
+    DosClose(f);
+    std::vector<std::string> expected = {"one\n", "two\n", "three\rx", "\n", "last"};
+    EXPECT_EQ(expected, lines);  // a lone CR is data; a long line comes in pieces
+    EXPECT_EQ("one\r\ntwo\n", ReadAll(file, "rb").substr(0, 9));
+}
+
+TEST_F(FilesTest, GetsNeverWritesPastItsBuffer) {
+    std::string file = dir / "long.txt";
+    WriteRawFile(file, "abcdefghij\n");
+    DosFile* f = DosOpen(file.c_str(), "rt");
+    ASSERT_NE(nullptr, f);
+    char buffer[6];
+    std::memset(buffer, '#', sizeof buffer);
+    ASSERT_NE(nullptr, DosGets(buffer, 4, f));
+    EXPECT_STREQ("abc", buffer);
+    EXPECT_EQ('#', buffer[4]);
+    EXPECT_EQ(nullptr, DosGets(buffer, 0, f));
+    DosClose(f);
+}
+
+TEST_F(FilesTest, BinaryStreamsSeekAndTellWithACallerBuffer) {
+    std::string file = dir / "data.bin";
+    DosFile* f = DosOpen(file.c_str(), "w+b", 512);
+    ASSERT_NE(nullptr, f);
+    std::string bytes = "\x01\x02\r\n\x05";
+    EXPECT_EQ(bytes.size(), DosWrite(f, bytes.data(), bytes.size()));
+    EXPECT_EQ(5, DosTell(f));
+    EXPECT_EQ(0, DosSeek(f, 2, SEEK_SET));
+    EXPECT_EQ('\r', DosGetc(f));
+    EXPECT_EQ('\n', DosGetc(f));
+    EXPECT_EQ(5, DosGetc(f));
+    EXPECT_EQ(-1, DosGetc(f));
+    EXPECT_TRUE(DosEof(f));
+    EXPECT_EQ(0, DosClose(f));
+    EXPECT_EQ(bytes, ReadRawFile(file));
+}
+
+TEST_F(FilesTest, WildcardSearchListsOrdinaryFilesOnlyInLowerCaseOrder) {
+    WriteRawFile(dir / "b.vcb", "");
+    WriteRawFile(dir / "A.VCB", "");
+    WriteRawFile(dir / "c.Vcb", "");
+    WriteRawFile(dir / ".hidden.vcb", "");
+    WriteRawFile(dir / "notes.txt", "");
+    WriteRawFile(dir / "x.vcbz", "");
+    ASSERT_EQ(0, mkdir((dir / "dir.vcb").c_str(), 0777));
+    ASSERT_EQ(0, mkfifo((dir / "pipe.vcb").c_str(), 0666));
+    ASSERT_EQ(0, symlink((dir / "dir.vcb").c_str(), (dir / "link.vcb").c_str()));
+    ASSERT_EQ(0, symlink((dir / "b.vcb").c_str(), (dir / "tofile.vcb").c_str()));
+    ASSERT_EQ(0, symlink((dir / "gone").c_str(), (dir / "dangling.vcb").c_str()));
+
+    std::vector<std::string> expected = {"A.VCB", "b.vcb", "c.Vcb", "tofile.vcb"};
+    EXPECT_EQ(expected, DosFindFiles((dir / "*.vcb").c_str()));
+    EXPECT_EQ(expected, DosFindFiles((dir.path() + "\\*.VCB").c_str()));
+    EXPECT_EQ((std::vector<std::string>{"A.VCB", "b.vcb", "c.Vcb"}), DosFindFiles((dir / "?.v*b").c_str()));
+    EXPECT_EQ(std::vector<std::string>{"b.vcb"}, DosFindFiles((dir / "B.*").c_str()));
+    EXPECT_EQ(6u, DosFindFiles((dir / "*.*").c_str()).size());
+    EXPECT_TRUE(DosFindFiles((dir / "missing/*.vcb").c_str()).empty());
+}
+
+TEST_F(FilesTest, WildcardsMatchTheSubsetAndTemporaryNames) {
+    for (const char* name : {"10001.{}", "1A2B12.{}", "1000.tmp", "Kest{}.tmp", "kestrum.usr"}) WriteRawFile(dir / name, "");
+    EXPECT_EQ((std::vector<std::string>{"10001.{}", "1A2B12.{}"}), DosFindFiles((dir / "*.{}").c_str()));
+    EXPECT_EQ((std::vector<std::string>{"1000.tmp", "Kest{}.tmp"}), DosFindFiles((dir / "*.tmp").c_str()));
+}
+
+TEST_F(FilesTest, RenameRefusesAnExistingTargetButReplaceSwapsAtomically) {
+    WriteRawFile(dir / "kestrum.usr", "old");
+    WriteRawFile(dir / "Kest{}.tmp", "new");
+    EXPECT_NE(0, DosRename((dir / "Kest{}.tmp").c_str(), (dir / "KESTRUM.USR").c_str()));
+    EXPECT_EQ(EEXIST, errno);
+    EXPECT_EQ("old", ReadRawFile(dir / "kestrum.usr"));
+
+    EXPECT_EQ(0, DosReplace((dir / "kest{}.TMP").c_str(), (dir / "KESTRUM.USR").c_str()));
+    EXPECT_EQ("new", ReadRawFile(dir / "kestrum.usr"));
+    EXPECT_EQ(-1, access((dir / "Kest{}.tmp").c_str(), F_OK));
+    EXPECT_EQ(-1, access((dir / "KESTRUM.USR").c_str(), F_OK));  // replaced under its own name
+
+    EXPECT_EQ(0, DosRename((dir / "kestrum.usr").c_str(), (dir / "kestrum.bak").c_str()));
+    EXPECT_EQ("new", ReadRawFile(dir / "kestrum.bak"));
+    EXPECT_NE(0, DosRename((dir / "missing").c_str(), (dir / "other").c_str()));
+}
+
+TEST_F(FilesTest, RemoveAndMakeDirectoryAndIdentity) {
+    WriteRawFile(dir / "a.tmp", "");
+    EXPECT_EQ(0, DosMakeDirectory((dir / "Sub").c_str()));
+    EXPECT_NE(0, DosMakeDirectory((dir / "SUB").c_str()));  // exists, whatever the case
+    EXPECT_TRUE(DosIsDirectory((dir / "sub").c_str()));
+    EXPECT_NE(0, DosRemove((dir / "sub").c_str()));  // not a file
+    EXPECT_TRUE(DosSameFile((dir / "A.TMP").c_str(), (dir.path() + "\\a.tmp").c_str()));
+    EXPECT_FALSE(DosSameFile((dir / "a.tmp").c_str(), (dir / "sub").c_str()));
+    EXPECT_EQ(0, DosRemove((dir / "A.tmp").c_str()));
+    EXPECT_NE(0, DosRemove((dir / "a.tmp").c_str()));
+}
+
+TEST_F(FilesTest, InjectedFaultsHitTheNthOperationOfTheirKind) {
+    std::string file = dir / "r.tmp";
+    DosInjectFault(DosOp::Open, 2);
+    DosFile* first = DosOpen(file.c_str(), "wb");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(nullptr, DosOpen(file.c_str(), "rb"));
+    EXPECT_EQ(EIO, errno);
+
+    DosInjectFault(DosOp::Write, 2, true);
+    EXPECT_EQ(3u, DosWrite(first, "abc", 3));
+    EXPECT_EQ(0u, DosWrite(first, "def", 3));
+    EXPECT_EQ(ENOSPC, errno);
+    EXPECT_TRUE(DosError(first));
+    EXPECT_EQ(3u, DosWrite(first, "ghi", 3));
+    EXPECT_NE(0, DosClose(first));  // a write was lost: closing reports it
+    EXPECT_EQ("abcghi", ReadRawFile(file));
+
+    DosFile* f = DosOpen(file.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    DosInjectFault(DosOp::Close, 1);
+    EXPECT_NE(0, DosClose(f));
+
+    WriteRawFile(file, "abc");
+    struct Case {
+        DosOp op;
+        std::function<bool()> call;
+    };
+    std::vector<Case> cases = {
+        {DosOp::Rename, [&] { return DosRename(file.c_str(), (dir / "s.tmp").c_str()) != 0; }},
+        {DosOp::Remove, [&] { return DosRemove(file.c_str()) != 0; }},
+        {DosOp::MakeDirectory, [&] { return DosMakeDirectory((dir / "d").c_str()) != 0; }},
+        {DosOp::Read, [&] {
+             DosFile* r = DosOpen(file.c_str(), "rb");
+             char b[4];
+             bool failed = DosRead(r, b, 3) == 0 && DosError(r);
+             DosClose(r);
+             return failed;
+         }},
+    };
+    for (auto& c : cases) {
+        DosInjectFault(c.op, 1);
+        EXPECT_TRUE(c.call()) << static_cast<int>(c.op);
+    }
+    EXPECT_EQ("abc", ReadRawFile(file));
+    DosInjectFault(DosOp::Remove, 1);
+    DosClearFaults();
+    EXPECT_EQ(0, DosRemove(file.c_str()));
+}
+
+TEST_F(FilesTest, RealWriteFailureIsReportedAtClose) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    DosFile* f = DosOpen("/dev/full", "wb", 16);
+    ASSERT_NE(nullptr, f);
+    DosWrite(f, "0123456789", 10);  // fits the buffer
+    EXPECT_NE(0, DosClose(f));
+}
+
+}  // namespace
