@@ -145,7 +145,9 @@ int ExportResultsToFile(HWND dialog, const char* destination, ExportProgressHook
     ResultsHeader header{};
     DosFile* source = OpenSource(dialog, &header);
     if (source == nullptr) return ExportFailed;
-    DosFile* target = DosOpen(destination, "wb");
+    // Creating the export over its own source would destroy the results it reads.
+    DosFile* target = DosSameFile(resultsFileName, destination) ? nullptr
+                                                                : DosOpen(destination, "wb");
     if (target == nullptr) {
         ShowMessage(dialog, TextNoDestination, CaptionFileError, StopIcon);
         DosClose(source);

@@ -42,7 +42,8 @@ enum ExportCode : int {
 // stop icon and answered with ExportFailed:
 //   source cannot be opened            -> 80 "Unable to Open Source File ." / 17
 //   source is not a results file       -> 18 / 17, before the destination is touched
-//   destination cannot be created      -> 81 "Unable to Open Destination File." / 17
+//   destination cannot be created, or
+//   is the source file itself          -> 81 "Unable to Open Destination File." / 17
 //   the report could not be written    -> 82 "Copy Failed." / 17, the incomplete file removed
 // When cancelled, the incomplete destination is removed and the answer is ExportDone. A partial
 // record at the end of the source is not exported.

@@ -216,7 +216,10 @@ int FinishResultsFile(HWND owner) {
     bool ok = false;
     if (DosFile* file = DosOpen(resultsFileName, "r+b")) {
         ResultsHeader header{};
-        header.lineWidth = resultsLineWidth;
+        // The width the records were written with; ComputeLineWidth of the same request gives
+        // the same value, and stands in when no file was created in this run.
+        header.lineWidth = resultsLineWidth > 0 ? resultsLineWidth
+                                                : ComputeLineWidth(searchRequest.findPattern);
         header.signature = ResultsSignature;
         header.matchCount = matchCount;
         header.wordsChecked = wordsChecked;
