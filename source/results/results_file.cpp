@@ -252,6 +252,7 @@ int FinishResultsFile(HWND owner) {
 
 int ResumeResultsFile() {
     CloseResultsFile();
+    SetResultsFileName("");
     recordWriteFailed = false;
     DosFile* file = DosOpen(resultsFileName, "r+b", ResultsStreamBufferSize);
     if (file == nullptr) return 0;

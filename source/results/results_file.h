@@ -116,8 +116,9 @@ int AppendResultRecord(const char* text);
 // reopened, or when records written since the file was created or resumed were lost.
 int FinishResultsFile(HWND owner);
 
-// Reopens the current file for appending after a pause ("r+b", 5120-byte buffer, at its end).
-// Returns 1, or 0 when it could not be opened.
+// Reopens the search's temporary file for appending after a pause: resets the name to the
+// temporary name and opens it "r+b" with the 5120-byte buffer, at its end. Returns 1, or 0 when
+// it could not be opened.
 int ResumeResultsFile();
 
 // Closes resultsFile if it is open and sets it to null. Returns 0, or nonzero when the close
