@@ -11,18 +11,18 @@ using namespace results_test;
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
     std::string err;
 };
 
 // Runs kestrum-cli with `arguments` (already quoted for the shell) in the current directory.
-Run RunCli(const std::string& arguments) {
+CliRun RunCli(const std::string& arguments) {
     const std::string command =
         std::string("'") + KESTRUM_CLI + "' " + arguments + " >cli.out 2>cli.err";
     const int raw = std::system(command.c_str());
-    Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll("cli.out"), ReadAll("cli.err")};
+    CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll("cli.out"), ReadAll("cli.err")};
     std::filesystem::remove("cli.out");
     std::filesystem::remove("cli.err");
     return run;
@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(CliResultsTest, InfoShowsTheHeaderAndTheRecordCount) {
-    Run run = RunCli("info found.kst");
+    CliRun run = RunCli("info found.kst");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
               "Line Width: 5\n"
@@ -65,12 +65,12 @@ TEST_F(CliResultsTest, ExportWritesTheReportToAFileOrToStandardOutput) {
     const std::string expected = ReadAll(dir_ / "expected.asc");
     ASSERT_NE(expected.find("act\r\ncat\r\ncot\r\n"), std::string::npos);
 
-    Run toFile = RunCli("export -o out.asc found.kst");
+    CliRun toFile = RunCli("export -o out.asc found.kst");
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(ReadAll(dir_ / "out.asc"), expected);
 
-    Run toStdout = RunCli("export found.kst");
+    CliRun toStdout = RunCli("export found.kst");
     EXPECT_EQ(toStdout.status, 0) << toStdout.err;
     EXPECT_EQ(toStdout.out, expected);
 }
@@ -99,7 +99,7 @@ TEST_F(CliResultsTest, FailuresAndUsageErrorsHaveTheirExitStatus) {
         {"export -x found.kst", 2, ""},
     };
     for (const Case& c : cases) {
-        Run run = RunCli(c.arguments);
+        CliRun run = RunCli(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.inError), std::string::npos) << c.arguments << "\n" << run.err;
         if (c.status != 0) {
