@@ -1,0 +1,47 @@
+// The search driver: turns a validated SearchRequest into result records. It walks the FIND
+// pattern one word per level; each level asks every dictionary of the catalogue (or its subset)
+// and then the user dictionary for the words that fit its FIND word, spelled from the letters
+// the levels above left, and a complete match is appended to the results file as one record.
+//
+// The letter-pool builders and the INCLUDE/EXCLUDE test live here too, since the driver is
+// where the engine understands the two search options and the `!` marker.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/search_state.h"
+#include "platform/types.h"
+
+// The longest line a search builds: one word per reader level (at most 15), each of at most
+// MaxWordLength letters and followed by one blank, and a terminator.
+constexpr int SearchLineSize = 15 * (MaxWordLength + 1) + 1;
+
+// One level of the search. The top-level call (by the window that runs the search) passes
+// searchRequest.findPattern, the starting pool, "" and three zeros. Returns 3 when the search
+// was stopped (every level passes that up at once); any other value means the level is done.
+int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
+                    const char* lineSoFar, int16_t restMarker, int16_t minLength,
+                    int16_t startLetter);
+
+// A pool of the letters of `text`: a lower-case letter counts once per occurrence, an
+// upper-case one makes that letter (and the pool's total) unlimited. Other characters are
+// ignored.
+LetterPool BuildLetterPool(const char* text);
+
+// fromLetters with the first remaining occurrence of each character of findPattern removed,
+// in a buffer shared by every call (the next call overwrites it).
+const char* FromMinusFind();
+
+// The pool a search starts with: the FIND words' own letters reserved (FromMinusFind) for a
+// multi-word search, all of fromLetters otherwise.
+LetterPool StartingPool();
+
+// 1 when `word` holds every INCLUDE letter (as often as INCLUDE names it) and no EXCLUDE letter.
+int PassesIncludeExclude(const char* word);
+
+// 1 for a, e, i, o, u and y.
+int IsVowel(char letter);
+
+// The shortest length the last FIND word may take with `pool`: -1 when no word can do. `useAll`
+// is "Use All FROM Letters" as it applies at that level.
+int RequiredLength(const LetterPool& pool, const char* findWord, int useAll);

@@ -1,0 +1,101 @@
+#include "engine/subsets.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/compressed_dictionary_reader.h"
+#include "engine/dictionary_writer.h"
+#include "engine/search_driver.h"
+#include "engine/words.h"
+#include "platform/files.h"
+#include "platform/windows.h"
+
+uint16_t subsetsBuilt = 0;
+uint16_t readerBufferSize = OneWordReaderBufferSize;
+char lastSubsetFrom[FromLettersSize] = "";
+
+namespace {
+
+constexpr int16_t SubsetSourceBufferSize = 5120;
+
+constexpr const char* CannotCreateText =
+    "Unable to create file for Dictionary Subset\n\n"
+    "Please check that files of type '.{}' have not\n"
+    "been set to 'READ ONLY'";
+constexpr const char* SubsetErrorCaption = "Analysing Dictionaries";
+
+int Fail(int outcome) {
+    lastSubsetFrom[0] = '\0';
+    return outcome;
+}
+
+// A subset that could not be written whole is not left behind to be searched.
+int WriteFailed(DosFile* file, const char* name) {
+    if (file != nullptr) DosClose(file);
+    DosRemove(name);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Unable to write the Dictionary Subset %s.\n\nPlease check that the disk is "
+                  "not full.",
+                  name);
+    MessageBox(progressWindow, text, SubsetErrorCaption, MB_ICONSTOP | MB_OK);
+    return Fail(SubsetsCannotWrite);
+}
+
+}  // namespace
+
+const char* SubsetFileName(int n) {
+    static char name[24];
+    std::snprintf(name, sizeof name, "%X%d.{}", static_cast<unsigned>(appInstance), n);
+    return name;
+}
+
+int BuildSubsets(const char* fromLetters) {
+    if (std::strcmp(fromLetters, lastSubsetFrom) == 0) return SubsetsReady;
+    const LetterPool pool = BuildLetterPool(fromLetters);
+
+    // The subsets follow the catalogue, so that subset n is always of catalogue entry n, the
+    // dictionary the driver would otherwise read for that number.
+    for (int n = 1; n <= dictCount; ++n) {
+        char name[24];
+        std::snprintf(name, sizeof name, "%s", SubsetFileName(n));
+        DosRemove(name);
+
+        CompressedDictionaryReader reader(CatalogueEntry(n), SubsetSourceBufferSize);
+        if (abortFlag == 1) return Fail(SubsetsStopped);
+
+        DosFile* file = DosOpen(name, "wb");
+        if (file == nullptr) {
+            MessageBox(progressWindow, CannotCreateText, SubsetErrorCaption, MB_ICONSTOP | MB_OK);
+            return Fail(SubsetsCannotWrite);
+        }
+        DictionaryWriter writer;
+        if (writer.begin(file) != WriterOk) return WriteFailed(file, name);
+
+        char word[MaxWordLength + 1];
+        int code = reader.nextCandidate(word, "*", &pool, 0, 0);
+        while (code == CandidateFound) {
+            // A word the writer refuses (out of order in a damaged source) is left out.
+            if (writer.writeWord(word) == WriterWriteFailed) return WriteFailed(file, name);
+            code = reader.nextCandidate(word, nullptr, nullptr, 0, 0);
+        }
+        if (code == CandidateStopped) {
+            DosClose(file);
+            return Fail(SubsetsStopped);
+        }
+        if (writer.finish() != WriterOk) return WriteFailed(file, name);
+        if (DosClose(file) != 0) {
+            DosRemove(name);
+            return WriteFailed(nullptr, name);
+        }
+    }
+    std::snprintf(lastSubsetFrom, sizeof lastSubsetFrom, "%s", fromLetters);
+    return SubsetsReady;
+}
+
+void DeleteSubsetFiles() {
+    for (int n = 1; n <= dictCount; ++n) {
+        const char* name = SubsetFileName(n);
+        if (DosAccess(name, 0) == 0) DosRemove(name);
+    }
+}
