@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/kernel.h"
+#include "platform/desktop.h"
 #include "platform/window_internal.h"
 
 namespace platform {
@@ -253,7 +254,7 @@ void QueueInput(const InputEvent& event) {
         }
         case InputKind::Resize:
             TheScreen().resize(event.x, event.y);
-            InvalidateEverything();
+            KeepWindowsReachable();
             break;
         case InputKind::Close:
             if (HWND active = GetActiveWindow()) PostMessage(active, WM_CLOSE, 0, 0);

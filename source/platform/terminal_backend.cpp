@@ -177,9 +177,7 @@ public:
             }
             if (closeRequested) {
                 closeRequested = 0;
-                event = InputEvent{};
-                event.kind = InputKind::Close;
-                return true;
+                return reportClose(event);
             }
             int c = wgetch(stdscr);
             if (c != ERR) {
@@ -197,9 +195,7 @@ public:
             if (ready < 0 && errno != EINTR) return false;
             if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN)) {
                 // The terminal has gone: end the program in order.
-                event = InputEvent{};
-                event.kind = InputKind::Close;
-                return true;
+                return reportClose(event);
             }
             // Poll ended by input, a signal (a resize included) or the time-out: look again.
         }
@@ -230,6 +226,19 @@ public:
     static bool (*BusyProbe)();
 
 private:
+    // A request to end is passed on as a Close event, for the program to end in order. A program
+    // that is still asking for input after the third request (a question it cannot put to a
+    // terminal that has gone, or a user who insists) is ended here, the terminal given back.
+    bool reportClose(InputEvent& event) {
+        if (++closeRequests >= 3) {
+            stop();
+            std::exit(1);
+        }
+        event = InputEvent{};
+        event.kind = InputKind::Close;
+        return true;
+    }
+
     // One read code: keys, the mouse, a resize.
     void take(int c) {
         InputEvent e;
@@ -366,6 +375,7 @@ private:
     std::vector<bool> pairReady_;
     bool mouse_ = false;
     bool busyShown_ = false;
+    int closeRequests = 0;
     int width_ = 80, height_ = 24;
     std::deque<InputEvent> pending_;
     TerminalMouse mouse;

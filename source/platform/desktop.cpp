@@ -1,0 +1,57 @@
+// The desktop after the screen changed size: every top-level window stays reachable.
+#include "platform/desktop.h"
+
+#include <algorithm>
+
+#include "platform/window_internal.h"
+
+namespace platform {
+
+namespace {
+
+// Where a window of `rect` goes on a screen of width x height so that its caption row and the
+// start of its frame are on the screen: it keeps its place if that is so, else it moves back in
+// as far as it must (a window larger than the screen to the top left corner).
+RECT Reachable(const RECT& rect, int width, int height) {
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    int left = rect.left, top = rect.top;
+    // The bottom row belongs to the icons of minimised windows.
+    int lastRow = std::max(0, height - 2);
+    if (top > lastRow) top = std::max(0, std::min(lastRow, height - 1 - h));
+    if (top < 0) top = 0;
+    if (left + w > width) left = std::max(0, width - w);
+    if (left < 0 && left + w < 4) left = 0;
+    return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
+                static_cast<int16_t>(top + h)};
+}
+
+}  // namespace
+
+void KeepWindowsReachable() {
+    Screen& screen = TheScreen();
+    int width = screen.width(), height = screen.height();
+    int iconSlot = 0;
+    std::vector<HWND> windows = TopLevelWindows();
+    // Icons are laid out again along the bottom row, oldest first.
+    std::reverse(windows.begin(), windows.end());
+    for (HWND hwnd : windows) {
+        Window* w = FindWindowRecord(hwnd);
+        if (!w) continue;
+        if (w->iconic) {
+            int iw = w->rect.right - w->rect.left;
+            int perRow = std::max(1, width / 12);
+            int x = (iconSlot % perRow) * 12, y = height - 1 - iconSlot / perRow;
+            ++iconSlot;
+            w->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(std::max(0, y)),
+                           static_cast<int16_t>(x + iw), static_cast<int16_t>(std::max(0, y) + 1)};
+            w->restoreRect = Reachable(w->restoreRect, width, height);
+            continue;
+        }
+        RECT to = Reachable(w->rect, width, height);
+        if (to.left != w->rect.left || to.top != w->rect.top)
+            SetWindowPos(hwnd, 0, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateEverything();
+}
+
+}  // namespace platform
