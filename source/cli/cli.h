@@ -1,0 +1,30 @@
+// kestrum-cli: the engine and the file formats of Kestrum for shells and scripts.
+//
+// Each subcommand lives in its own cmd_<name>.cpp as `int Run<Name>(int argc, char** argv)`
+// (argv[0] is the subcommand's name) and is listed once in the table of main.cpp. A subcommand
+// answers its exit status: 0 done, 1 a file could not be read or written, 2 a usage error.
+#pragma once
+
+#include <string>
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* synopsis;  // the arguments, as the help shows them
+    const char* summary;   // one line: what it does
+};
+
+// Prints "kestrum-cli NAME: MESSAGE" and a pointer to the help on standard error; answers
+// ExitUsage.
+int UsageError(const char* name, const std::string& message);
+
+// Prints "kestrum-cli NAME: MESSAGE" on standard error; answers ExitFailure.
+int Failure(const char* name, const std::string& message);
+
+// True when one of the arguments after the subcommand's name is --help or -h (options end at
+// "--").
+bool WantsHelp(int argc, char** argv);

@@ -1,0 +1,23 @@
+// Shared helpers of the subcommands: messages and the --help test.
+#include "cli/cli.h"
+
+#include <cstdio>
+#include <cstring>
+
+int UsageError(const char* name, const std::string& message) {
+    std::fprintf(stderr, "kestrum-cli %s: %s\nTry 'kestrum-cli %s --help'.\n", name, message.c_str(), name);
+    return ExitUsage;
+}
+
+int Failure(const char* name, const std::string& message) {
+    std::fprintf(stderr, "kestrum-cli %s: %s\n", name, message.c_str());
+    return ExitFailure;
+}
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}

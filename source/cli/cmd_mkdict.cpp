@@ -1,0 +1,88 @@
+// kestrum-cli mkdict: compiles word lists into a compressed dictionary.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "engine/dictionary_compiler.h"
+
+namespace {
+
+const char* const Name = "mkdict";
+
+void PrintMkdictHelp() {
+    std::printf(
+        "Usage: kestrum-cli mkdict -o OUT.vcb WORDLIST...\n"
+        "Compiles word lists into a compressed dictionary that Kestrum searches.\n\n"
+        "Each WORDLIST holds one word a line (CR LF or LF line ends; blanks around a word are\n"
+        "ignored). Words of 1 to 15 lower-case letters a-z are kept; every other line is skipped\n"
+        "and counted. Duplicates are dropped, and the words are ordered by length, then\n"
+        "alphabetically, so that the same words always give the same file.\n\n"
+        "  -o OUT.vcb   the dictionary to write; it is replaced only once complete\n\n"
+        "Prints \"N words written, M lines skipped\" on standard error.\n"
+        "Exit status: 0 written, 1 a word list could not be read or OUT could not be written,\n"
+        "2 usage error.\n");
+}
+
+std::string Reason() {
+    return errno != 0 ? std::string(": ") + std::strerror(errno) : std::string();
+}
+
+}  // namespace
+
+int RunMkdict(int argc, char** argv) {
+    if (WantsHelp(argc, argv)) {
+        PrintMkdictHelp();
+        return ExitOk;
+    }
+    const char* output = nullptr;
+    std::vector<const char*> lists;
+    bool optionsDone = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!optionsDone && std::strcmp(a, "--") == 0) {
+            optionsDone = true;
+        } else if (!optionsDone && std::strcmp(a, "-o") == 0) {
+            if (i + 1 >= argc) return UsageError(Name, "option -o needs a file name");
+            if (output != nullptr) return UsageError(Name, "option -o given twice");
+            output = argv[++i];
+        } else if (!optionsDone && std::strncmp(a, "-o", 2) == 0) {
+            if (output != nullptr) return UsageError(Name, "option -o given twice");
+            output = a + 2;
+        } else if (!optionsDone && a[0] == '-' && a[1] != '\0') {
+            return UsageError(Name, std::string("unknown option '") + a + "'");
+        } else {
+            lists.push_back(a);
+        }
+    }
+    if (output == nullptr || output[0] == '\0') return UsageError(Name, "the output file (-o OUT.vcb) is missing");
+    if (lists.empty()) return UsageError(Name, "no word list given");
+
+    std::vector<std::string> words;
+    int32_t skipped = 0;
+    for (const char* list : lists) {
+        errno = 0;
+        if (ReadWordList(list, words, skipped) != CompileOk)
+            return Failure(Name, std::string("cannot read the word list '") + list + "'" + Reason());
+    }
+    SortDictionaryWords(words);
+
+    errno = 0;
+    switch (WriteDictionaryFile(output, words)) {
+    case CompileOk:
+        break;
+    case CompileCannotCreate:
+        return Failure(Name, std::string("cannot create a file beside '") + output + "'" + Reason() +
+                                 "; nothing was written");
+    case CompileCannotReplace:
+        return Failure(Name, std::string("cannot replace '") + output +
+                                 "' (read-only, or not a file); it was left as it was");
+    default:
+        return Failure(Name, std::string("writing '") + output + "' failed" + Reason() +
+                                 " (is the disk full?); nothing was written");
+    }
+    std::fprintf(stderr, "%zu words written, %ld lines skipped\n", words.size(), static_cast<long>(skipped));
+    return ExitOk;
+}

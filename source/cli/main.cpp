@@ -1,0 +1,56 @@
+// kestrum-cli: dispatches to the subcommands listed below.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/cli.h"
+#include "platform/windows.h"
+#include "resources/program_resources.h"
+
+int RunMkdict(int argc, char** argv);
+int RunWords(int argc, char** argv);
+
+namespace {
+
+// Every subcommand, in the order the help lists them.
+const Subcommand subcommands[] = {
+    {"mkdict", RunMkdict, "-o OUT.vcb WORDLIST...", "compile word lists into a compressed dictionary"},
+    {"words", RunWords, "FILE", "list the words of a dictionary, in file order"},
+};
+
+void PrintHelp(FILE* out) {
+    std::fprintf(out,
+                 "Usage: kestrum-cli SUBCOMMAND [ARGUMENTS]\n"
+                 "The dictionaries, searches and results files of Kestrum, from a shell.\n\n"
+                 "Subcommands:\n");
+    for (const Subcommand& s : subcommands)
+        std::fprintf(out, "  %-8s %-34s %s\n", s.name, s.synopsis, s.summary);
+    std::fprintf(out,
+                 "\n'kestrum-cli SUBCOMMAND --help' describes one subcommand.\n"
+                 "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintHelp(stderr);
+        return ExitUsage;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintHelp(stdout);
+        return ExitOk;
+    }
+    for (const Subcommand& s : subcommands) {
+        if (std::strcmp(argv[1], s.name) != 0) continue;
+        if (!PlatformInit(Backend::Console)) {
+            std::fprintf(stderr, "kestrum-cli: the platform layer could not start\n");
+            return ExitFailure;
+        }
+        LoadProgramResources(0);
+        const int status = s.run(argc - 1, argv + 1);
+        PlatformShutdown();
+        return status;
+    }
+    std::fprintf(stderr, "kestrum-cli: unknown subcommand '%s'\nTry 'kestrum-cli --help'.\n", argv[1]);
+    return ExitUsage;
+}

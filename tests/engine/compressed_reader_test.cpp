@@ -1,0 +1,468 @@
+// The compressed reader: seeks and early ends (counted in words read), the pool test with its
+// section skipping, the result codes, and damaged files.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "engine/compressed_dictionary_reader.h"
+#include "engine/dictionary_format.h"
+#include "engine_harness.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+#include "resources/program_resources.h"
+
+using namespace enginetest;
+
+namespace {
+
+// '?' one letter, '*' any run: the meaning of a FIND word, written the plain way.
+bool Glob(const char* p, const char* w) {
+    if (*p == '\0') return *w == '\0';
+    if (*p == '*') return Glob(p + 1, w) || (*w != '\0' && Glob(p, w + 1));
+    if (*w == '\0') return false;
+    return (*p == '?' || *p == *w) && Glob(p + 1, w + 1);
+}
+
+bool Spellable(const std::string& w, LetterPool pool) {
+    for (char c : w) {
+        uint8_t& n = pool.count[c - 'a'];
+        if (n == 0) return false;
+        if (n != UnlimitedCount) --n;
+    }
+    return true;
+}
+
+const std::vector<std::string> Sample = {
+    "a",    "i",    "at",   "be",   "go",   "re",   "so",    "bat",   "cat",   "cot",  "cut",
+    "dog",  "eat",  "rat",  "red",  "rot",  "sad",  "tea",   "cart",  "coat",  "dart", "read",
+    "reed", "stop", "able", "rents", "stone", "tones", "zebra", "rested", "string", "singing",
+};
+
+class CompressedReaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetSearchState();
+        path = dir.file("sample.vcb");
+        CompileDictionary(path, Sample);
+        sorted = Sample;
+        SortDictionaryWords(sorted);
+    }
+    TempDir dir;
+    std::string path;
+    std::vector<std::string> sorted;
+};
+
+}  // namespace
+
+TEST_F(CompressedReaderTest, ReadsOnlyTheSectionsAPatternNeeds) {
+    struct Case {
+        const char* pattern;
+        int16_t minLength;
+        char startLetter;
+        std::vector<std::string> words;
+        int32_t checked;  // words read, matching or not
+    } cases[] = {
+        // (3,c): cat cot cut, then dog sends the reader to (4,c): cart is too long.
+        {"c?t", 0, 0, {"cat", "cot", "cut"}, 5},
+        // (3,a) to the end of length 3, then the first word of length 4.
+        {"?at", 0, 0, {"bat", "cat", "eat", "rat"}, 12},
+        // (2,r) .. (6,r): re so | red rot sad | read reed stop | rents stone | rested string |
+        // singing is of a later letter at the longest length that has words; (8,r) is the end.
+        {"re*", 0, 0, {"re", "red", "read", "reed", "rents", "rested"}, 14},
+        {"*", 5, 0, {"rents", "stone", "tones", "zebra", "rested", "string", "singing"}, 7},
+        {"???", 0, 'd', {"dog", "eat", "rat", "red", "rot", "sad", "tea"}, 8},
+        // s*g: (2,s) so, then all of length 3 up to tea, (4,s) stop, length 5 up to tones,
+        // (6,s) string, length 7 singing, end.
+        {"s*g", 0, 0, {"string", "singing"}, 18},
+        {"*a", 0, 0, {"a", "tea", "zebra"}, static_cast<int32_t>(Sample.size())},
+        {"z????", 0, 0, {"zebra"}, 2},
+    };
+    for (const Case& c : cases) {
+        const Run run = CollectFrom(path, c.pattern, nullptr, c.minLength, c.startLetter);
+        EXPECT_EQ(run.words, c.words) << c.pattern;
+        EXPECT_EQ(run.code, CandidateNoMore) << c.pattern;
+        EXPECT_EQ(run.checked, c.checked) << c.pattern;
+        for (size_t i = 0; i < run.words.size(); ++i)
+            EXPECT_EQ(run.lengths[i], static_cast<int>(run.words[i].size())) << c.pattern;
+    }
+}
+
+TEST_F(CompressedReaderTest, MatchesExactlyWhatTheWildcardsMean) {
+    std::vector<std::string> patterns = {
+        "*",   "?",    "??",  "a*",  "*a",   "a*a", "s*t*s", "*ing", "*?*",  "?*?", "**a", "a**",
+        "?a*e?", "*ss*", "s?n*g", "*e?", "*t*e*", "t*s", "s*n*", "c?t", "*z*", "???????", "r*d",
+    };
+    std::mt19937 random(7);
+    const char alphabet[] = "aegnorst?*";
+    for (int i = 0; i < 300; ++i) {
+        std::string p;
+        const int length = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < length; ++k) p += alphabet[random() % 10];
+        patterns.push_back(p);
+    }
+    for (const std::string& p : patterns) {
+        std::vector<std::string> want;
+        for (const std::string& w : sorted)
+            if (Glob(p.c_str(), w.c_str())) want.push_back(w);
+        const Run run = CollectFrom(path, p.c_str());
+        ASSERT_EQ(run.words, want) << p;
+    }
+}
+
+TEST_F(CompressedReaderTest, PoolLimitsLengthAndLetters) {
+    // Every word that fits and can be spelled is found, however the reader skips; no word is
+    // longer than the pool, and the first longer one that fits ends the file.
+    for (const char* pattern : {"*", "?*", "s*", "*t", "???"}) {
+        for (const char* from : {"abet", "tea", "stoneab", "gnisrt", "Sing", "zebraist"}) {
+            const LetterPool pool = PoolOf(from);
+            const Run run = CollectFrom(path, pattern, &pool);
+            std::vector<std::string> want;
+            for (const std::string& w : sorted)
+                if (Glob(pattern, w.c_str()) && static_cast<int>(w.size()) <= pool.total && Spellable(w, pool))
+                    want.push_back(w);
+            EXPECT_EQ(run.words, want) << pattern << " from " << from;
+            EXPECT_EQ(run.code, CandidateNoMore);
+        }
+    }
+    const LetterPool four = PoolOf("abet");
+    EXPECT_EQ(CollectFrom(path, "*", &four).words,
+              (std::vector<std::string>{"a", "at", "be", "bat", "eat", "tea"}));
+}
+
+TEST(CompressedReader, PoolSkipsSectionsWhoseFirstLetterIsMissing) {
+    TempDir dir;
+    const std::string path = dir.file("skip.vcb");
+    CompileDictionary(path, {"act", "bat", "bet", "bit", "cat", "tab", "aaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbb",
+                             "ccccccccccccccc"});
+    LetterPool pool = PoolOf("act");
+    Run run = CollectFrom(path, "???", &pool);
+    EXPECT_EQ(run.words, (std::vector<std::string>{"act", "cat"}));
+    // act, bat (skips to c), cat, tab, and the first 15-letter word ends the file: bet and bit
+    // are never read.
+    EXPECT_EQ(run.checked, 5);
+
+    // A letter fixed by the pattern is never skipped over: the word just fails.
+    run = CollectFrom(path, "b??", &pool);
+    EXPECT_TRUE(run.words.empty());
+
+    // No later letter in the pool at length 15: the file is finished (-1).
+    pool = PoolOf("A");
+    ResetSearchState();
+    CompressedDictionaryReader reader(path.c_str(), 2048);
+    char out[MaxWordLength + 1];
+    ASSERT_EQ(reader.nextCandidate(out, "???????????????", &pool, 0, 0), CandidateFound);
+    EXPECT_STREQ(out, "aaaaaaaaaaaaaaa");
+    EXPECT_EQ(reader.leftOver().total, 255 - 15);
+    EXPECT_EQ(reader.leftOver().count[0], 255 - 15);
+    EXPECT_EQ(reader.nextCandidate(out, nullptr, nullptr, 0, 0), CandidateNoMore);
+    EXPECT_EQ(wordsChecked, 2);  // ccccccccccccccc is never read
+}
+
+TEST(CompressedReader, UnlimitedLettersAndTheLeftOverPool) {
+    TempDir dir;
+    const std::string path = dir.file("u.vcb");
+    CompileDictionary(path, {"a", "aa", "ab", "aaa", "eat", "tat", "teat"});
+    struct Case {
+        const char* from;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"A", {"a", "aa", "aaa"}},
+        {"aT", {"a", "tat"}},
+        {"Te", {}},
+        {"aeT", {"a", "eat", "tat", "teat"}},
+    };
+    for (const Case& c : cases) {
+        const LetterPool pool = PoolOf(c.from);
+        ResetSearchState();
+        CompressedDictionaryReader reader(path.c_str(), 5120);
+        Run run = Collect(reader, "*", &pool);
+        EXPECT_EQ(run.words, c.words) << c.from;
+    }
+    // What is left after "teat" from a, e and unlimited t.
+    LetterPool pool = PoolOf("aeT");
+    ResetSearchState();
+    CompressedDictionaryReader reader(path.c_str(), 5120);
+    char out[MaxWordLength + 1];
+    int code = reader.nextCandidate(out, "teat", &pool, 0, 0);
+    ASSERT_EQ(code, CandidateFound);
+    const LetterPool& left = reader.leftOver();
+    EXPECT_EQ(left.total, 255 - 4);
+    EXPECT_EQ(left.count['a' - 'a'], 0);
+    EXPECT_EQ(left.count['e' - 'a'], 0);
+    EXPECT_EQ(left.count['t' - 'a'], 255 - 2);
+    EXPECT_EQ(left.vowels, 0);
+}
+
+TEST(CompressedReader, DictionaryWithoutOneLetterWordsStartsAtLengthTwo) {
+    TempDir dir;
+    const std::string path = dir.file("two.vcb");
+    CompileDictionary(path, {"at", "be", "cat"});
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_EQ(bytes[IndexBytes], LengthMarker);
+    for (const char* pattern : {"*", "?*", "b*"}) {
+        const Run run = CollectFrom(path, pattern);
+        ASSERT_FALSE(run.words.empty()) << pattern;
+        EXPECT_EQ(run.lengths.front(), 2) << pattern;
+    }
+    EXPECT_EQ(CollectFrom(path, "*").words, (std::vector<std::string>{"at", "be", "cat"}));
+}
+
+TEST(CompressedReader, EmptyDictionaryIsValidAndYieldsNothing) {
+    TempDir dir;
+    const std::string path = dir.file("empty.vcb");
+    CompileDictionary(path, {});
+    for (const char* pattern : {"*", "a", "???????????????"}) {
+        const Run run = CollectFrom(path, pattern);
+        EXPECT_TRUE(run.words.empty());
+        EXPECT_EQ(run.code, CandidateNoMore);
+        EXPECT_EQ(run.checked, 0);
+    }
+}
+
+TEST(CompressedReader, ResultCodes) {
+    TempDir dir;
+    const std::string good = dir.file("good.vcb");
+    CompileDictionary(good, {"cat"});
+    std::vector<uint8_t> bytes = ReadBytes(good);
+
+    const std::string shortFile = dir.file("short.vcb");
+    WriteBytes(shortFile, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1000));
+    const std::string badMark = dir.file("badmark.vcb");
+    std::vector<uint8_t> marked = bytes;
+    marked[0] = 0x19;  // entry 0 is 1561
+    WriteBytes(badMark, marked);
+    const std::string text = dir.file("words.vcb");
+    WriteText(text, "cat\r\ndog\r\n");
+
+    EXPECT_EQ(CollectFrom(shortFile, "*").code, CandidateInvalidFile);
+    EXPECT_EQ(CollectFrom(badMark, "*").code, CandidateInvalidFile);
+    EXPECT_EQ(CollectFrom(text, "c?t").code, CandidateInvalidFile);
+    EXPECT_EQ(CollectFrom(good, "").code, CandidateEmptyPattern);
+    EXPECT_EQ(CollectFrom(good, "c?t").words, (std::vector<std::string>{"cat"}));
+
+    // Continuing without ever having set up a pattern hands out nothing.
+    ResetSearchState();
+    CompressedDictionaryReader reader(good.c_str(), 5120);
+    char out[MaxWordLength + 1];
+    EXPECT_EQ(reader.nextCandidate(out, nullptr, nullptr, 0, 0), CandidateNoMore);
+}
+
+TEST(CompressedReader, SectionsBeyondTheLongestLengthEndTheFile) {
+    TempDir dir;
+    const std::string path = dir.file("long.vcb");
+    CompileDictionary(path, {"a", "abcdefghijklmno", "zzzzzzzzzzzzzzz"});
+    // The permutation squeeze can ask for a length beyond 15.
+    for (int16_t minLength : {16, 25, 40, 32767}) {
+        const Run run = CollectFrom(path, "*", nullptr, minLength);
+        EXPECT_TRUE(run.words.empty()) << minLength;
+        EXPECT_EQ(run.code, CandidateNoMore);
+        EXPECT_EQ(run.checked, 0) << minLength;
+    }
+    EXPECT_EQ(CollectFrom(path, "????????????????").checked, 0);  // 16 letters
+    // The first-letter skip at length 15 stops instead of seeking further.
+    EXPECT_EQ(CollectFrom(path, "a*", nullptr, 15).words, (std::vector<std::string>{"abcdefghijklmno"}));
+    // A start letter outside a-z counts as 'a'.
+    EXPECT_EQ(CollectFrom(path, "*", nullptr, 0, '{').words.size(), 3u);
+}
+
+TEST(CompressedReader, FirstReaderOfASearchResetsTheFlags) {
+    TempDir dir;
+    const std::string path = dir.file("f.vcb");
+    CompileDictionary(path, {"cat"});
+    abortFlag = 1;
+    pauseState = 2;
+    wordsPerYield = 7;
+    {
+        CompressedDictionaryReader first(path.c_str(), 5120);
+        EXPECT_EQ(abortFlag, 0);
+        EXPECT_EQ(pauseState, 0);
+        EXPECT_EQ(wordsPerYield, 200u);
+        abortFlag = 1;
+        CompressedDictionaryReader second(path.c_str(), 5120);
+        EXPECT_EQ(abortFlag, 1);  // another reader is alive: not a new search
+        EXPECT_EQ(openReaders, 2);
+    }
+    EXPECT_EQ(openReaders, 0);
+}
+
+TEST(CompressedReader, SixteenthReaderGetsNoFile) {
+    TempDir dir;
+    const std::string path = dir.file("f.vcb");
+    CompileDictionary(path, {"cat"});
+    headless::Clear();
+    std::vector<std::unique_ptr<CompressedDictionaryReader>> readers;
+    for (int i = 0; i < 16; ++i) readers.push_back(std::make_unique<CompressedDictionaryReader>(path.c_str(), 2048));
+    char out[MaxWordLength + 1];
+    const LetterPool none = {};
+    EXPECT_EQ(readers[14]->nextCandidate(out, "cat", &none, 0, 0), CandidateFound);
+    EXPECT_EQ(readers[15]->nextCandidate(out, "cat", &none, 0, 0), CandidateNoFile);
+    EXPECT_EQ(readers[15]->nextCandidate(out, nullptr, nullptr, 0, 0), CandidateNoFile);
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(abortFlag, 0);
+}
+
+TEST(CompressedReader, OpenFailureShowsItsMessagesAndStopsTheSearch) {
+    ASSERT_TRUE(LoadProgramResources(0));
+    TempDir dir;
+    headless::Clear();
+    headless::Answer(IDOK);
+    ResetSearchState();
+    {
+        CompressedDictionaryReader reader(dir.file("missing.vcb").c_str(), 5120);
+        EXPECT_EQ(abortFlag, 1);
+        EXPECT_EQ(wordsPerYield, 1u);
+        char out[MaxWordLength + 1];
+        const LetterPool none = {};
+        EXPECT_EQ(reader.nextCandidate(out, "*", &none, 0, 0), CandidateNoFile);
+    }
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    const headless::BoxRecord& box = headless::Boxes()[0];
+    EXPECT_EQ(box.text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
+    EXPECT_EQ(box.caption, "Unable to Open Dictionary");
+    EXPECT_EQ(box.flags, MB_ICONSTOP);
+}
+
+TEST(CompressedReader, OutOfFileHandlesAddsTheFilesMessage) {
+    ASSERT_TRUE(LoadProgramResources(0));
+    TempDir dir;
+    const std::string path = dir.file("f.vcb");
+    CompileDictionary(path, {"cat"});
+    headless::Clear();
+    headless::Answer(IDOK);
+    headless::Answer(IDOK);
+    ResetSearchState();
+
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+    bool stopped = false;
+    {
+        CompressedDictionaryReader reader(path.c_str(), 5120);
+        stopped = abortFlag == 1;
+    }
+    for (int fd : taken) close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_TRUE(stopped);
+    ASSERT_EQ(headless::Boxes().size(), 2u);
+    EXPECT_EQ(headless::Boxes()[0].text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
+    EXPECT_EQ(headless::Boxes()[1].text,
+              "There are no more files available from Windows. Make more files available by increasing the "
+              "'Files = nn' line in your config.sys file.");
+    EXPECT_EQ(headless::Boxes()[1].caption, "Unable to Open Dictionary");
+}
+
+// ---- Damaged files ----
+
+namespace {
+
+// Checks what a reader handed out from a damaged file: real words only, each as long as the
+// reader says, fitting the pattern and spellable from the pool.
+void ExpectSaneRun(const Run& run, const char* pattern, const LetterPool* pool, const std::string& what) {
+    ASSERT_NE(run.code, CandidateFound) << what;
+    ASSERT_LE(run.words.size(), 1000000u) << what << ": the reader never ended";
+    for (size_t i = 0; i < run.words.size(); ++i) {
+        const std::string& w = run.words[i];
+        ASSERT_GE(w.size(), 1u) << what;
+        ASSERT_LE(w.size(), static_cast<size_t>(MaxWordLength)) << what;
+        for (char c : w) ASSERT_TRUE(c >= 'a' && c <= 'z') << what << ": " << w;
+        ASSERT_EQ(run.lengths[i], static_cast<int>(w.size())) << what;
+        ASSERT_TRUE(Glob(pattern, w.c_str())) << what << ": " << w;
+        if (pool != nullptr && pool->total != 0) ASSERT_TRUE(Spellable(w, *pool)) << what << ": " << w;
+    }
+}
+
+std::vector<uint8_t> ValidIndexFor(size_t fileSize) {
+    std::vector<uint8_t> bytes(IndexBytes);
+    for (int e = 0; e < IndexEntries; ++e) PutLE32(bytes.data() + 4 * e, e == 0 ? IndexBytes : static_cast<uint32_t>(fileSize));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(DamagedDictionary, TruncatedAnywhereGivesTheWordsBeforeTheCut) {
+    TempDir dir;
+    const std::string whole = dir.file("whole.vcb");
+    std::vector<std::string> words = Sample;
+    SortDictionaryWords(words);
+    CompileDictionary(whole, words);
+    const std::vector<uint8_t> bytes = ReadBytes(whole);
+    const std::string cut = dir.file("cut.vcb");
+    for (size_t size = IndexBytes; size < bytes.size(); ++size) {
+        WriteBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
+        const Run run = CollectFrom(cut, "*");
+        ASSERT_LE(run.words.size(), words.size());
+        ASSERT_TRUE(std::equal(run.words.begin(), run.words.end(), words.begin())) << size;
+        ASSERT_EQ(run.code, CandidateNoMore);
+    }
+}
+
+TEST(DamagedDictionary, BrokenBodiesEndTheFile) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> body;
+        std::vector<std::string> words;  // what "*" still gets
+    } cases[] = {
+        {"byte 251 in a word", {254, 0, 15, 0, 225, 251}, {"aa"}},
+        {"byte 252 first", {252, 0, 225}, {}},
+        {"byte 253 after a prefix", {0, 225, 0, 253}, {"a"}},
+        {"byte 255 after a digram", {254, 254, 0, 15, 255}, {}},
+        {"marker past length 15", std::vector<uint8_t>(15, 254), {}},
+        {"prefix equal to the length", {0, 225, 1, 226}, {"a"}},
+        {"prefix beyond the previous word", {254, 0, 15, 254, 254, 254, 3, 225, 225}, {"aa"}},
+        {"digram overshooting a one-letter word", {0, 15}, {}},
+        {"digram overshooting the last letter", {254, 254, 0, 15, 16}, {}},
+        {"prefix byte inside a word", {254, 0, 225, 0}, {}},
+        {"marker inside a word", {254, 0, 225, 254, 225}, {}},
+    };
+    TempDir dir;
+    const std::string path = dir.file("broken.vcb");
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = ValidIndexFor(IndexBytes + c.body.size());
+        bytes.insert(bytes.end(), c.body.begin(), c.body.end());
+        WriteBytes(path, bytes);
+        ResetSearchState();
+        CompressedDictionaryReader reader(path.c_str(), 5120);
+        const Run run = Collect(reader, "*");
+        EXPECT_EQ(run.words, c.words) << c.what;
+        EXPECT_EQ(run.code, CandidateNoMore) << c.what;
+        EXPECT_TRUE(reader.bodyDamaged()) << c.what;
+    }
+}
+
+TEST(DamagedDictionary, RandomBodiesNeverBreakTheReader) {
+    std::mt19937 random(1234);
+    TempDir dir;
+    const std::string path = dir.file("random.vcb");
+    const char* patterns[] = {"*", "?", "a*", "*e", "s*t*s", "??????", "c?t", "?*?", "zz*"};
+    const char* pools[] = {"", "aet", "abcdefghijklmnopqrstuvwxyz", "A", "eeeeeZ", "qwertyuiop"};
+    for (int round = 0; round < 3000; ++round) {
+        const size_t bodySize = random() % 300;
+        std::vector<uint8_t> bytes = ValidIndexFor(IndexBytes + bodySize);
+        // Some rounds keep a mangled index too: entries pointing anywhere, even into the index.
+        if (round % 3 == 0)
+            for (int e = 1; e < IndexEntries; ++e) PutLE32(bytes.data() + 4 * e, static_cast<uint32_t>(random() % 2200));
+        for (size_t i = 0; i < bodySize; ++i) {
+            // Mostly bytes that occur, with some that do not.
+            const uint32_t r = random() % 100;
+            bytes.push_back(r < 10 ? static_cast<uint8_t>(random() % 15)
+                            : r < 15 ? LengthMarker
+                            : r < 18 ? static_cast<uint8_t>(251 + random() % 5)
+                                     : static_cast<uint8_t>(15 + random() % 236));
+        }
+        WriteBytes(path, bytes);
+        const char* pattern = patterns[round % 9];
+        const LetterPool pool = PoolOf(pools[round % 6]);
+        const int16_t minLength = static_cast<int16_t>(round % 7 == 0 ? random() % 30 : 0);
+        const Run run = CollectFrom(path, pattern, &pool, minLength, 0);
+        ExpectSaneRun(run, pattern, &pool, "round " + std::to_string(round));
+    }
+}

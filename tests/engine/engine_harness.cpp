@@ -1,0 +1,118 @@
+#include "engine_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/compressed_dictionary_reader.h"
+#include "engine/dictionary_compiler.h"
+#include "engine/dictionary_writer.h"
+#include "platform/files.h"
+
+namespace enginetest {
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/kestrum-engine-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary directory";
+        return;
+    }
+    dir = made;
+}
+
+TempDir::~TempDir() {
+    if (dir.empty()) return;
+    std::error_code ignored;
+    // Read-only files made by a test must go too.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, ignored))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir, ignored);
+}
+
+void CompileDictionary(const std::string& path, std::vector<std::string> words) {
+    SortDictionaryWords(words);
+    ASSERT_EQ(WriteDictionaryFile(path.c_str(), words), CompileOk) << path;
+}
+
+void WriteWordsInOrder(const std::string& path, const std::vector<std::string>& words) {
+    DosFile* file = DosOpen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    DictionaryWriter writer;
+    ASSERT_EQ(writer.begin(file), WriterOk);
+    for (const std::string& w : words) ASSERT_EQ(writer.writeWord(w.c_str()), WriterOk) << w;
+    ASSERT_EQ(writer.finish(), WriterOk);
+    ASSERT_EQ(DosClose(file), 0);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+LetterPool PoolOf(const char* letters) {
+    LetterPool pool = {};
+    for (const char* p = letters; *p != '\0'; ++p) {
+        const bool upper = *p >= 'A' && *p <= 'Z';
+        const char lc = upper ? static_cast<char>(*p - 'A' + 'a') : *p;
+        uint8_t& count = pool.count[lc - 'a'];
+        if (count != UnlimitedCount) {
+            if (upper) {
+                count = UnlimitedCount;
+                pool.total = UnlimitedCount;
+            } else {
+                ++count;
+                if (pool.total != UnlimitedCount) ++pool.total;
+            }
+        }
+        if (IsVowelLetter(lc)) ++pool.vowels;
+    }
+    return pool;
+}
+
+void ResetSearchState() {
+    wordsChecked = 0;
+    matchCount = 0;
+    abortFlag = 0;
+    pauseState = 0;
+    progressWindow = 0;
+}
+
+Run Collect(DictionaryReader& reader, const char* pattern, const LetterPool* pool, int16_t minLength,
+            int16_t startLetter) {
+    static const LetterPool none = {};
+    Run run;
+    char out[MaxWordLength + 1];
+    int code = reader.nextCandidate(out, pattern, pool != nullptr ? pool : &none, minLength, startLetter);
+    while (code == CandidateFound) {
+        run.words.emplace_back(out);
+        run.lengths.push_back(reader.wordLength());
+        if (run.words.size() > 1000000) break;  // a reader that never ends fails below
+        code = reader.nextCandidate(out, nullptr, nullptr, 0, 0);
+    }
+    run.code = code;
+    run.checked = wordsChecked;
+    return run;
+}
+
+Run CollectFrom(const std::string& path, const char* pattern, const LetterPool* pool, int16_t minLength,
+                int16_t startLetter) {
+    ResetSearchState();
+    CompressedDictionaryReader reader(path.c_str(), 5120);
+    return Collect(reader, pattern, pool, minLength, startLetter);
+}
+
+}  // namespace enginetest

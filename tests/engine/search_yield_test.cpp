@@ -1,0 +1,206 @@
+// SearchYield through the message queue of the headless backend: the progress messages, the
+// throttle, the pause handshake, and stopping.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/compressed_dictionary_reader.h"
+#include "engine_harness.h"
+#include "platform/headless.h"
+#include "platform/windows.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr WPARAM PauseCommand = 224;
+constexpr WPARAM ResumeCommand = 225;
+
+struct ProgressRecord {
+    int32_t checked;
+    uint32_t perYield;
+    uint8_t pause;
+};
+std::vector<ProgressRecord> progress;
+std::function<void()> onProgress;
+
+// Stands in for the results window: counts the progress messages and takes Pause, Resume and
+// Exit the way that window does.
+LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        switch (wParam) {
+        case PROGRESS_COMMAND:
+            progress.push_back({wordsChecked, wordsPerYield, pauseState});
+            if (onProgress) onProgress();
+            return 0;
+        case PauseCommand:
+            pauseState = 1;
+            return 0;
+        case ResumeCommand:
+            pauseState = 0;
+            return 0;
+        case IDCANCEL:
+            abortFlag = 1;
+            return 0;
+        default:
+            break;
+        }
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class SearchYieldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc = {};
+            wc.lpfnWndProc = ProgressProc;
+            wc.lpszClassName = "EngineTestProgress";
+            ASSERT_NE(RegisterClass(&wc), 0);
+            registered = true;
+        }
+        window = CreateWindow("EngineTestProgress", "Searching", WS_OVERLAPPEDWINDOW, 0, 0, 40, 10, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0);
+        headless::Clear();
+        progress.clear();
+        onProgress = nullptr;
+        ResetSearchState();
+        // Every two-letter word and a few hundred three-letter ones: 1000 words.
+        std::vector<std::string> words;
+        for (char a = 'a'; a <= 'z'; ++a)
+            for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
+        for (int i = 0; static_cast<int>(words.size()) < 1000; ++i)
+            words.push_back(std::string{static_cast<char>('a' + i / 26 % 26), static_cast<char>('a' + i % 26), 'x'});
+        path = dir.file("yield.vcb");
+        CompileDictionary(path, words);
+    }
+    void TearDown() override {
+        onProgress = nullptr;
+        DestroyWindow(window);
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        }
+        progressWindow = 0;
+    }
+
+    // Runs "*" over the dictionary with the window as progressWindow; the clock moves `msPerWord`
+    // between two candidates.
+    Run Search(DWORD msPerWord = 0) {
+        progressWindow = window;
+        CompressedDictionaryReader reader(path.c_str(), 5120);
+        Run run;
+        const LetterPool none = {};
+        char out[MaxWordLength + 1];
+        int code = reader.nextCandidate(out, "*", &none, 0, 0);
+        while (code == CandidateFound) {
+            run.words.emplace_back(out);
+            if (msPerWord != 0) AdvanceVirtualClock(msPerWord);
+            code = reader.nextCandidate(out, nullptr, nullptr, 0, 0);
+        }
+        run.code = code;
+        run.checked = wordsChecked;
+        return run;
+    }
+
+    TempDir dir;
+    std::string path;
+    HWND window = 0;
+};
+
+}  // namespace
+
+TEST_F(SearchYieldTest, FirstYieldAfter200WordsSetsTheMeasuredRate) {
+    // One millisecond a word: 200 words in 199 ms is about 1005 words a second, so about a
+    // hundred words a yield.
+    const Run run = Search(1);
+    EXPECT_EQ(run.code, CandidateNoMore);
+    EXPECT_EQ(run.words.size(), 1000u);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress[0].checked, 200);
+    EXPECT_EQ(progress[0].perYield, 100u);
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_EQ(progress[i].checked, 200 + 100 * static_cast<int32_t>(i));
+    EXPECT_EQ(progress.size(), 9u);  // 200, 300, ... 1000
+}
+
+TEST_F(SearchYieldTest, RecomputesEveryTenthYieldAndTwiceAsOftenWhenMinimised) {
+    // No time passes: the elapsed time counts as 10 ms.
+    Run run = Search(0);
+    ASSERT_GE(progress.size(), 1u);
+    EXPECT_EQ(progress[0].perYield, 2000u);  // 200 words in 10 ms
+    EXPECT_EQ(progress.size(), 1u);
+
+    progress.clear();
+    ResetSearchState();
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(window));
+    run = Search(1);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress[0].perYield, 51u);  // 100 / 2 + 1
+    EXPECT_EQ(progress[1].checked, 204);  // the next multiple of 51
+    ShowWindow(window, SW_RESTORE);
+}
+
+TEST_F(SearchYieldTest, PauseParksTheSearchUntilResume) {
+    // The Pause command arrives with the first progress message.
+    onProgress = [this] {
+        if (progress.size() == 1) PostMessage(window, WM_COMMAND, PauseCommand, 0);
+    };
+    int32_t checkedWhilePaused = -1;
+    uint8_t stateWhilePaused = 0;
+    headless::Do([&] {
+        checkedWhilePaused = wordsChecked;
+        stateWhilePaused = pauseState;
+        PostMessage(window, WM_COMMAND, ResumeCommand, 0);
+    }, "resume");
+    const Run run = Search(0);
+    EXPECT_EQ(stateWhilePaused, 2);
+    EXPECT_EQ(checkedWhilePaused, 200);  // parked in the first yield: not one word more read
+    EXPECT_EQ(run.code, CandidateNoMore);
+    EXPECT_EQ(run.words.size(), 1000u);
+    EXPECT_EQ(pauseState, 0);
+    EXPECT_EQ(headless::StepsLeft(), 0u);
+}
+
+TEST_F(SearchYieldTest, ExitDuringThePauseStopsTheSearch) {
+    onProgress = [this] {
+        if (progress.size() == 1) PostMessage(window, WM_COMMAND, PauseCommand, 0);
+    };
+    headless::Do([this] { PostMessage(window, WM_COMMAND, IDCANCEL, 0); }, "exit");
+    const Run run = Search(0);
+    EXPECT_EQ(run.code, CandidateStopped);
+    EXPECT_EQ(run.checked, 200);
+    EXPECT_EQ(run.words.size(), 199u);  // the 200th word was read, never handed out
+}
+
+TEST_F(SearchYieldTest, StopTakesEffectAtTheYieldThatDispatchesIt) {
+    onProgress = [this] {
+        if (progress.size() == 3) PostMessage(window, WM_COMMAND, IDCANCEL, 0);
+    };
+    const Run run = Search(1);
+    EXPECT_EQ(run.code, CandidateStopped);
+    EXPECT_EQ(run.checked, 400);  // yields at 200, 300, 400: the third one stops
+    EXPECT_EQ(progress.size(), 3u);
+}
+
+TEST_F(SearchYieldTest, StopWithoutAProgressWindow) {
+    // kestrum-cli has no window: a stop flag raised from outside is still seen at the yield.
+    CompressedDictionaryReader reader(path.c_str(), 5120);
+    abortFlag = 1;
+    const Run run = Collect(reader, "*");
+    EXPECT_EQ(run.code, CandidateStopped);
+    EXPECT_EQ(run.checked, 200);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(SearchYieldTest, QuitDuringASearchStopsItAndStaysQueued) {
+    PostQuitMessage(7);
+    const Run run = Search(0);
+    EXPECT_EQ(run.code, CandidateStopped);
+    EXPECT_EQ(abortFlag, 1);
+    MSG msg;
+    bool sawQuit = false;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        if (msg.message == WM_QUIT) sawQuit = msg.wParam == 7;
+    EXPECT_TRUE(sawQuit);
+}
