@@ -11,23 +11,30 @@ namespace {
 
 constexpr uint32_t SmallestBuffer = 256;
 
-// What one byte of a word's codes stands for: `letters` 0 for a byte that is not a letter code
-// (a prefix byte, a marker, or a byte that never occurs), else 1 or 2 letters.
-struct LetterCode {
-    uint8_t letters = 0;
-    char first = 'a';
-    char second = 'a';
-};
+// Most bytes one word can take: markers for 14 length steps, a prefix byte, 15 letter codes.
+constexpr long MaxWordBytes = 32;
 
+// What each byte of a word's codes stands for: `letters[b]` is 0 for a byte that is not a
+// letter code (a prefix byte, a marker, or a byte that never occurs), else 1 or 2, and
+// `pair[b]` holds the letters as they lie in memory (first letter in the low byte; a literal's
+// second byte is an 'a' that the next letter or the word's blank overwrites).
 struct CodeTable {
-    LetterCode code[256];
-    constexpr CodeTable() : code() {
+    uint8_t letters[256];
+    uint16_t pair[256];
+    constexpr CodeTable() : letters(), pair() {
+        for (int b = 0; b < 256; ++b) pair[b] = Pair('a', 'a');
         for (int b = FirstDigramCode; b <= LastDigramCode; ++b) {
             const int d = b - FirstDigramCode;
-            code[b] = LetterCode{2, DigramFirst[d / DigramSecondCount], DigramSecond[d % DigramSecondCount]};
+            letters[b] = 2;
+            pair[b] = Pair(DigramFirst[d / DigramSecondCount], DigramSecond[d % DigramSecondCount]);
         }
-        for (int b = FirstLiteralCode; b <= LastLiteralCode; ++b)
-            code[b] = LetterCode{1, static_cast<char>(b - 128), 'a'};
+        for (int b = FirstLiteralCode; b <= LastLiteralCode; ++b) {
+            letters[b] = 1;
+            pair[b] = Pair(static_cast<char>(b - 128), 'a');
+        }
+    }
+    static constexpr uint16_t Pair(char first, char second) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(first) | (static_cast<uint8_t>(second) << 8));
     }
 };
 
@@ -115,6 +122,45 @@ int CompressedDictionaryReader::refill() {
 }
 
 int CompressedDictionaryReader::readNextWord() {
+    const int length = currentLength;
+    // The common case: a word of the current length with all its bytes in the buffer. It is
+    // decoded without a bound check per byte and without a branch on the prefix byte; stream
+    // position and letters live in locals, since stores into `word` could alias the members.
+    if (cursor != nullptr && limit - cursor >= MaxWordBytes && length >= 1 && length <= MaxWordLength &&
+        *cursor != LengthMarker) {
+        const uint8_t* at = cursor;
+        const int first = *at;
+        const bool isPrefix = first <= MaxPrefixByte;
+        const int position0 = isPrefix ? first : sharedPrefix;
+        // A prefix must leave at least one letter to code, and can share only letters the
+        // previous word really had.
+        if (position0 >= length || (isPrefix && first > previousLength)) return endAtDamage();
+        at += isPrefix ? 1 : 0;
+        char* const letters = word;
+        int position = position0;
+        do {
+            const uint8_t b = *at++;
+            const int count = Codes.letters[b];
+            // Not a letter code, or more letters than the word has room for.
+            if (count == 0 || position + count > length) {
+                cursor = at;
+                return endAtDamage();
+            }
+            const uint16_t pair = Codes.pair[b];
+            std::memcpy(letters + position, &pair, 2);  // the second is inside `word` too
+            position += count;
+        } while (position < length);
+        static constexpr char ending[2] = {' ', '\0'};
+        std::memcpy(letters + length, ending, 2);
+        cursor = at;
+        sharedPrefix = static_cast<uint8_t>(position0);
+        previousLength = static_cast<uint8_t>(length);
+        return 1;
+    }
+    return readNextWordSlowly();
+}
+
+int CompressedDictionaryReader::readNextWordSlowly() {
     if (currentLength > MaxWordLength || currentLength < 1) {
         endStream();
         return 0;
@@ -129,8 +175,6 @@ int CompressedDictionaryReader::readNextWord() {
     }
     const int length = currentLength;
     if (b <= MaxPrefixByte) {
-        // A prefix must leave at least one letter to code, and can share only letters the
-        // previous word really had.
         if (b >= length || b > previousLength) return endAtDamage();
         sharedPrefix = static_cast<uint8_t>(b);
         b = nextByte();
@@ -141,12 +185,11 @@ int CompressedDictionaryReader::readNextWord() {
 
     int position = sharedPrefix;
     for (;;) {
-        const LetterCode code = Codes.code[b];
-        // Not a letter code, or more letters than the word has room for.
-        if (code.letters == 0 || position + code.letters > length) return endAtDamage();
-        word[position] = code.first;
-        word[position + 1] = code.second;  // inside `word` even for a literal at the last letter
-        position += code.letters;
+        const int count = Codes.letters[b];
+        if (count == 0 || position + count > length) return endAtDamage();
+        const uint16_t pair = Codes.pair[b];
+        std::memcpy(word + position, &pair, 2);
+        position += count;
         if (position == length) break;
         b = nextByte();
         if (b < 0) return 0;

@@ -36,6 +36,7 @@ private:
         return refill();
     }
     int refill();
+    int readNextWordSlowly();
     int endAtDamage();
     void endStream();
 

@@ -115,60 +115,68 @@ DictionaryReader::~DictionaryReader() {
 
 int DictionaryReader::wordLength() { return currentLength; }
 
+// Kept out of line, so that the candidate loop stays small.
+[[gnu::noinline]] int DictionaryReader::setUpPattern(const char* patternText, const LetterPool* letterPool,
+                                                     int16_t minLength, int16_t startLetter) {
+    if (wordsChecked == 0) searchStartTime = GetSearchTime();
+    segmentCount = 0;
+    pool = nullptr;  // until the set-up succeeds, there is nothing to continue
+    matchAll = (std::strcmp(patternText, "*") == 0) ? 1 : 0;
+    const size_t textLength = std::strlen(patternText);
+    if (textLength == 0) return CandidateEmptyPattern;
+    if (isValid() == 0) return CandidateInvalidFile;
+    // No FIND word is longer than the FIND field; a longer text cannot be held, and is
+    // treated as one that nothing matches.
+    if (textLength > static_cast<size_t>(MaxPatternText)) {
+        currentLength = MaxWordLength + 1;
+        seekSection(MaxWordLength, 'a');
+        return CandidateNoMore;
+    }
+
+    static const LetterPool noLetters = {};
+    startsWithLetter = IsLetter(patternText[0]) ? 1 : 0;
+    pool = letterPool != nullptr ? letterPool : &noLetters;
+    poolTotal = pool->total;
+    sharedPrefix = 0;
+    hasStar = 0;
+
+    std::memcpy(pattern, patternText, textLength);
+    pattern[textLength] = ' ';
+    pattern[textLength + 1] = '\0';
+
+    int stars = 0;
+    int firstStar = -1;
+    for (size_t i = 0; i < textLength; ++i) {
+        if (pattern[i] == '*') {
+            if (firstStar < 0) firstStar = static_cast<int>(i);
+            ++stars;
+        }
+    }
+    if (firstStar >= 0) {
+        hasStar = 1;
+        if (!matchAll) SplitSegments(firstStar);
+    }
+    patternLength = static_cast<int8_t>(static_cast<int>(textLength) - stars);
+
+    int length = 1;
+    if (patternLength > length) length = patternLength;
+    if (minLength > length) length = minLength;
+    // A length beyond the longest word ends the file at once: the seek below then reads
+    // nothing (and never looks past the index).
+    if (length > MaxWordLength) length = MaxWordLength + 1;
+    currentLength = static_cast<int8_t>(length);
+    const char letter = startLetter != 0 ? static_cast<char>(startLetter) : patternText[0];
+    seekSection(static_cast<int16_t>(currentLength - 1), letter);
+    return CandidateFound;
+}
+
 int DictionaryReader::nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
                                     int16_t minLength, int16_t startLetter) {
     if (file == nullptr) return CandidateNoFile;
 
     if (patternText != nullptr) {
-        if (wordsChecked == 0) searchStartTime = GetSearchTime();
-        segmentCount = 0;
-        matchAll = (std::strcmp(patternText, "*") == 0) ? 1 : 0;
-        const size_t textLength = std::strlen(patternText);
-        if (textLength == 0) return CandidateEmptyPattern;
-        if (isValid() == 0) return CandidateInvalidFile;
-        // No FIND word is longer than the FIND field; a longer text cannot be held, and is
-        // treated as one that nothing matches.
-        if (textLength > static_cast<size_t>(MaxPatternText)) {
-            pool = nullptr;
-            currentLength = MaxWordLength + 1;
-            seekSection(MaxWordLength, 'a');
-            return CandidateNoMore;
-        }
-
-        static const LetterPool noLetters = {};
-        startsWithLetter = IsLetter(patternText[0]) ? 1 : 0;
-        pool = letterPool != nullptr ? letterPool : &noLetters;
-        poolTotal = pool->total;
-        sharedPrefix = 0;
-        hasStar = 0;
-
-        std::memcpy(pattern, patternText, textLength);
-        pattern[textLength] = ' ';
-        pattern[textLength + 1] = '\0';
-
-        int stars = 0;
-        int firstStar = -1;
-        for (size_t i = 0; i < textLength; ++i) {
-            if (pattern[i] == '*') {
-                if (firstStar < 0) firstStar = static_cast<int>(i);
-                ++stars;
-            }
-        }
-        if (firstStar >= 0) {
-            hasStar = 1;
-            if (!matchAll) SplitSegments(firstStar);
-        }
-        patternLength = static_cast<int8_t>(static_cast<int>(textLength) - stars);
-
-        int length = 1;
-        if (patternLength > length) length = patternLength;
-        if (minLength > length) length = minLength;
-        // A length beyond the longest word ends the file at once: the seek below then reads
-        // nothing (and never looks past the index).
-        if (length > MaxWordLength) length = MaxWordLength + 1;
-        currentLength = static_cast<int8_t>(length);
-        const char letter = startLetter != 0 ? static_cast<char>(startLetter) : patternText[0];
-        seekSection(static_cast<int16_t>(currentLength - 1), letter);
+        const int setUp = setUpPattern(patternText, letterPool, minLength, startLetter);
+        if (setUp != CandidateFound) return setUp;
     } else if (pool == nullptr) {
         // No pattern was ever set up: there is nothing to continue.
         return CandidateNoMore;
@@ -202,10 +210,10 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
             if (taken < 0) return CandidateNoMore;
         }
 
-        // Room for MaxWordLength + 1 characters is promised by the caller; the whole buffer up
-        // to there is copied in one go, the terminator at the word's end.
-        word[currentLength] = '\0';
+        // Room for MaxWordLength + 1 characters is promised by the caller; the word is copied
+        // in one go, then ended at its last letter.
         std::memcpy(out, word, MaxWordLength + 1);
+        out[currentLength] = '\0';
         return CandidateFound;
     }
 }

@@ -84,6 +84,10 @@ public:
     const LetterPool& leftOver() const { return remainingPool; }
 
 protected:
+    // The set-up of a new pattern: CandidateFound when the loop may start, else its code.
+    int setUpPattern(const char* patternText, const LetterPool* letterPool, int16_t minLength,
+                     int16_t startLetter);
+
     // Matches `word` against `pattern` ('?' one letter, '*' any run; the blanks meet).
     bool MatchPattern() const;
     bool MatchSegments(int position) const;

@@ -82,7 +82,7 @@ TEST_F(CompressedReaderTest, ReadsOnlyTheSectionsAPatternNeeds) {
         {"z????", 0, 0, {"zebra"}, 2},
     };
     for (const Case& c : cases) {
-        const Run run = CollectFrom(path, c.pattern, nullptr, c.minLength, c.startLetter);
+        const ReaderRun run = CollectFrom(path, c.pattern, nullptr, c.minLength, c.startLetter);
         EXPECT_EQ(run.words, c.words) << c.pattern;
         EXPECT_EQ(run.code, CandidateNoMore) << c.pattern;
         EXPECT_EQ(run.checked, c.checked) << c.pattern;
@@ -108,7 +108,7 @@ TEST_F(CompressedReaderTest, MatchesExactlyWhatTheWildcardsMean) {
         std::vector<std::string> want;
         for (const std::string& w : sorted)
             if (Glob(p.c_str(), w.c_str())) want.push_back(w);
-        const Run run = CollectFrom(path, p.c_str());
+        const ReaderRun run = CollectFrom(path, p.c_str());
         ASSERT_EQ(run.words, want) << p;
     }
 }
@@ -119,7 +119,7 @@ TEST_F(CompressedReaderTest, PoolLimitsLengthAndLetters) {
     for (const char* pattern : {"*", "?*", "s*", "*t", "???"}) {
         for (const char* from : {"abet", "tea", "stoneab", "gnisrt", "Sing", "zebraist"}) {
             const LetterPool pool = PoolOf(from);
-            const Run run = CollectFrom(path, pattern, &pool);
+            const ReaderRun run = CollectFrom(path, pattern, &pool);
             std::vector<std::string> want;
             for (const std::string& w : sorted)
                 if (Glob(pattern, w.c_str()) && static_cast<int>(w.size()) <= pool.total && Spellable(w, pool))
@@ -139,7 +139,7 @@ TEST(CompressedReader, PoolSkipsSectionsWhoseFirstLetterIsMissing) {
     CompileDictionary(path, {"act", "bat", "bet", "bit", "cat", "tab", "aaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbb",
                              "ccccccccccccccc"});
     LetterPool pool = PoolOf("act");
-    Run run = CollectFrom(path, "???", &pool);
+    ReaderRun run = CollectFrom(path, "???", &pool);
     EXPECT_EQ(run.words, (std::vector<std::string>{"act", "cat"}));
     // act, bat (skips to c), cat, tab, and the first 15-letter word ends the file: bet and bit
     // are never read.
@@ -179,7 +179,7 @@ TEST(CompressedReader, UnlimitedLettersAndTheLeftOverPool) {
         const LetterPool pool = PoolOf(c.from);
         ResetSearchState();
         CompressedDictionaryReader reader(path.c_str(), 5120);
-        Run run = Collect(reader, "*", &pool);
+        ReaderRun run = Collect(reader, "*", &pool);
         EXPECT_EQ(run.words, c.words) << c.from;
     }
     // What is left after "teat" from a, e and unlimited t.
@@ -204,7 +204,7 @@ TEST(CompressedReader, DictionaryWithoutOneLetterWordsStartsAtLengthTwo) {
     const std::vector<uint8_t> bytes = ReadBytes(path);
     ASSERT_EQ(bytes[IndexBytes], LengthMarker);
     for (const char* pattern : {"*", "?*", "b*"}) {
-        const Run run = CollectFrom(path, pattern);
+        const ReaderRun run = CollectFrom(path, pattern);
         ASSERT_FALSE(run.words.empty()) << pattern;
         EXPECT_EQ(run.lengths.front(), 2) << pattern;
     }
@@ -216,7 +216,7 @@ TEST(CompressedReader, EmptyDictionaryIsValidAndYieldsNothing) {
     const std::string path = dir.file("empty.vcb");
     CompileDictionary(path, {});
     for (const char* pattern : {"*", "a", "???????????????"}) {
-        const Run run = CollectFrom(path, pattern);
+        const ReaderRun run = CollectFrom(path, pattern);
         EXPECT_TRUE(run.words.empty());
         EXPECT_EQ(run.code, CandidateNoMore);
         EXPECT_EQ(run.checked, 0);
@@ -256,8 +256,8 @@ TEST(CompressedReader, SectionsBeyondTheLongestLengthEndTheFile) {
     const std::string path = dir.file("long.vcb");
     CompileDictionary(path, {"a", "abcdefghijklmno", "zzzzzzzzzzzzzzz"});
     // The permutation squeeze can ask for a length beyond 15.
-    for (int16_t minLength : {16, 25, 40, 32767}) {
-        const Run run = CollectFrom(path, "*", nullptr, minLength);
+    for (int16_t minLength : {int16_t{16}, int16_t{25}, int16_t{40}, int16_t{32767}}) {
+        const ReaderRun run = CollectFrom(path, "*", nullptr, minLength);
         EXPECT_TRUE(run.words.empty()) << minLength;
         EXPECT_EQ(run.code, CandidateNoMore);
         EXPECT_EQ(run.checked, 0) << minLength;
@@ -366,17 +366,21 @@ namespace {
 
 // Checks what a reader handed out from a damaged file: real words only, each as long as the
 // reader says, fitting the pattern and spellable from the pool.
-void ExpectSaneRun(const Run& run, const char* pattern, const LetterPool* pool, const std::string& what) {
+void ExpectSaneRun(const ReaderRun& run, const char* pattern, const LetterPool* pool, const std::string& what) {
     ASSERT_NE(run.code, CandidateFound) << what;
     ASSERT_LE(run.words.size(), 1000000u) << what << ": the reader never ended";
     for (size_t i = 0; i < run.words.size(); ++i) {
         const std::string& w = run.words[i];
         ASSERT_GE(w.size(), 1u) << what;
         ASSERT_LE(w.size(), static_cast<size_t>(MaxWordLength)) << what;
-        for (char c : w) ASSERT_TRUE(c >= 'a' && c <= 'z') << what << ": " << w;
+        for (char c : w) {
+            ASSERT_TRUE(c >= 'a' && c <= 'z') << what << ": " << w;
+        }
         ASSERT_EQ(run.lengths[i], static_cast<int>(w.size())) << what;
         ASSERT_TRUE(Glob(pattern, w.c_str())) << what << ": " << w;
-        if (pool != nullptr && pool->total != 0) ASSERT_TRUE(Spellable(w, *pool)) << what << ": " << w;
+        if (pool != nullptr && pool->total != 0) {
+            ASSERT_TRUE(Spellable(w, *pool)) << what << ": " << w;
+        }
     }
 }
 
@@ -398,7 +402,7 @@ TEST(DamagedDictionary, TruncatedAnywhereGivesTheWordsBeforeTheCut) {
     const std::string cut = dir.file("cut.vcb");
     for (size_t size = IndexBytes; size < bytes.size(); ++size) {
         WriteBytes(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
-        const Run run = CollectFrom(cut, "*");
+        const ReaderRun run = CollectFrom(cut, "*");
         ASSERT_LE(run.words.size(), words.size());
         ASSERT_TRUE(std::equal(run.words.begin(), run.words.end(), words.begin())) << size;
         ASSERT_EQ(run.code, CandidateNoMore);
@@ -431,7 +435,7 @@ TEST(DamagedDictionary, BrokenBodiesEndTheFile) {
         WriteBytes(path, bytes);
         ResetSearchState();
         CompressedDictionaryReader reader(path.c_str(), 5120);
-        const Run run = Collect(reader, "*");
+        const ReaderRun run = Collect(reader, "*");
         EXPECT_EQ(run.words, c.words) << c.what;
         EXPECT_EQ(run.code, CandidateNoMore) << c.what;
         EXPECT_TRUE(reader.bodyDamaged()) << c.what;
@@ -452,7 +456,7 @@ TEST(DamagedDictionary, RandomBodiesNeverBreakTheReader) {
             for (int e = 1; e < IndexEntries; ++e) PutLE32(bytes.data() + 4 * e, static_cast<uint32_t>(random() % 2200));
         for (size_t i = 0; i < bodySize; ++i) {
             // Mostly bytes that occur, with some that do not.
-            const uint32_t r = random() % 100;
+            const uint32_t r = static_cast<uint32_t>(random() % 100);
             bytes.push_back(r < 10 ? static_cast<uint8_t>(random() % 15)
                             : r < 15 ? LengthMarker
                             : r < 18 ? static_cast<uint8_t>(251 + random() % 5)
@@ -462,7 +466,7 @@ TEST(DamagedDictionary, RandomBodiesNeverBreakTheReader) {
         const char* pattern = patterns[round % 9];
         const LetterPool pool = PoolOf(pools[round % 6]);
         const int16_t minLength = static_cast<int16_t>(round % 7 == 0 ? random() % 30 : 0);
-        const Run run = CollectFrom(path, pattern, &pool, minLength, 0);
+        const ReaderRun run = CollectFrom(path, pattern, &pool, minLength, 0);
         ExpectSaneRun(run, pattern, &pool, "round " + std::to_string(round));
     }
 }

@@ -1,6 +1,7 @@
 // The compressed format byte for byte as the writer produces it, and the writer's refusals.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "engine/compressed_dictionary_reader.h"
@@ -131,7 +132,7 @@ TEST(DictionaryWriter, RefusesWhatWouldBreakTheFile) {
     EXPECT_EQ(writer.finish(), WriterOk);
     ASSERT_EQ(DosClose(file), 0);
 
-    const Run run = CollectFrom(dir.file("x.vcb"), "*");
+    const ReaderRun run = CollectFrom(dir.file("x.vcb"), "*");
     EXPECT_EQ(run.words, (std::vector<std::string>{"dog", "dog", "abcdefghijklmno"}));
     EXPECT_EQ(run.code, CandidateNoMore);
 }
@@ -170,7 +171,7 @@ TEST(DictionaryWriter, RoundTripOfRandomWordSets) {
         CompileDictionary(path, words);
         std::vector<std::string> expected = words;
         SortDictionaryWords(expected);
-        const Run run = CollectFrom(path, "*");
+        const ReaderRun run = CollectFrom(path, "*");
         ASSERT_EQ(run.words, expected) << "round " << round;
         EXPECT_EQ(run.checked, static_cast<int32_t>(expected.size()));
 
@@ -183,7 +184,7 @@ TEST(DictionaryWriter, RoundTripOfRandomWordSets) {
                 std::vector<std::string> want;
                 for (const std::string& w : expected)
                     if (static_cast<int>(w.size()) == length && w[0] == c) want.push_back(w);
-                const Run section = CollectFrom(path, pattern.c_str());
+                const ReaderRun section = CollectFrom(path, pattern.c_str());
                 ASSERT_EQ(section.words, want) << pattern;
             }
         }

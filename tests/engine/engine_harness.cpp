@@ -91,10 +91,10 @@ void ResetSearchState() {
     progressWindow = 0;
 }
 
-Run Collect(DictionaryReader& reader, const char* pattern, const LetterPool* pool, int16_t minLength,
+ReaderRun Collect(DictionaryReader& reader, const char* pattern, const LetterPool* pool, int16_t minLength,
             int16_t startLetter) {
     static const LetterPool none = {};
-    Run run;
+    ReaderRun run;
     char out[MaxWordLength + 1];
     int code = reader.nextCandidate(out, pattern, pool != nullptr ? pool : &none, minLength, startLetter);
     while (code == CandidateFound) {
@@ -108,7 +108,7 @@ Run Collect(DictionaryReader& reader, const char* pattern, const LetterPool* poo
     return run;
 }
 
-Run CollectFrom(const std::string& path, const char* pattern, const LetterPool* pool, int16_t minLength,
+ReaderRun CollectFrom(const std::string& path, const char* pattern, const LetterPool* pool, int16_t minLength,
                 int16_t startLetter) {
     ResetSearchState();
     CompressedDictionaryReader reader(path.c_str(), 5120);

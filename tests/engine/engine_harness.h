@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dictionary_compiler.h"
 #include "engine/dictionary_reader.h"
 #include "engine/search_state.h"
 
@@ -42,7 +43,7 @@ LetterPool PoolOf(const char* letters);
 // Puts the search state back to what a new search starts with.
 void ResetSearchState();
 
-struct Run {
+struct ReaderRun {
     std::vector<std::string> words;  // the candidates, in order
     std::vector<int> lengths;        // wordLength() after each
     int code = -1;                   // the code that ended the run
@@ -50,10 +51,10 @@ struct Run {
 };
 
 // Sets up `pattern` on `reader` and draws candidates until a non-zero code.
-Run Collect(DictionaryReader& reader, const char* pattern, const LetterPool* pool = nullptr,
+ReaderRun Collect(DictionaryReader& reader, const char* pattern, const LetterPool* pool = nullptr,
             int16_t minLength = 0, int16_t startLetter = 0);
 // The same on a fresh CompressedDictionaryReader over `path` (search state reset first).
-Run CollectFrom(const std::string& path, const char* pattern, const LetterPool* pool = nullptr,
+ReaderRun CollectFrom(const std::string& path, const char* pattern, const LetterPool* pool = nullptr,
                 int16_t minLength = 0, int16_t startLetter = 0);
 
 }  // namespace enginetest

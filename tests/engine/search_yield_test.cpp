@@ -86,10 +86,10 @@ protected:
 
     // Runs "*" over the dictionary with the window as progressWindow; the clock moves `msPerWord`
     // between two candidates.
-    Run Search(DWORD msPerWord = 0) {
+    ReaderRun Search(DWORD msPerWord = 0) {
         progressWindow = window;
         CompressedDictionaryReader reader(path.c_str(), 5120);
-        Run run;
+        ReaderRun run;
         const LetterPool none = {};
         char out[MaxWordLength + 1];
         int code = reader.nextCandidate(out, "*", &none, 0, 0);
@@ -113,7 +113,7 @@ protected:
 TEST_F(SearchYieldTest, FirstYieldAfter200WordsSetsTheMeasuredRate) {
     // One millisecond a word: 200 words in 199 ms is about 1005 words a second, so about a
     // hundred words a yield.
-    const Run run = Search(1);
+    const ReaderRun run = Search(1);
     EXPECT_EQ(run.code, CandidateNoMore);
     EXPECT_EQ(run.words.size(), 1000u);
     ASSERT_GE(progress.size(), 2u);
@@ -125,7 +125,7 @@ TEST_F(SearchYieldTest, FirstYieldAfter200WordsSetsTheMeasuredRate) {
 
 TEST_F(SearchYieldTest, RecomputesEveryTenthYieldAndTwiceAsOftenWhenMinimised) {
     // No time passes: the elapsed time counts as 10 ms.
-    Run run = Search(0);
+    ReaderRun run = Search(0);
     ASSERT_GE(progress.size(), 1u);
     EXPECT_EQ(progress[0].perYield, 2000u);  // 200 words in 10 ms
     EXPECT_EQ(progress.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(SearchYieldTest, PauseParksTheSearchUntilResume) {
         stateWhilePaused = pauseState;
         PostMessage(window, WM_COMMAND, ResumeCommand, 0);
     }, "resume");
-    const Run run = Search(0);
+    const ReaderRun run = Search(0);
     EXPECT_EQ(stateWhilePaused, 2);
     EXPECT_EQ(checkedWhilePaused, 200);  // parked in the first yield: not one word more read
     EXPECT_EQ(run.code, CandidateNoMore);
@@ -167,7 +167,7 @@ TEST_F(SearchYieldTest, ExitDuringThePauseStopsTheSearch) {
         if (progress.size() == 1) PostMessage(window, WM_COMMAND, PauseCommand, 0);
     };
     headless::Do([this] { PostMessage(window, WM_COMMAND, IDCANCEL, 0); }, "exit");
-    const Run run = Search(0);
+    const ReaderRun run = Search(0);
     EXPECT_EQ(run.code, CandidateStopped);
     EXPECT_EQ(run.checked, 200);
     EXPECT_EQ(run.words.size(), 199u);  // the 200th word was read, never handed out
@@ -177,7 +177,7 @@ TEST_F(SearchYieldTest, StopTakesEffectAtTheYieldThatDispatchesIt) {
     onProgress = [this] {
         if (progress.size() == 3) PostMessage(window, WM_COMMAND, IDCANCEL, 0);
     };
-    const Run run = Search(1);
+    const ReaderRun run = Search(1);
     EXPECT_EQ(run.code, CandidateStopped);
     EXPECT_EQ(run.checked, 400);  // yields at 200, 300, 400: the third one stops
     EXPECT_EQ(progress.size(), 3u);
@@ -187,7 +187,7 @@ TEST_F(SearchYieldTest, StopWithoutAProgressWindow) {
     // kestrum-cli has no window: a stop flag raised from outside is still seen at the yield.
     CompressedDictionaryReader reader(path.c_str(), 5120);
     abortFlag = 1;
-    const Run run = Collect(reader, "*");
+    const ReaderRun run = Collect(reader, "*");
     EXPECT_EQ(run.code, CandidateStopped);
     EXPECT_EQ(run.checked, 200);
     EXPECT_TRUE(progress.empty());
@@ -195,7 +195,7 @@ TEST_F(SearchYieldTest, StopWithoutAProgressWindow) {
 
 TEST_F(SearchYieldTest, QuitDuringASearchStopsItAndStaysQueued) {
     PostQuitMessage(7);
-    const Run run = Search(0);
+    const ReaderRun run = Search(0);
     EXPECT_EQ(run.code, CandidateStopped);
     EXPECT_EQ(abortFlag, 1);
     MSG msg;
