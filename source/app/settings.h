@@ -1,0 +1,44 @@
+// The program's one setting: the files directory, where the user keeps saved results files and
+// ASCII exports. It lives in ".\kestrum.ini", section "FILES", key "PATH", is read once at
+// start-up and is the first folder the Open and Save dialogs show.
+#pragma once
+
+#include "platform/types.h"
+
+// The settings file, its section and key, and the directory used until a setting replaces it.
+inline constexpr const char* SETTINGS_FILE_NAME = ".\\kestrum.ini";
+inline constexpr const char* SETTINGS_SECTION = "FILES";
+inline constexpr const char* SETTINGS_PATH_KEY = "PATH";
+inline constexpr const char* FILES_DEFAULT_PATH = ".\\files";
+
+// Room for the directory's path and its terminator. A path read from the settings file is at
+// most FilesDirectoryMaxLength characters; a longer one is refused whole, never cut.
+constexpr int FilesDirectorySize = 128;
+constexpr int FilesDirectoryMaxLength = FilesDirectorySize - 1;
+
+// String ids of the settings messages (all shown with caption 97 and the stop icon, no owner).
+constexpr UINT PATH_IS_A_FILE_TEXT = 96;
+constexpr UINT SETTINGS_PROBLEM_CAPTION = 97;
+constexpr UINT CANNOT_CREATE_SETTINGS_TEXT = 98;
+constexpr UINT CANNOT_CREATE_DIRECTORY_TEXT = 99;
+
+// The files directory: FILES_DEFAULT_PATH until LoadSettings adopts a usable setting.
+const char* GetFilesDirectory();
+
+// The start-up step. A missing settings file is created with the current directory (the
+// default) and nothing is checked. Otherwise PATH is read (a missing key means the default) and
+// given to SetFilesDirectory. The settings file itself is never changed here.
+void LoadSettings();
+
+// Writes PATH = the files directory into the settings file, creating it if needed; shows
+// message 98 when that fails. Answers whether it was written.
+bool SaveSettings();
+
+// Adopts `path` as the files directory when it names a directory, or when it names nothing and
+// the directory can be made. A path naming a file gets message 96; one that cannot be made
+// (an empty or too long path included) gets message 99. A refused path leaves the directory as
+// it was. Answers whether the path was adopted.
+bool SetFilesDirectory(const char* path);
+
+// Back to the state before the first LoadSettings (for tests).
+void ResetSettings();
