@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "engine/compressed_dictionary_reader.h"
 #include "platform/files.h"
+#include "userdict/user_dictionary_reader.h"
 
 namespace {
 
@@ -14,9 +15,40 @@ const char* const Name = "words";
 void PrintWordsHelp() {
     std::printf(
         "Usage: kestrum-cli words FILE\n"
-        "Lists every word of the compressed dictionary FILE in file order, one a line.\n\n"
+        "Lists every word of the compressed dictionary FILE in file order, one a line.\n"
+        "A plain-text FILE is read as a user dictionary (kestrum.usr): its lines that are\n"
+        "words, in file order.\n\n"
         "Exit status: 0 listed, 1 FILE could not be read, is not a dictionary or is damaged\n"
         "(the words before the damage are listed), 2 usage error.\n");
+}
+
+// True when every byte of the file is text (printable, tab, CR, LF, or the DOS end-of-file
+// mark): a file that is not a compressed dictionary is then read as a user dictionary.
+bool IsPlainTextFile(const char* path) {
+    DosFile* file = DosOpen(path, "rb");
+    if (file == nullptr) return false;
+    int c;
+    bool text = true;
+    while (text && (c = DosGetc(file)) != -1)
+        text = (c >= 32 && c < 127) || c == '\t' || c == '\r' || c == '\n' || c == 26;
+    DosClose(file);
+    return text;
+}
+
+// Lists the words of a user dictionary: the lines a search takes as words, in file order.
+int ListUserDictionary(const char* path) {
+    UserDictionaryReader reader(path, UserDictionaryBufferSize);
+    const LetterPool noLetters = {};
+    char word[MaxWordLength + 1];
+    int code = reader.nextCandidate(word, "*", &noLetters, 0, 0);
+    if (code == CandidateNoFile) return Failure(Name, std::string("cannot open '") + path + "'");
+    while (code == CandidateFound) {
+        std::printf("%s\n", word);
+        code = reader.nextCandidate(word, nullptr, nullptr, 0, 0);
+    }
+    std::fflush(stdout);
+    if (std::ferror(stdout)) return Failure(Name, "cannot write to standard output");
+    return code == CandidateStopped ? Failure(Name, "stopped") : ExitOk;
 }
 
 // Lists the words of a compressed dictionary. Answers the exit status.
@@ -29,6 +61,7 @@ int ListCompressedDictionary(const char* path) {
 
     long listed = 0;
     int code = reader.nextCandidate(word, "*", &noLetters, 0, 0);
+    if (code == CandidateInvalidFile && IsPlainTextFile(path)) return ListUserDictionary(path);
     if (code == CandidateInvalidFile) return Failure(Name, std::string("'") + path + "' is not a Kestrum dictionary");
     if (code == CandidateNoFile) return Failure(Name, std::string("cannot open '") + path + "'");
     while (code == CandidateFound) {

@@ -8,6 +8,8 @@
 
 int RunMkdict(int argc, char** argv);
 int RunWords(int argc, char** argv);
+int RunExport(int argc, char** argv);
+int RunInfo(int argc, char** argv);
 
 namespace {
 
@@ -15,6 +17,8 @@ namespace {
 const Subcommand subcommands[] = {
     {"mkdict", RunMkdict, "-o OUT.vcb WORDLIST...", "compile word lists into a compressed dictionary"},
     {"words", RunWords, "FILE", "list the words of a dictionary, in file order"},
+    {"export", RunExport, "[-o FILE.asc] FILE.kst", "write the ASCII report of a results file"},
+    {"info", RunInfo, "FILE.kst", "show the header and record count of a results file"},
 };
 
 void PrintHelp(FILE* out) {
