@@ -31,6 +31,16 @@ bool OnlyFreeWords(const char* rest) {
     return true;
 }
 
+// Counts a match and appends it as one record. The record width is chosen when the results
+// file is created so that every match the request can produce fits it; a text that would not
+// fit is never cut (that would list other words) and, not being written, is not counted, so
+// that the header's count always equals the records.
+void WriteMatch(const char* line) {
+    if (std::strlen(line) > static_cast<size_t>(resultsLineWidth)) return;
+    ++matchCount;
+    AppendResultRecord(line);
+}
+
 // What one level knows while it draws candidates from its readers.
 struct Level {
     HWND owner;
@@ -71,8 +81,7 @@ int16_t HandleCandidate(const Level& level, DictionaryReader& reader, const char
         return 0;
     }
     if (PassesIncludeExclude(candidate) == 0) return 0;
-    ++matchCount;
-    AppendResultRecord(line);
+    WriteMatch(line);
     return 1;
 }
 
@@ -233,8 +242,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     if ((restMarker == 1 && pool.total == 0) || (findWord[0] == '\0' && useAll == 0) ||
         (findWord[0] == '\0' && useAll == 1 && pool.total == 0)) {
         if (lineLength == 0) return 0;
-        ++matchCount;
-        AppendResultRecord(lineSoFar);
+        WriteMatch(lineSoFar);
         return 0;
     }
 
