@@ -10,6 +10,7 @@ int RunMkdict(int argc, char** argv);
 int RunWords(int argc, char** argv);
 int RunExport(int argc, char** argv);
 int RunInfo(int argc, char** argv);
+int RunSearch(int argc, char** argv);
 
 namespace {
 
@@ -19,6 +20,7 @@ const Subcommand subcommands[] = {
     {"words", RunWords, "FILE", "list the words of a dictionary, in file order"},
     {"export", RunExport, "[-o FILE.asc] FILE.kst", "write the ASCII report of a results file"},
     {"info", RunInfo, "FILE.kst", "show the header and record count of a results file"},
+    {"search", RunSearch, "[OPTIONS] FIND", "search the dictionaries of a directory as the form does"},
 };
 
 void PrintHelp(FILE* out) {

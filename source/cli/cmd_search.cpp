@@ -1,0 +1,391 @@
+// kestrum-cli search: one search from a shell, exactly as the program runs it when a person
+// fills the search form with these fields and presses Search, and the search runs to its end.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/validation.h"
+#include "cli/cli.h"
+#include "engine/search_driver.h"
+#include "engine/search_state.h"
+#include "engine/subsets.h"
+#include "engine/words.h"
+#include "platform/files.h"
+#include "platform/program.h"
+#include "platform/windows.h"
+#include "results/results_file.h"
+
+namespace {
+
+const char* const Name = "search";
+
+constexpr UINT TextCannotOpenOutput = 16;   // "Unable to Open Output File."
+constexpr UINT CaptionFileError = 17;       // "File Error."
+constexpr UINT CaptionSaveError = 32;       // "Save Error"
+constexpr UINT TextCannotOpenSource = 80;   // "Unable to Open Source File ."
+constexpr UINT TextCannotOpenDestination = 81;  // "Unable to Open Destination File."
+constexpr UINT TextCopyFailed = 82;         // "Copy Failed."
+
+constexpr int ExitInterrupted = 130;
+
+void PrintSearchHelp() {
+    std::printf(
+        "Usage: kestrum-cli search [-C DIR] [-f FROM] [-i INCLUDE] [-x EXCLUDE] [-u] [-p]\n"
+        "                          [-o FILE.kst] [-q] FIND\n"
+        "Searches the dictionaries (*.vcb, then kestrum.usr) of DIR as the search form does.\n\n"
+        "  FIND        the pattern: letters, ? (or /) one letter, * any run, a number n for n\n"
+        "              letters, blanks between words, a final ! for as many words as FROM needs\n"
+        "  -C DIR      the working directory (default: the current one); other paths are\n"
+        "              taken in it\n"
+        "  -f FROM     the letters to spell from; upper case = any number of times (one word)\n"
+        "  -i INCLUDE  letters a one-word answer must contain\n"
+        "  -x EXCLUDE  letters a one-word answer must not contain\n"
+        "  -u          Use All FROM Letters\n"
+        "  -p          Suppress Permutations (multi-word searches)\n"
+        "  -o FILE.kst save the finished results file there\n"
+        "  -q          list nothing on standard output\n\n"
+        "Each match is listed on standard output, one a line; the counters follow on standard\n"
+        "error. Exit status: 0 searched, 1 a file could not be opened or created, 2 refused by\n"
+        "validation (its message on standard error) or usage error, 130 interrupted.\n");
+}
+
+// ---- Interruption ----
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+    interrupted = 1;
+    abortFlag = 1;  // the search stops at its next yield, as Exit or Cancel would stop it
+}
+
+// ---- The progress line and the stop flag, at every yield ----
+
+bool progressShown = false;
+DWORD lastProgress = 0;
+
+void DrawProgress() {
+    std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld", static_cast<long>(wordsChecked),
+                 static_cast<long>(matchCount));
+    std::fflush(stderr);
+    progressShown = true;
+}
+
+void ClearProgress() {
+    if (!progressShown) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    progressShown = false;
+}
+
+LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == PROGRESS_COMMAND) {
+        // A reader that starts a search clears abortFlag; an interrupt is never forgotten.
+        if (interrupted) abortFlag = 1;
+        static const bool onTerminal = isatty(STDERR_FILENO) == 1;
+        const DWORD now = GetTickCount();
+        if (onTerminal && (!progressShown || now - lastProgress >= 100)) {
+            lastProgress = now;
+            DrawProgress();
+        }
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND CreateProgressWindow() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ProgressProc;
+    wc.hInstance = appInstance;
+    wc.lpszClassName = "KestrumCliProgress";
+    RegisterClass(&wc);
+    return CreateWindow("KestrumCliProgress", "", 0, 0, 0, 1, 1, 0, 0, appInstance, nullptr);
+}
+
+// ---- The fields, as the form's filters would let them be typed ----
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// FIND: lower case, `/` typed as `?`; letters, digits, blanks, ?, *, !.
+bool TakeFind(const char* text, char* out) {
+    size_t n = std::strlen(text);
+    if (n > static_cast<size_t>(MaxFindLength)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = Lower(text[i]);
+        if (c == '/') c = '?';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '?' ||
+                        c == '*' || c == '!';
+        if (!ok) return false;
+        out[i] = c;
+    }
+    out[n] = '\0';
+    return true;
+}
+
+// FROM (case kept), INCLUDE and EXCLUDE (lower-cased): letters only, within the field's length.
+bool TakeLetters(const char* text, char* out, size_t size, bool keepCase) {
+    size_t n = std::strlen(text);
+    if (n > size - 1) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!IsAsciiLetter(text[i])) return false;
+        out[i] = keepCase ? text[i] : Lower(text[i]);
+    }
+    out[n] = '\0';
+    return true;
+}
+
+struct Options {
+    const char* directory = nullptr;
+    const char* find = nullptr;
+    const char* from = "";
+    const char* include = "";
+    const char* exclude = "";
+    const char* output = nullptr;
+    bool useAll = false;
+    bool suppress = false;
+    bool quiet = false;
+};
+
+// Parses the arguments; answers -1 when they are fine, else the exit status.
+int ParseArguments(int argc, char** argv, Options& o) {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!optionsEnd && std::strcmp(arg, "--") == 0) {
+            optionsEnd = true;
+            continue;
+        }
+        if (optionsEnd || arg[0] != '-' || arg[1] == '\0') {
+            if (o.find != nullptr) return UsageError(Name, "only one FIND may be given (quote a FIND with blanks)");
+            o.find = arg;
+            continue;
+        }
+        const char letter = arg[1];
+        if (std::strchr("uqp", letter) != nullptr && arg[2] == '\0') {
+            if (letter == 'u') o.useAll = true;
+            if (letter == 'p') o.suppress = true;
+            if (letter == 'q') o.quiet = true;
+            continue;
+        }
+        if (std::strchr("Cfixo", letter) == nullptr) {
+            return UsageError(Name, std::string("unknown option '") + arg + "'");
+        }
+        const char* value = arg[2] != '\0' ? arg + 2 : nullptr;
+        if (value == nullptr) {
+            if (i + 1 >= argc) return UsageError(Name, std::string("option '-") + letter + "' needs a value");
+            value = argv[++i];
+        }
+        switch (letter) {
+            case 'C': o.directory = value; break;
+            case 'f': o.from = value; break;
+            case 'i': o.include = value; break;
+            case 'x': o.exclude = value; break;
+            default: o.output = value; break;
+        }
+    }
+    if (o.find == nullptr) return UsageError(Name, "no FIND given");
+    if (o.output != nullptr && o.output[0] == '\0') return UsageError(Name, "-o needs a file name");
+    return -1;
+}
+
+// ---- What this run leaves behind: nothing but the -o file ----
+
+struct RunFiles {
+    bool instance = false;
+    bool resultsCreated = false;
+
+    ~RunFiles() {
+        if (resultsFile != nullptr) CloseResultsFile();
+        if (resultsCreated) {
+            SetResultsFileName("");
+            DosRemove(resultsFileName);
+        }
+        DeleteSubsetFiles();
+        if (instance) ReleaseInstance();
+    }
+};
+
+// Copies the finished results file byte for byte to `destination`, through a file beside it
+// that takes its place in one step, so a failed copy leaves no partial file. Answers 1 or 0
+// (the program's message shown).
+int SaveResults(const char* destination) {
+    DosFile* source = DosOpen(resultsFileName, "rb");
+    if (source == nullptr) {
+        ShowMessage(0, TextCannotOpenSource, CaptionSaveError, MB_ICONSTOP);
+        return 0;
+    }
+    char part[4096];
+    const int length = std::snprintf(part, sizeof part, "%s.%X.tmp", destination,
+                                     static_cast<unsigned>(appInstance));
+    DosFile* target = length > 0 && static_cast<size_t>(length) < sizeof part ? DosOpen(part, "wb") : nullptr;
+    if (target == nullptr) {
+        DosClose(source);
+        ShowMessage(0, TextCannotOpenDestination, CaptionSaveError, MB_ICONSTOP);
+        return 0;
+    }
+    char buffer[8192];
+    bool ok = true;
+    size_t got;
+    while ((got = DosRead(source, buffer, sizeof buffer)) > 0) {
+        if (DosWrite(target, buffer, got) != got) {
+            ok = false;
+            break;
+        }
+    }
+    if (DosError(source) != 0) ok = false;
+    DosClose(source);
+    if (DosClose(target) != 0) ok = false;
+    if (ok && DosReplace(part, destination) != 0) ok = false;
+    if (!ok) {
+        DosRemove(part);
+        ShowMessage(0, TextCopyFailed, CaptionSaveError, MB_ICONSTOP);
+        return 0;
+    }
+    return 1;
+}
+
+// Lists the records of the finished results file, without their trailing blanks.
+int ListRecords() {
+    DosFile* file = DosOpen(resultsFileName, "rb");
+    if (file == nullptr) {
+        ShowMessage(0, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
+        return 0;
+    }
+    static char output[1 << 16];
+    std::setvbuf(stdout, output, _IOFBF, sizeof output);
+    const size_t width = static_cast<size_t>(resultsLineWidth);
+    char record[RecordBufferSize + 1];
+    bool ok = DosSeek(file, ResultsHeaderSize, SEEK_SET) == 0;
+    while (ok && width > 0 && width <= static_cast<size_t>(RecordBufferSize) &&
+           DosRead(file, record, width) == width) {
+        size_t n = width;
+        while (n > 0 && record[n - 1] == ' ') --n;
+        record[n] = '\n';
+        std::fwrite(record, 1, n + 1, stdout);
+    }
+    DosClose(file);
+    std::fflush(stdout);
+    return std::ferror(stdout) ? 0 : 1;
+}
+
+void PrintCounters() {
+    ClearProgress();
+    std::fprintf(stderr, "Words Checked: %ld\nMatches Found: %ld\n", static_cast<long>(wordsChecked),
+                 static_cast<long>(matchCount));
+}
+
+}  // namespace
+
+int RunSearch(int argc, char** argv) {
+    if (WantsHelp(argc, argv)) {
+        PrintSearchHelp();
+        return ExitOk;
+    }
+    Options o;
+    if (int status = ParseArguments(argc, argv, o); status >= 0) return status;
+
+    // The form: what its fields and filters would hold.
+    SearchRequest& request = searchRequest;
+    std::memset(&request, 0, sizeof request);
+    if (!TakeFind(o.find, request.findText)) {
+        return UsageError(Name, "FIND holds at most 35 of: letters, digits, blanks, ? / * !");
+    }
+    if (!TakeLetters(o.from, request.fromLetters, sizeof request.fromLetters, true)) {
+        return UsageError(Name, "FROM holds at most 40 letters");
+    }
+    if (!TakeLetters(o.include, request.includeLetters, sizeof request.includeLetters, false)) {
+        return UsageError(Name, "INCLUDE holds at most 15 letters");
+    }
+    if (!TakeLetters(o.exclude, request.excludeLetters, sizeof request.excludeLetters, false)) {
+        return UsageError(Name, "EXCLUDE holds at most 15 letters");
+    }
+    TrimBlanks(request.findText);
+    IsMultiWordFind(request.findText);
+    if (request.multiWord == 1) {
+        // The main window disables INCLUDE and EXCLUDE for a multi-word search.
+        request.includeLetters[0] = '\0';
+        request.excludeLetters[0] = '\0';
+    }
+    request.useAllFromLetters = o.useAll ? 1 : 0;
+    request.suppressPermutations = (o.suppress && request.multiWord == 1) ? 1 : 0;
+
+    if (o.directory != nullptr) {
+        const std::string path = DosResolvePath(o.directory);
+        if (!DosIsDirectory(path.c_str()) || chdir(path.c_str()) != 0) {
+            return Failure(Name, std::string("cannot work in '") + o.directory + "'");
+        }
+    }
+
+    if (ValidateSearch(0) == 0) {
+        std::fprintf(stderr, "kestrum-cli %s: refused (message %u)\n", Name, validationMessageId);
+        return ExitUsage;
+    }
+
+    // From here on the run makes files; an interrupt only stops the work, so that they are
+    // always removed, and a closed standard output is an error to report, not a kill.
+    struct sigaction action{};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    RunFiles files;
+    appInstance = AcquireInstance();
+    if (appInstance == 0) return Failure(Name, "no instance handle is free");
+    files.instance = true;
+
+    BuildCatalogue();
+    progressWindow = CreateProgressWindow();
+
+    // The subset step: a multi-word search spells from lower-case FROM letters, read from
+    // subset dictionaries when FROM is given.
+    subsetsBuilt = 0;
+    readerBufferSize = static_cast<uint16_t>(OneWordReaderBufferSize);
+    if (request.multiWord == 1) {
+        readerBufferSize = static_cast<uint16_t>(MultiWordReaderBufferSize);
+        for (char* p = request.fromLetters; *p != '\0'; ++p) *p = Lower(*p);
+        if (request.fromLetters[0] != '\0') {
+            wordsChecked = 0;
+            matchCount = 0;
+            const int built = BuildSubsets(request.fromLetters);
+            if (built != SubsetsReady) {
+                ClearProgress();
+                if (interrupted) return ExitInterrupted;
+                return ExitFailure;  // its message has been shown
+            }
+            subsetsBuilt = 1;
+        }
+    }
+
+    // The search, into the temporary results file.
+    const LetterPool pool = StartingPool();
+    files.resultsCreated = true;
+    if (CreateResultsFile() == 0) {
+        ShowMessage(0, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
+        return ExitFailure;
+    }
+    const int16_t code = SearchWords(progressWindow, request.findPattern, pool, "", 0, 0, 0);
+    const bool writeFailed = CloseResultsFile() != 0;
+    const bool stopped = code == 3;
+
+    // The header is finished with the final counts, also when nothing matched.
+    const bool finished = FinishResultsFile(0) == 1;
+    int status = ExitOk;
+    if (!finished || writeFailed) status = ExitFailure;
+    if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
+    if (interrupted) status = ExitInterrupted;
+
+    if (!o.quiet && finished && !ListRecords()) status = ExitFailure;
+    PrintCounters();
+    if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted)) {
+        if (!SaveResults(o.output)) status = ExitFailure;
+    }
+    DestroyWindow(progressWindow);
+    progressWindow = 0;
+    return status;
+}
