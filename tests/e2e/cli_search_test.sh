@@ -1,0 +1,125 @@
+# kestrum-cli search as a shell calls it: output, counters, exit status, the saved results file,
+# and a working directory left as it was found, also after an interrupt.
+. "$(dirname "$0")/lib.sh"
+set -f  # patterns such as c?t are arguments, never file names
+
+D="$WORK/data"
+mkdir -p "$D"
+printf '%s\n' a at ta do go act cat cot cut coat dog god tag > "$WORK/list"
+"$CLI" mkdict -o "$D/english.vcb" "$WORK/list" 2>/dev/null || fail "mkdict failed"
+printf 'cxt\r\ncats\r\n' > "$D/kestrum.usr"
+listing() { (cd "$D" && ls -A | sort | tr '\n' ' '); }
+clean=$(listing)
+
+# search DIR ARGS...: runs the search with -C DIR; sets out, err and rc.
+search() {
+  set +e
+  out=$("$CLI" search -C "$@" 2>"$WORK/err")
+  rc=$?
+  set -e
+  err=$(cat "$WORK/err")
+}
+
+# One word: every dictionary, then the user dictionary; counters on standard error.
+search "$D" 'C/T'
+expect_eq "status" 0 "$rc"
+expect_eq "c?t" "$(printf 'cat\ncot\ncut\ncxt')" "$out"
+echo "$err" | grep -qx 'Matches Found: 4' || fail "no match counter in: $err"
+echo "$err" | grep -qE '^Words Checked: [0-9]+$' || fail "no words counter in: $err"
+expect_eq "files left" "$clean" "$(listing)"
+
+# Multi-word with FROM letters: subsets, the rest marker, suppressed permutations.
+search "$D" -u -p -f catdog '??? !'
+expect_eq "status" 0 "$rc"
+expect_eq "??? !" "$(printf 'act dog\nact god\ncat dog\ncat god\ndog act\ndog cat\ngod act\ngod cat')" "$out"
+search "$D" -u -p -f catdog '* *'
+expect_eq "* * suppressed" "$(printf 'act dog\nact god\ncat dog\ncat god')" "$out"
+expect_eq "files left" "$clean" "$(listing)"
+
+# INCLUDE and EXCLUDE apply to one word only; -q lists nothing.
+search "$D" -i A -x o '???'
+expect_eq "include/exclude" "$(printf 'act\ncat\ntag')" "$out"
+search "$D" -q -i a '???'
+expect_eq "quiet" "" "$out"
+echo "$err" | grep -qx 'Matches Found: 3' || fail "quiet search still counts: $err"
+
+# Text after the rest marker is a warning, and the search goes on without it.
+search "$D" -f catdog 'cat!dog'
+expect_eq "status after warning" 0 "$rc"
+echo "$err" | grep -q 'ignore any part of the FIND pattern' || fail "no warning in: $err"
+
+# Refusals by validation: status 2, the message id and its text.
+while IFS='|' read -r id text args; do
+  eval "search \"\$D\" $args"
+  expect_eq "status of [$args]" 2 "$rc"
+  echo "$err" | grep -q "message $id" || fail "no message $id for [$args]: $err"
+  echo "$err" | grep -qF "$text" || fail "no text of message $id for [$args]: $err"
+done <<'CASES'
+68|exceeded the maximum permitted length of 35|a9b9c9d5
+1|exceeded the word length maximum|abcdefghijklmnop
+66|Include and Exclude the same letter|-i ab -x xb c?t
+71|must contain an entry in the FROM field|'cat dog'
+69|letters not found in your FROM field|-f aab aaa
+70|FIND length exceeds that of the FROM field|-f ab ab??
+75|maximum number of 15 words|-f abcdefghijklmnop 'a b c d e f g h i j k l m n o p'
+76|You have not supplied a FIND pattern|'   '
+CASES
+expect_eq "files left after refusals" "$clean" "$(listing)"
+
+# Usage errors: what the form's fields could not hold.
+for args in "'c,t'" "-f ab1 c?t" "-i 'a b' c?t" "'$(printf '%036d' 0)'" "-f $(printf 'a%.0s' $(seq 41)) '*'" "-z c?t" "" "c?t dog"; do
+  eval "search \"\$D\" $args"
+  expect_eq "usage status of [$args]" 2 "$rc"
+done
+
+# -o: the finished results file, byte for byte; its header counts the records.
+search "$D" -o saved.kst 'c?t'
+expect_eq "status with -o" 0 "$rc"
+f="$D/saved.kst"
+[ -f "$f" ] || fail "no saved file"
+width=$(od -An -tu2 -j0 -N2 "$f" | tr -d ' ')
+signature=$(od -An -tu4 -j2 -N4 "$f" | tr -d ' ')
+matches=$(od -An -tu4 -j6 -N4 "$f" | tr -d ' ')
+expect_eq "record width" 5 "$width"
+expect_eq "signature" 170260 "$signature"
+expect_eq "matchCount" 4 "$matches"
+expect_eq "file size" $((127 + 4 * 5)) "$(stat -c %s "$f")"
+expect_eq "find text" "c?t" "$(dd if="$f" bs=1 skip=14 count=3 2>/dev/null)"
+expect_eq "records" "cat  cot  cut  cxt  " "$(dd if="$f" bs=1 skip=127 2>/dev/null)"
+rm -f "$f"
+# Also when nothing matched: a finished header with no records.
+search "$D" -o none.kst 'zz?'
+expect_eq "status, no match" 0 "$rc"
+expect_eq "empty results size" 127 "$(stat -c %s "$D/none.kst")"
+rm -f "$D/none.kst"
+# A destination that cannot be created: the program's message, status 1, nothing left.
+search "$D" -o no/such/dir/x.kst 'c?t'
+expect_eq "status, bad -o" 1 "$rc"
+echo "$err" | grep -q 'Unable to Open Destination File.' || fail "no destination message: $err"
+expect_eq "files left after a failed save" "$clean" "$(listing)"
+search "$WORK/nowhere" 'c?t'
+expect_eq "status, no such directory" 1 "$rc"
+
+# Ctrl-C: the search stops as its stop flag stops it; -o keeps what was found, finished.
+B="$WORK/big"
+mkdir -p "$B"
+grep -E '^[a-z]{1,15}$' /usr/share/dict/american-english > "$WORK/big.list" || fail "no word list"
+"$CLI" mkdict -o "$B/english.vcb" "$WORK/big.list" 2>/dev/null
+set +e
+"$CLI" search -C "$B" -q -o part.kst -f abcdefghijklmnoy '!' 2>"$WORK/err" &
+pid=$!
+sleep 2
+kill -INT "$pid"
+wait "$pid"
+rc=$?
+set -e
+expect_eq "status after Ctrl-C" 130 "$rc"
+f="$B/part.kst"
+[ -f "$f" ] || fail "no results kept after Ctrl-C"
+width=$(od -An -tu2 -j0 -N2 "$f" | tr -d ' ')
+matches=$(od -An -tu4 -j6 -N4 "$f" | tr -d ' ')
+size=$(stat -c %s "$f")
+expect_eq "finished header after Ctrl-C" "$size" $((127 + matches * width))
+expect_eq "files left after Ctrl-C" "english.vcb part.kst " "$(cd "$B" && ls -A | sort | tr '\n' ' ')"
+grep -q '^Matches Found: ' "$WORK/err" || fail "no counters after Ctrl-C"
+echo "ok"
