@@ -83,7 +83,7 @@ uint32_t NowMs() {
 // Mouse reports while a button is held (so that captions and borders can be dragged), in the
 // extended coordinates where the terminal has them.
 constexpr const char* DragReportsOn = "\033[?1002h";
-constexpr const char* DragReportsOff = "\033[?1002l\033[?1000l\033[?1006l";
+constexpr const char* DragReportsOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
 
 class TerminalBackend : public BackendDriver {
 public:
@@ -202,14 +202,22 @@ public:
     }
 
     void present(Screen& screen) override {
+        // The layer presents whenever the program looks for messages; most of the time nothing
+        // has changed, and then nothing is sent.
+        bool busy = BusyProbe && BusyProbe();
+        bool cursor = screen.cursorVisible();
+        if (!screen.changed() && busy == busyShown_ && cursor == cursorShown_ &&
+            (!cursor || (screen.cursorX() == cursorX_ && screen.cursorY() == cursorY_)))
+            return;
         for (const Screen::Change& change : screen.changes())
             for (int i = 0; i < change.count; ++i) draw(screen, change.x + i, change.y);
-        bool busy = BusyProbe && BusyProbe();
         if (busy || busyShown_) drawBusyMark(screen, busy);
-        if (screen.cursorVisible() && screen.cursorX() >= 0 && screen.cursorY() >= 0 &&
-            screen.cursorX() < COLS && screen.cursorY() < LINES) {
+        cursorShown_ = cursor;
+        cursorX_ = screen.cursorX();
+        cursorY_ = screen.cursorY();
+        if (cursor && cursorX_ >= 0 && cursorY_ >= 0 && cursorX_ < COLS && cursorY_ < LINES) {
             curs_set(1);
-            wmove(stdscr, screen.cursorY(), screen.cursorX());
+            wmove(stdscr, cursorY_, cursorX_);
         } else {
             curs_set(0);
         }
@@ -376,6 +384,8 @@ private:
     bool mouse_ = false;
     bool busyShown_ = false;
     int closeRequests = 0;
+    bool cursorShown_ = false;
+    int cursorX_ = -1, cursorY_ = -1;
     int width_ = 80, height_ = 24;
     std::deque<InputEvent> pending_;
     TerminalMouse mouse;
