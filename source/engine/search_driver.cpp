@@ -41,6 +41,21 @@ void WriteMatch(const char* line) {
     AppendResultRecord(line);
 }
 
+// Levels of the search in progress, and whether the user dictionary exists. Nothing can add
+// or remove "kestrum.usr" while a search runs (Add New Word waits for the search and for every
+// other instance), so the top level looks for it once for all the levels below.
+int searchDepth = 0;
+bool userDictionaryExists = false;
+
+struct DepthGuard {
+    DepthGuard() {
+        if (searchDepth++ == 0) userDictionaryExists = DosAccess(UserDictionaryFileName, 0) == 0;
+    }
+    ~DepthGuard() { --searchDepth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 // What one level knows while it draws candidates from its readers.
 struct Level {
     HWND owner;
@@ -193,6 +208,7 @@ int RequiredLength(const LetterPool& pool, const char* findWord, int useAll) {
 int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
                     const char* lineSoFar, int16_t restMarker, int16_t minLength,
                     int16_t startLetter) {
+    const DepthGuard depth;
     const SearchRequest& request = searchRequest;
     int useAll = request.useAllFromLetters;
 
@@ -270,7 +286,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     }
     if (stopped) return 3;
 
-    if (DosAccess(UserDictionaryFileName, 0) == 0) {
+    if (userDictionaryExists) {
         UserDictionaryReader reader(UserDictionaryFileName, UserDictionaryBufferSize);
         if (abortFlag == 1) return 3;
         result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);

@@ -175,3 +175,31 @@ TEST_F(SearchDriverTest, StoppingADeepSearchReturnsThroughEveryLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SearchDriverTest, AnInvalidDictionaryIsPassedOverSilently) {
+    { std::ofstream("a.vcb", std::ios::binary) << "not a dictionary"; }
+    Dictionary("b.vcb", {"cat"});
+    Request("c?t", "");
+    EXPECT_NE(3, RunSearch());
+    EXPECT_EQ((Lines{"cat"}), Records());
+    EXPECT_TRUE(headless::Boxes().empty());
+}
+
+TEST_F(SearchDriverTest, ADictionaryThatWillNotOpenStopsTheWholeSearch) {
+    Dictionary("a.vcb", {"cat", "dog", "god"});
+    Dictionary("b.vcb", {"cot"});
+    Request("??? ???", "catdog");
+    BuildCatalogue();
+    std::filesystem::remove("b.vcb");  // gone after the catalogue was built
+    headless::Answer(IDOK);            // "Unable to Open Dictionary"
+    ASSERT_EQ(1, CreateResultsFile());
+    EXPECT_EQ(3, SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0));
+    CloseResultsFile();
+    // The first level found cat in a.vcb, and its second level stopped at b.vcb.
+    EXPECT_EQ((Lines{"cat dog", "cat god"}), Records());
+    EXPECT_EQ(1u, headless::Boxes().size());
+}
+
+}  // namespace

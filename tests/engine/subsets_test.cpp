@@ -154,3 +154,30 @@ TEST_F(SubsetTest, AStoppedBuildIsNeverReused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubsetTest, AnInvalidDictionaryGivesAnEmptySubset) {
+    appInstance = 0xF;
+    { std::ofstream("a.vcb", std::ios::binary) << "not a dictionary"; }
+    Dictionary("b.vcb", {"at", "cow"});
+    Dictionary("c.vcb", {"tea"});
+    EXPECT_EQ(3, BuildCatalogue());
+    ASSERT_EQ(SubsetsReady, BuildSubsets("aet"));
+    EXPECT_EQ(1560u, std::filesystem::file_size("F1.{}"));
+    EXPECT_EQ((std::vector<uint32_t>(IndexEntries, 1560)), Index("F1.{}"));
+    EXPECT_EQ(WordList{"at"}, ReadDictionary("F2.{}"));
+    EXPECT_EQ(WordList{"tea"}, ReadDictionary("F3.{}"));
+}
+
+TEST_F(SubsetTest, ADictionaryThatWillNotOpenStopsTheBuild) {
+    appInstance = 0x10;
+    Dictionary("a.vcb", {"at"});
+    BuildCatalogue();
+    std::filesystem::remove("a.vcb");
+    headless::Answer(IDOK);
+    EXPECT_EQ(SubsetsStopped, BuildSubsets("aet"));
+    EXPECT_STREQ("", lastSubsetFrom);
+}
+
+}  // namespace
