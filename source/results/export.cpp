@@ -6,7 +6,12 @@
 
 #include "platform/files.h"
 #include "platform/program.h"
+#include "platform/windows.h"
 #include "results/results_file.h"
+
+// The dialog keyboard handling comes with the dialog manager; until a build has it, the
+// dialog's messages are translated and dispatched like all others.
+BOOL IsDialogMessage(HWND dialog, MSG* msg) __attribute__((weak));
 
 uint16_t exportCancelled = 0;
 int32_t exportedCount = 0;
@@ -127,6 +132,24 @@ private:
 };
 
 }  // namespace
+
+void ExportPumpMessages(HWND dialog) {
+    // The refresh is posted before the queue is emptied, so that it is handled in this same
+    // turn and "Words Saved:" shows 300, 600, ... as those lines are written.
+    PostMessage(dialog, WM_COMMAND, EXPORT_PROGRESS_COMMAND, 0);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (!(dialog != 0 && IsWindow(dialog) && IsDialogMessage != nullptr &&
+              IsDialogMessage(dialog, &msg))) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
 
 int ExportResultsToSink(HWND owner, ExportSink& sink, ExportProgressHook hook) {
     ResultsHeader header{};

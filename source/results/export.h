@@ -22,6 +22,14 @@ using ExportProgressHook = void (*)(HWND dialog);
 constexpr int ExportYieldLines = 300;
 constexpr UINT EXPORT_PROGRESS_COMMAND = 300;
 
+// The hook the Save as ASCII dialog gives the export: posts EXPORT_PROGRESS_COMMAND to the
+// dialog, then takes every waiting message of the program off the queue and dispatches it,
+// handing the dialog's keyboard messages to the dialog first (so that Cancel can be pressed).
+// The refresh is thus seen at once: "Words Saved:" shows 300, 600, ..., and the final count,
+// not a multiple of 300, is never shown. A quit message is put back for the main loop and ends
+// the pumping.
+void ExportPumpMessages(HWND dialog);
+
 // Where the report's bytes go. Write answers false when the bytes could not be written.
 class ExportSink {
 public:

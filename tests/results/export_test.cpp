@@ -202,3 +202,74 @@ TEST_F(ResultsTest, AnExportThatCannotBeWrittenIsReportedAndRemoved) {
     EXPECT_EQ(headless::Boxes()[0].text, "Copy Failed.");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "full.asc"));
 }
+
+namespace {
+
+// A stand-in for the Save as ASCII dialog: Cancel (command 2) sets the export's flag, and the
+// "Words Saved:" refreshes (command 300) are recorded with the count they would show.
+std::vector<int32_t> progressShown;
+LRESULT FakeExportDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == IDCANCEL) {
+        exportCancelled = 1;
+        return 0;
+    }
+    if (message == WM_COMMAND && wParam == EXPORT_PROGRESS_COMMAND) {
+        progressShown.push_back(exportedCount);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND MakeFakeExportDialog() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = FakeExportDialog;
+        wc.hInstance = appInstance;
+        wc.lpszClassName = "FakeExportDialog";
+        registered = RegisterClass(&wc) != 0;
+    }
+    return CreateWindow("FakeExportDialog", "Save as ASCII", WS_OVERLAPPED, 0, 0, 30, 10, 0, 0,
+                        appInstance, nullptr);
+}
+
+}  // namespace
+
+TEST_F(ResultsTest, ThePumpDeliversCancelAndTheProgressRefresh) {
+    SetRequest("c?t", "", false);
+    ASSERT_EQ(CreateResultsFile(), 1);
+    for (int i = 0; i < 1000; ++i) {
+        ++matchCount;
+        ASSERT_EQ(AppendResultRecord("cat "), 1);
+    }
+    ASSERT_EQ(FinishResultsFile(0), 1);
+    CloseResultsFile();
+    const HWND dialog = MakeFakeExportDialog();
+    ASSERT_NE(dialog, 0);
+
+    // Without Cancel: "Words Saved:" refreshed at 300, 600 and 900 lines, not with the final count.
+    progressShown.clear();
+    ASSERT_EQ(ExportResultsToFile(dialog, "all.asc", ExportPumpMessages), ExportDone);
+    headless::Pump();
+    EXPECT_EQ(progressShown, (std::vector<int32_t>{300, 600, 900}));
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "all.asc"));
+
+    // Cancel pressed while lines are written: seen at the first pump, after line 300.
+    exportedCount = 0;
+    progressShown.clear();
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(ExportResultsToFile(dialog, "cancel.asc", ExportPumpMessages), ExportDone);
+    EXPECT_EQ(exportedCount, 300);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "cancel.asc"));
+
+    // The program is told to quit meanwhile: the export still ends, the quit waits for the loop.
+    exportCancelled = 0;
+    exportedCount = 0;
+    PostQuitMessage(7);
+    EXPECT_EQ(ExportResultsToFile(dialog, "quit.asc", ExportPumpMessages), ExportDone);
+    EXPECT_EQ(exportedCount, 1000);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7);
+    DestroyWindow(dialog);
+}
