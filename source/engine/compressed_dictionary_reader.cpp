@@ -84,6 +84,13 @@ int CompressedDictionaryReader::endAtDamage() {
     return 0;
 }
 
+int CompressedDictionaryReader::endAtTruncation() {
+    // The file ends inside a word (or after a marker, which never ends a file): the words
+    // before it stand, and the cut is reported as damage.
+    damaged = true;
+    return 0;
+}
+
 void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
     if (file == nullptr) return;
     // Only the 390 entries of the index exist; a section beyond them is past the end.
@@ -171,14 +178,14 @@ int CompressedDictionaryReader::readNextWordSlowly() {
         if (currentLength >= MaxWordLength) return endAtDamage();
         ++currentLength;
         b = nextByte();
-        if (b < 0) return 0;
+        if (b < 0) return endAtTruncation();
     }
     const int length = currentLength;
     if (b <= MaxPrefixByte) {
         if (b >= length || b > previousLength) return endAtDamage();
         sharedPrefix = static_cast<uint8_t>(b);
         b = nextByte();
-        if (b < 0) return 0;
+        if (b < 0) return endAtTruncation();
     } else if (sharedPrefix >= length) {
         return endAtDamage();
     }
@@ -192,7 +199,7 @@ int CompressedDictionaryReader::readNextWordSlowly() {
         position += count;
         if (position == length) break;
         b = nextByte();
-        if (b < 0) return 0;
+        if (b < 0) return endAtTruncation();
     }
     word[length] = ' ';
     word[length + 1] = '\0';

@@ -27,7 +27,8 @@ public:
     int isValid() override;
     void loadIndex() override;
 
-    // True once a damaged body has ended the file (for tools that report it).
+    // True once a damaged body has ended the file, a file cut inside a word included (for
+    // tools that report it).
     bool bodyDamaged() const { return damaged; }
 
 private:
@@ -38,6 +39,7 @@ private:
     int refill();
     int readNextWordSlowly();
     int endAtDamage();
+    int endAtTruncation();
     void endStream();
 
     uint32_t index[IndexEntries] = {};

@@ -423,6 +423,8 @@ TEST(DamagedDictionary, BrokenBodiesEndTheFile) {
         {"prefix equal to the length", {0, 225, 1, 226}, {"a"}},
         {"prefix beyond the previous word", {254, 0, 15, 254, 254, 254, 3, 225, 225}, {"aa"}},
         {"digram overshooting a one-letter word", {0, 15}, {}},
+        {"digram overshooting a later one-letter word", {0, 225, 0, 15}, {"a"}},
+        {"digram overshooting a later word's last letter", {254, 254, 0, 15, 225, 15, 15}, {"aaa"}},
         {"digram overshooting the last letter", {254, 254, 0, 15, 16}, {}},
         {"prefix byte inside a word", {254, 0, 225, 0}, {}},
         {"marker inside a word", {254, 0, 225, 254, 225}, {}},
@@ -430,15 +432,20 @@ TEST(DamagedDictionary, BrokenBodiesEndTheFile) {
     TempDir dir;
     const std::string path = dir.file("broken.vcb");
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = ValidIndexFor(IndexBytes + c.body.size());
-        bytes.insert(bytes.end(), c.body.begin(), c.body.end());
-        WriteBytes(path, bytes);
-        ResetSearchState();
-        CompressedDictionaryReader reader(path.c_str(), 5120);
-        const ReaderRun run = Collect(reader, "*");
-        EXPECT_EQ(run.words, c.words) << c.what;
-        EXPECT_EQ(run.code, CandidateNoMore) << c.what;
-        EXPECT_TRUE(reader.bodyDamaged()) << c.what;
+        // Each body alone, where the reader is near the end of its buffer, and followed by
+        // more bytes, where it decodes whole words from the buffer at once.
+        for (size_t tail : {0, 64}) {
+            std::vector<uint8_t> bytes = ValidIndexFor(IndexBytes + c.body.size() + tail);
+            bytes.insert(bytes.end(), c.body.begin(), c.body.end());
+            bytes.insert(bytes.end(), tail, 225);
+            WriteBytes(path, bytes);
+            ResetSearchState();
+            CompressedDictionaryReader reader(path.c_str(), 5120);
+            const ReaderRun run = Collect(reader, "*");
+            EXPECT_EQ(run.words, c.words) << c.what << ", tail " << tail;
+            EXPECT_EQ(run.code, CandidateNoMore) << c.what;
+            EXPECT_TRUE(reader.bodyDamaged()) << c.what << ", tail " << tail;
+        }
     }
 }
 
@@ -466,7 +473,33 @@ TEST(DamagedDictionary, RandomBodiesNeverBreakTheReader) {
         const char* pattern = patterns[round % 9];
         const LetterPool pool = PoolOf(pools[round % 6]);
         const int16_t minLength = static_cast<int16_t>(round % 7 == 0 ? random() % 30 : 0);
-        const ReaderRun run = CollectFrom(path, pattern, &pool, minLength, 0);
+        ResetSearchState();
+        CompressedDictionaryReader reader(path.c_str(), 5120);
+        const ReaderRun run = Collect(reader, pattern, &pool, minLength, 0);
         ExpectSaneRun(run, pattern, &pool, "round " + std::to_string(round));
+        // A second pattern on the same reader starts from what the first one left in `word`.
+        const char* again = patterns[(round + 4) % 9];
+        const ReaderRun second = Collect(reader, again, &pool, static_cast<int16_t>(random() % 16), 0);
+        ExpectSaneRun(second, again, &pool, "round " + std::to_string(round) + ", second pattern");
     }
+}
+
+TEST(DamagedDictionary, PrefixBeyondThePreviousWordAfterASeek) {
+    // "aa", then at length 5 a word that claims 3 letters in common with a word of 2: the
+    // reader must not take the blank after "aa" for a letter, whichever way it gets there.
+    std::vector<uint8_t> body = {254, 0, 15, 254, 254, 254, 3, 225, 225};
+    body.insert(body.end(), 64, 225);
+    std::vector<uint8_t> bytes = ValidIndexFor(IndexBytes + body.size());
+    PutLE32(bytes.data() + 4 * IndexEntry(2, 0), IndexBytes + 1);
+    PutLE32(bytes.data() + 4 * IndexEntry(5, 0), IndexBytes + 6);
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    TempDir dir;
+    const std::string path = dir.file("seek.vcb");
+    WriteBytes(path, bytes);
+    ResetSearchState();
+    CompressedDictionaryReader reader(path.c_str(), 5120);
+    EXPECT_EQ(Collect(reader, "??").words, (std::vector<std::string>{"aa"}));
+    const ReaderRun run = Collect(reader, "*", nullptr, 5);
+    EXPECT_TRUE(run.words.empty());
+    EXPECT_TRUE(reader.bodyDamaged());
 }
