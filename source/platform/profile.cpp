@@ -167,6 +167,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
             used += k.size() + 1;
         }
         buffer[used] = '\0';
+        if (used == 0) buffer[1] = '\0';  // an empty list is two zeros too
         if (cut) return size - 2;
         return static_cast<int>(used);
     }

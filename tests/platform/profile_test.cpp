@@ -1,6 +1,7 @@
 // Private profile files on real files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -109,6 +110,9 @@ TEST_F(ProfileTest, ListsTheKeysOfASection) {
     n = GetPrivateProfileString("s", nullptr, "", buffer, 8, ini_.c_str());
     EXPECT_EQ(6, n);  // size - 2: only "alpha" fits whole
     EXPECT_EQ(std::string("alpha\0\0", 7), std::string(buffer, 7));
+    std::memset(buffer, 'X', sizeof buffer);
+    EXPECT_EQ(0, GetPrivateProfileString("none", nullptr, "", buffer, sizeof buffer, ini_.c_str()));
+    EXPECT_EQ(std::string("\0\0", 2), std::string(buffer, 2));
 }
 
 TEST_F(ProfileTest, WritingAMissingFileCreatesIt) {
