@@ -108,7 +108,13 @@ grep -E '^[a-z]{1,15}$' /usr/share/dict/american-english > "$WORK/big.list" || f
 set +e
 "$CLI" search -C "$B" -q -o part.kst -f abcdefghijklmnoy '!' 2>"$WORK/err" &
 pid=$!
-sleep 2
+# Once the search itself runs (its temporary results file exists), interrupt it.
+for _ in $(seq 300); do
+  [ -n "$(cd "$B" && find . -maxdepth 1 -name '*.tmp' -print -quit)" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 0.5
 kill -INT "$pid"
 wait "$pid"
 rc=$?
