@@ -187,7 +187,8 @@ bool PlatformInit(Backend backend) {
     platform::ResetWindowManager();
     switch (backend) {
         case Backend::Headless:
-            UseVirtualClock(true);
+            UseVirtualClock(false);
+            UseVirtualClock(true);  // from 0 ms again
             headless::Clear();
             InstallBackend(MakeHeadlessBackend());
             return true;
