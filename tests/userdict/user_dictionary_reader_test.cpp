@@ -104,6 +104,33 @@ TEST_F(UserDictionaryTest, ReadsEveryWellFormedLineAndPassesOverTheRest) {
     for (const Case& c : cases) EXPECT_EQ(AllWords(c.bytes), c.words) << c.what;
 }
 
+TEST_F(UserDictionaryTest, RandomFilesYieldOnlyWordsOfTheFormat) {
+    // Bytes drawn mostly from what a word list holds, with the odd stray byte.
+    const std::string alphabet = "abcdexyzABZ09 \r\n\n\r\t-\x1a\xff";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    size_t wordsSeen = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const uint32_t length = next() % 400;
+        for (uint32_t i = 0; i < length; ++i) {
+            bytes += (next() % 4 == 0) ? alphabet[next() % alphabet.size()]
+                                       : static_cast<char>('a' + next() % 26);
+            if (next() % 12 == 0) bytes += "\r\n";
+        }
+        for (const std::string& w : AllWords(bytes)) {
+            ++wordsSeen;
+            ASSERT_GE(w.size(), 1u) << round;
+            ASSERT_LE(w.size(), static_cast<size_t>(MaxWordLength)) << round;
+            for (char c : w) ASSERT_TRUE(c >= 'a' && c <= 'z') << round << " " << w;
+        }
+    }
+    EXPECT_GT(wordsSeen, 300u);  // the files did hold words
+}
+
 TEST_F(UserDictionaryTest, AFixedLengthPatternStopsAtTheFirstLongerWord) {
     WriteFile("cat\r\ndog\r\nable\r\nbird\r\n");
     UserDictionaryReader reader(path_.c_str(), UserDictionaryBufferSize);
