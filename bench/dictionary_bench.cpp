@@ -98,7 +98,10 @@ void DecodeWholeDictionary(benchmark::State& state, const BenchDictionary& (*whi
     int64_t decoded = 0;
     int64_t found = 0;
     for (auto _ : state) decoded += RunPattern(d.path, "*", found);
-    if (found != d.words) state.SkipWithError("the reader did not hand out every word");
+    if (found != d.words) {
+        const std::string problem = "the reader handed out " + std::to_string(found) + " of " + std::to_string(d.words) + " words";
+        state.SkipWithError(problem.c_str());
+    }
     state.counters["words_per_second"] = benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
     state.counters["words"] = static_cast<double>(d.words);
 }

@@ -47,7 +47,10 @@ void RecomputeWordsPerYield() {
 }  // namespace
 
 int SearchYield() {
-    if (progressWindow != 0) PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0);
+    // Without a progress window (kestrum-cli) the message goes to the program's own queue, so
+    // that every yield still takes one message from the queue and looks at the stop flag.
+    if (progressWindow == 0 || !PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0))
+        PostMessage(0, WM_COMMAND, PROGRESS_COMMAND, 0);
 
     const uint32_t checked = static_cast<uint32_t>(wordsChecked);
     if (checked == wordsPerYield || checked % (ThrottleFactor * wordsPerYield) == 0)
@@ -77,9 +80,7 @@ int SearchYield() {
             WaitMessage();
             continue;
         }
-        // The progress message posted above makes every yield see the stop flag; without a
-        // progress window nothing was posted, so look at it here.
-        return abortFlag == 1 ? 1 : 0;
+        return 0;
     }
 }
 

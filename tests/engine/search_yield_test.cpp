@@ -204,3 +204,15 @@ TEST_F(SearchYieldTest, QuitDuringASearchStopsItAndStaysQueued) {
         if (msg.message == WM_QUIT) sawQuit = msg.wParam == 7;
     EXPECT_TRUE(sawQuit);
 }
+
+TEST_F(SearchYieldTest, ManyYieldsWithoutAWindowRunToTheEnd) {
+    // Each yield takes one message from the queue, so a long search that yields thousands of
+    // times is never taken for a program idly polling (each round yields at least once).
+    for (int round = 0; round < 1500; ++round) {
+        ResetSearchState();
+        CompressedDictionaryReader reader(path.c_str(), 5120);
+        const ReaderRun run = Collect(reader, "*");
+        ASSERT_EQ(run.code, CandidateNoMore) << "round " << round;
+        ASSERT_EQ(run.words.size(), 1000u) << "round " << round;
+    }
+}
