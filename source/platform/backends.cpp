@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/kernel.h"
+#include "platform/terminal_input.h"
 #include "platform/window_internal.h"
 
 namespace {
@@ -245,21 +246,13 @@ void Key(WPARAM vk, char ch, bool shift, bool ctrl, bool alt) {
 
 void Type(const std::string& text) {
     for (char c : text) {
-        WPARAM vk = static_cast<WPARAM>(static_cast<uint8_t>(c));
-        bool shift = false;
-        if (c >= 'a' && c <= 'z') vk = static_cast<WPARAM>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') shift = true;
-        else if (c == '\n' || c == '\r') { vk = VK_RETURN; c = '\r'; }
-        else if (c == '\t') vk = VK_TAB;
-        else if (c == ' ') vk = VK_SPACE;
-        else if (c == '?') { vk = VK_OEM_2; shift = true; }
-        else if (c == '*') { vk = VK_MULTIPLY; }
-        else if (c == '!') { vk = '1'; shift = true; }
         Step step;
-        step.event.kind = InputKind::Key;
-        step.event.vk = vk;
-        step.event.ch = c;
-        step.event.shift = shift;
+        // The same keys a terminal would report for the character.
+        if (!DecodeTerminalKey(static_cast<unsigned char>(c), "", false, step.event)) {
+            step.event = InputEvent{};
+            step.event.kind = InputKind::Key;
+            step.event.ch = c;
+        }
         step.label = std::string("type '") + c + "'";
         AddStep(std::move(step));
     }

@@ -419,6 +419,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (!w || w->destroying) return TRUE;
 
     bool hadActive = activeWindow == hwnd;
+    HWND successor = hadActive ? NextToActivate(hwnd) : 0;  // the owner, while it is still known
     std::vector<HWND> order;  // parents before children
     DestroyTree(w, order);
     // Focus, activation and capture leave the dying windows.
@@ -443,7 +444,8 @@ BOOL DestroyWindow(HWND hwnd) {
     if (wasVisible) InvalidateOnScreen(onScreen);
     if (hadActive) {
         activeWindow = 0;
-        if (HWND next = NextToActivate(hwnd)) SetActiveWindow(next);
+        if (!IsWindow(successor)) successor = NextToActivate(0);
+        if (successor) SetActiveWindow(successor);
     }
     return TRUE;
 }

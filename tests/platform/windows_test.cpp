@@ -195,6 +195,20 @@ TEST_F(WindowsTest, FocusMovesWithKillAndSetFocusMessages) {
     EXPECT_EQ(top, GetActiveWindow());
 }
 
+TEST_F(WindowsTest, ClosingAnOwnedWindowHandsActivationBackToItsOwner) {
+    HWND owner = Make("owner", WS_POPUP | WS_VISIBLE, 0);
+    HWND other = Make("other", WS_POPUP | WS_VISIBLE, 0);
+    HWND dialog = Make("dialog", WS_POPUP | WS_VISIBLE, owner);
+    EXPECT_EQ(dialog, GetActiveWindow());
+    EXPECT_EQ(owner, GetParent(dialog));
+    EXPECT_EQ(owner, GetWindow(dialog, GW_OWNER));
+    DestroyWindow(dialog);
+    EXPECT_EQ(owner, GetActiveWindow());
+    EXPECT_EQ(owner, GetTopWindow(0));  // raised above `other`
+    EXPECT_EQ(owner, GetFocus());
+    (void)other;
+}
+
 TEST_F(WindowsTest, EnableSendsWmEnableAndAnswersThePreviousState) {
     HWND w = Make("w", WS_POPUP, 0);
     events.clear();
