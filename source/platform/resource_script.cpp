@@ -508,12 +508,16 @@ private:
         return true;
     }
 
-    bool OptionalStyle(DialogItemTemplate& item, DWORD defaults) {
+    // The low bits of a control's style name its kind (a button's type, a
+    // combo box's type, a text's alignment): a style that names a kind
+    // replaces the statement's default kind instead of mixing with it.
+    bool OptionalStyle(DialogItemTemplate& item, DWORD defaults, DWORD kindMask) {
         DWORD base = WS_CHILD | WS_VISIBLE | defaults;
         if (IsPunct(',')) {
             ++pos_;
             StyleValue v;
             if (!Expression(v)) return false;
+            if (v.set & kindMask) base &= ~kindMask;
             item.style = v.Apply(base);
             if (IsPunct(',')) {
                 ++pos_;
@@ -535,21 +539,22 @@ private:
             const char* keyword;
             const char* cls;
             DWORD style;
+            DWORD kindMask;
         };
         static const TextControl textControls[] = {
-            {"LTEXT", "STATIC", SS_LEFT | WS_GROUP},
-            {"RTEXT", "STATIC", SS_RIGHT | WS_GROUP},
-            {"CTEXT", "STATIC", SS_CENTER | WS_GROUP},
-            {"PUSHBUTTON", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP},
-            {"DEFPUSHBUTTON", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP},
-            {"CHECKBOX", "BUTTON", BS_CHECKBOX | WS_TABSTOP},
-            {"AUTOCHECKBOX", "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP},
-            {"GROUPBOX", "BUTTON", BS_GROUPBOX},
+            {"LTEXT", "STATIC", SS_LEFT | WS_GROUP, SS_TYPEMASK},
+            {"RTEXT", "STATIC", SS_RIGHT | WS_GROUP, SS_TYPEMASK},
+            {"CTEXT", "STATIC", SS_CENTER | WS_GROUP, SS_TYPEMASK},
+            {"PUSHBUTTON", "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, BS_TYPEMASK},
+            {"DEFPUSHBUTTON", "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, BS_TYPEMASK},
+            {"CHECKBOX", "BUTTON", BS_CHECKBOX | WS_TABSTOP, BS_TYPEMASK},
+            {"AUTOCHECKBOX", "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, BS_TYPEMASK},
+            {"GROUPBOX", "BUTTON", BS_GROUPBOX, BS_TYPEMASK},
         };
         static const TextControl plainControls[] = {
-            {"COMBOBOX", "COMBOBOX", CBS_SIMPLE | WS_TABSTOP},
-            {"LISTBOX", "LISTBOX", LBS_NOTIFY | WS_BORDER | WS_VSCROLL},
-            {"EDITTEXT", "EDIT", ES_LEFT | WS_BORDER | WS_TABSTOP},
+            {"COMBOBOX", "COMBOBOX", CBS_SIMPLE | WS_TABSTOP, 3},
+            {"LISTBOX", "LISTBOX", LBS_NOTIFY | WS_BORDER | WS_VSCROLL, 0},
+            {"EDITTEXT", "EDIT", ES_LEFT | WS_BORDER | WS_TABSTOP, 3},
         };
         for (const TextControl& tc : textControls) {
             if (kw != tc.keyword) continue;
@@ -559,7 +564,7 @@ private:
             if (!Integer(item.id, "control id")) return false;
             if (!Expect(',')) return false;
             if (!Rect(item.x, item.y, item.cx, item.cy)) return false;
-            return OptionalStyle(item, tc.style);
+            return OptionalStyle(item, tc.style, tc.kindMask);
         }
         for (const TextControl& tc : plainControls) {
             if (kw != tc.keyword) continue;
@@ -567,7 +572,7 @@ private:
             if (!Integer(item.id, "control id")) return false;
             if (!Expect(',')) return false;
             if (!Rect(item.x, item.y, item.cx, item.cy)) return false;
-            return OptionalStyle(item, tc.style);
+            return OptionalStyle(item, tc.style, tc.kindMask);
         }
         if (kw == "CONTROL") {
             if (!String(item.text, "the control's text")) return false;

@@ -163,6 +163,7 @@ TEST(ProgramResources, HoldEveryTemplateTheProgramOpens) {
                                      2, 998, 1}));
     EXPECT_EQ(main->items[8].style & (WS_DISABLED | BS_TYPEMASK), WS_DISABLED | BS_AUTOCHECKBOX);
     EXPECT_EQ(main->items[1].style & WS_VSCROLL, WS_VSCROLL);
+    for (int combo : {1, 3, 5, 7}) EXPECT_EQ(main->items[static_cast<size_t>(combo)].style & 3, CBS_DROPDOWN);
     EXPECT_EQ(main->items[3].style & WS_VSCROLL, 0u);
     EXPECT_EQ(main->items[17].style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
 
@@ -190,9 +191,11 @@ TEST(ProgramResources, StringTableHoldsEveryMessageWithinItsLimits) {
     const std::set<UINT> captions = {6, 8, 17, 32, 48, 65, 67, 74, 97, 129};
     for (const auto& [id, text] : script.strings) {
         EXPECT_LE(text.size(), 254u) << id;
-        if (captions.count(id)) EXPECT_LE(text.size(), 54u) << id;
+        if (captions.count(id)) {
+            EXPECT_LE(text.size(), 54u) << id;
+        }
     }
-    EXPECT_EQ(script.strings.at(96).substr(script.strings.at(96).size() - 8), ".\\files");
+    EXPECT_EQ(script.strings.at(96).substr(script.strings.at(96).size() - 7), ".\\files");
     EXPECT_EQ(script.strings.at(114), std::string(60, '*') + "\n\n");
     EXPECT_EQ(script.strings.at(116), "Words Checked: %9ld\nWords Found: %9ld\n\n");
     EXPECT_EQ(script.strings.at(66).find("\n\n"), std::string::npos);
