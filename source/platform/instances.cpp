@@ -23,17 +23,22 @@ std::string registryOverride;
 int heldFd = -1;
 HINSTANCE heldInstance = 0;
 
-std::string RegistryDirectory() {
-    std::string dir;
-    if (!registryOverride.empty()) {
-        dir = registryOverride;
-    } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        dir = std::string(runtime) + "/kestrum";
-    } else {
-        dir = "/tmp/kestrum-" + std::to_string(getuid());
-    }
+// A directory of ours (made if missing, owned by this user, not a link);
+// empty when it cannot be had.
+std::string UsableDirectory(const std::string& dir) {
     mkdir(dir.c_str(), 0700);
+    struct stat st;
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
     return dir;
+}
+
+std::string RegistryDirectory() {
+    if (!registryOverride.empty()) return UsableDirectory(registryOverride);
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+        std::string dir = UsableDirectory(std::string(runtime) + "/kestrum");
+        if (!dir.empty()) return dir;
+    }
+    return UsableDirectory("/tmp/kestrum-" + std::to_string(getuid()));
 }
 
 std::string LockName(const std::string& dir, unsigned handle) {
@@ -57,7 +62,7 @@ void SetInstanceRegistryDirectory(const std::string& directory) { registryOverri
 HINSTANCE AcquireInstance() {
     if (heldInstance) return heldInstance;
     std::string dir = RegistryDirectory();
-    for (unsigned i = 0; i < InstanceCount; ++i) {
+    for (unsigned i = 0; !dir.empty() && i < InstanceCount; ++i) {
         unsigned handle = FirstInstance + i;
         int fd = open(LockName(dir, handle).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) break;  // the registry cannot be used
@@ -86,7 +91,7 @@ void ReleaseInstance() {
 int GetModuleUsage(HINSTANCE) {
     std::string dir = RegistryDirectory();
     int live = 0;
-    if (DIR* d = opendir(dir.c_str())) {
+    if (DIR* d = dir.empty() ? nullptr : opendir(dir.c_str())) {
         while (dirent* e = readdir(d)) {
             unsigned handle = 0;
             char tail[8] = {};

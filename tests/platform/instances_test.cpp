@@ -91,3 +91,19 @@ TEST(InstanceRegistry, ProcessesGetDistinctHandlesAndADeadOneReleasesItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InstanceRegistry, AnUnusableRegistryStillGivesAHandle) {
+    TempDir dir;
+    WriteRawFile(dir / "notadir", "");
+    SetInstanceRegistryDirectory(dir / "notadir");
+    HINSTANCE instance = AcquireInstance();
+    EXPECT_NE(0, instance);
+    EXPECT_EQ(1, GetModuleUsage(instance));
+    EXPECT_FALSE(OtherInstanceRunning());
+    ReleaseInstance();
+    SetInstanceRegistryDirectory("");
+}
+
+}  // namespace
