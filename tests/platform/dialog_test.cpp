@@ -4,12 +4,15 @@
 #include "resources/program_resources.h"
 
 #include <algorithm>
+#include <functional>
 
 BOOL Recorder::CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: events.push_back("init"); return initAnswer;
     case WM_COMMAND:
-        events.push_back("command " + std::to_string(wParam) + " " + std::to_string(HIWORD(lParam)));
+        // Clicks and commands only; the edits' focus notices are not of interest here.
+        if (HIWORD(lParam) == 0)
+            events.push_back("command " + std::to_string(wParam) + " " + std::to_string(HIWORD(lParam)));
         if (wParam == IDCANCEL) EndDialog(hwnd, 77);
         return TRUE;
     default: return FALSE;
@@ -85,6 +88,188 @@ TEST_F(DialogTest, UnknownTemplateAndNamesWithoutRegardToCase) {
     ASSERT_NE(d, 0);
     EXPECT_EQ(driver::TextOf(d), "Form");
     DestroyWindow(d);
+}
+
+
+int FocusId() { return GetDlgCtrlID(GetFocus()); }
+
+TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsInTemplateOrder) {
+    std::vector<int> seen;
+    auto note = [&] { driver::Check([&] { seen.push_back(FocusId()); }, "note the focus"); };
+    note();
+    for (int i = 0; i < 7; ++i) {
+        driver::Press(VK_TAB);
+        note();
+    }
+    driver::Press(VK_TAB, driver::Keys{true, false, false});
+    note();
+    driver::Press(VK_ESCAPE);
+    EXPECT_EQ(DialogBox(1, "FORM", 0, Recorder::CALLBACK_Proc), 77);
+    EXPECT_EQ(seen, (std::vector<int>{11, 13, 14, 15, 16, 1, 2, 11, 2}));
+}
+
+TEST_F(DialogTest, EnterEscapeMnemonicsAndArrowsPickTheirControls) {
+    struct Case {
+        const char* name;
+        std::function<void()> keys;
+        std::vector<std::string> events;  // after init, before the closing Escape
+        int focus;                        // control with the focus at the end
+    };
+    const Case cases[] = {
+        {"Enter in an edit presses the default button", [] { driver::Press(VK_RETURN); }, {"command 1 0"}, 11},
+        {"a push button's mnemonic presses it without moving the focus", [] { driver::PressAlt('a'); },
+         {"command 16 0"}, 11},
+        {"Enter on a push button presses that button",
+         [] {
+             for (int i = 0; i < 4; ++i) driver::Press(VK_TAB);
+             driver::Press(VK_RETURN);
+         },
+         {"command 16 0"}, 16},
+        {"Alt+letter of a label moves to the next tab stop", [] { driver::PressAlt('t'); }, {}, 13},
+        {"Alt+letter of a check box checks it", [] { driver::PressAlt('k'); }, {"command 14 0"}, 14},
+        {"a letter alone is a mnemonic where the focus takes no characters",
+         [] {
+             driver::PressAlt('k');
+             driver::Type("m");
+         },
+         {"command 14 0", "command 15 0"}, 15},
+        {"arrows move within a group and wrap",
+         [] {
+             driver::PressAlt('k');
+             driver::Press(VK_DOWN);
+             driver::Press(VK_DOWN);
+         },
+         {"command 14 0"}, 14},
+        {"Space presses the focused check box",
+         [] {
+             driver::PressAlt('k');
+             driver::Press(VK_DOWN);
+             driver::Press(VK_SPACE);
+         },
+         {"command 14 0", "command 15 0"}, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Clear();
+        Recorder::events.clear();
+        c.keys();
+        int focus = 0;
+        driver::Check([&] { focus = FocusId(); });
+        driver::Press(VK_ESCAPE);
+        EXPECT_EQ(DialogBox(1, "FORM", 0, Recorder::CALLBACK_Proc), 77);
+        std::vector<std::string> expected = {"init"};
+        expected.insert(expected.end(), c.events.begin(), c.events.end());
+        expected.push_back("command 2 0");
+        EXPECT_EQ(Recorder::events, expected);
+        EXPECT_EQ(focus, c.focus);
+    }
+}
+
+TEST_F(DialogTest, CheckBoxStateFollowsMnemonicsAndIsDlgButtonChecked) {
+    UINT keep = 9, mail = 9;
+    driver::PressAlt('k');
+    driver::PressAlt('m');
+    driver::PressAlt('m');
+    driver::Check([&] {
+        HWND d = driver::WindowCaptioned("Form");
+        keep = IsDlgButtonChecked(d, 14);
+        mail = IsDlgButtonChecked(d, 15);
+    });
+    driver::Press(VK_ESCAPE);
+    DialogBox(1, "FORM", 0, Recorder::CALLBACK_Proc);
+    EXPECT_EQ(keep, 1u);
+    EXPECT_EQ(mail, 0u);
+}
+
+WNDPROC formerEditProc = nullptr;
+LRESULT WantsEverything(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) Recorder::events.push_back("edit took Enter");
+    return CallWindowProc(formerEditProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, AControlThatWantsAllKeysGetsEnterAndTab) {
+    driver::Check([] {
+        HWND edit = GetDlgItem(driver::WindowCaptioned("Form"), 11);
+        formerEditProc = reinterpret_cast<WNDPROC>(SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(WantsEverything)));
+    });
+    driver::Press(VK_RETURN);
+    driver::Press(VK_TAB);
+    int focus = 0;
+    driver::Check([&] { focus = FocusId(); });
+    driver::Click(driver::Control("Form", 2));
+    EXPECT_EQ(DialogBox(1, "FORM", 0, Recorder::CALLBACK_Proc), 77);
+    EXPECT_EQ(Recorder::events, (std::vector<std::string>{"init", "edit took Enter", "command 2 0"}));
+    EXPECT_EQ(focus, 11);
+}
+
+TEST_F(DialogTest, InitDialogAnswerDecidesWhetherTheFirstTabStopGetsTheFocus) {
+    Recorder::initAnswer = TRUE;
+    HWND a = CreateDialog(1, "FORM", 0, Recorder::CALLBACK_Proc);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 11);
+    DestroyWindow(a);
+    Recorder::initAnswer = FALSE;
+    HWND b = CreateDialog(1, "FORM", 0, Recorder::CALLBACK_Proc);
+    // Answering 0 leaves the focus to the procedure, which here posts WM_NEXTDLGCTL.
+    PostMessage(b, WM_NEXTDLGCTL, GetDlgItem(b, 13), TRUE);
+    SendDlgItemMessage(b, 13, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Leeds"));
+    Settle();
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 13);
+    // Moving there with WM_NEXTDLGCTL selects the edit's whole text.
+    EXPECT_EQ(SendDlgItemMessage(b, 13, EM_GETSEL, 0, 0), MAKELRESULT(0, 5));
+    PostMessage(b, WM_NEXTDLGCTL, 0, 0);
+    Settle();
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 14);
+    PostMessage(b, WM_NEXTDLGCTL, 1, 0);
+    Settle();
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 13);
+    DestroyWindow(b);
+}
+
+TEST_F(DialogTest, DlgItemCallsReadAndWriteControls) {
+    HWND d = CreateDialog(1, "FORM", 0, Recorder::CALLBACK_Proc);
+    struct Case {
+        const char* text;
+        BOOL isSigned;
+        UINT value;
+        BOOL ok;
+    };
+    const Case cases[] = {
+        {"42", FALSE, 42, TRUE}, {" 7 ", FALSE, 7, TRUE},  {"-3", TRUE, static_cast<UINT>(-3), TRUE},
+        {"-3", FALSE, 0, FALSE}, {"12x", FALSE, 0, FALSE}, {"70000", FALSE, 0, FALSE},
+        {"", FALSE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetDlgItemText(d, 11, c.text);
+        BOOL ok = 7;
+        EXPECT_EQ(GetDlgItemInt(d, 11, &ok, c.isSigned), c.value);
+        EXPECT_EQ(ok, c.ok);
+    }
+    SetDlgItemInt(d, 11, 65535, FALSE);
+    char text[8];
+    EXPECT_EQ(GetDlgItemText(d, 11, text, 4), 3);
+    EXPECT_STREQ(text, "655");  // cut to the buffer, never past it
+    SetDlgItemInt(d, 11, static_cast<UINT>(-12), TRUE);
+    EXPECT_EQ(driver::TextOf(GetDlgItem(d, 11)), "-12");
+    CheckDlgButton(d, 15, 1);
+    EXPECT_EQ(IsDlgButtonChecked(d, 15), 1u);
+    EXPECT_EQ(SendDlgItemMessage(d, 15, BM_GETCHECK, 0, 0), 1);
+    EXPECT_EQ(GetDlgItemText(d, 999, text, sizeof text), 0);
+    EXPECT_STREQ(text, "");
+    EnableWindow(GetDlgItem(d, 16), FALSE);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 16)));
+    DestroyWindow(d);
+}
+
+TEST_F(DialogTest, EscapeDoesNothingWhenTheCancelButtonIsDisabledAndCloseIsCancel) {
+    driver::Check([] { EnableWindow(GetDlgItem(driver::WindowCaptioned("Form"), 2), FALSE); });
+    driver::Press(VK_ESCAPE);
+    driver::Check([] { EnableWindow(GetDlgItem(driver::WindowCaptioned("Form"), 2), TRUE); });
+    driver::ChooseSystemMenu(driver::Window("Form"), SC_CLOSE);
+    EXPECT_EQ(DialogBox(1, "FORM", 0, Recorder::CALLBACK_Proc), 77);
+    EXPECT_EQ(Recorder::events, (std::vector<std::string>{"init", "command 2 0"}));
+    EXPECT_EQ(headless::BeepCount(), 1);
 }
 
 }  // namespace
