@@ -5,13 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
-
-// The dialog keyboard handling comes with the dialog manager; until a build has it, messages
-// for the progress window are translated and dispatched like all others.
-BOOL IsDialogMessage(HWND dialog, MSG* msg) __attribute__((weak));
 
 int8_t openReaders = 0;
 uint32_t wordsPerYield = 200;
@@ -66,8 +63,7 @@ int SearchYield() {
                 abortFlag = 1;
                 return 1;
             }
-            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage != nullptr &&
-                  IsDialogMessage(progressWindow, &msg))) {
+            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage(progressWindow, &msg))) {
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
             }

@@ -7,7 +7,9 @@
 #include "engine/compressed_dictionary_reader.h"
 #include "engine_harness.h"
 #include "platform/headless.h"
+#include "platform/dialogs.h"
 #include "platform/windows.h"
+#include "resources/program_resources.h"
 
 using namespace enginetest;
 
@@ -215,4 +217,38 @@ TEST_F(SearchYieldTest, ManyYieldsWithoutAWindowRunToTheEnd) {
         ASSERT_EQ(run.code, CandidateNoMore) << "round " << round;
         ASSERT_EQ(run.words.size(), 1000u) << "round " << round;
     }
+}
+
+namespace {
+
+BOOL CancelDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && wParam == PROGRESS_COMMAND) {
+        progress.push_back({wordsChecked, wordsPerYield, pauseState});
+        if (progress.size() == 1) pauseState = 1;  // as if Pause had been pressed
+        return TRUE;
+    }
+    if (message == WM_COMMAND && wParam == IDCANCEL) {
+        abortFlag = 1;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+TEST_F(SearchYieldTest, TheProgressDialogKeepsItsKeyboardDuringAYield) {
+    // Escape reaches the progress dialog as its Cancel command while the search is parked.
+    ASSERT_TRUE(LoadProgramResources(0));
+    HWND dialog = CreateDialog(0, "SUBSETDLG", 0, CancelDialogProc);
+    ASSERT_NE(dialog, 0);
+    ShowWindow(dialog, SW_SHOW);
+    headless::Key(VK_ESCAPE);
+    std::swap(window, dialog);
+    const ReaderRun run = Search(0);
+    std::swap(window, dialog);
+    DestroyWindow(dialog);
+    EXPECT_EQ(run.code, CandidateStopped);
+    EXPECT_EQ(run.checked, 200);
+    EXPECT_EQ(headless::StepsLeft(), 0u);
 }
