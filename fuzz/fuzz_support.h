@@ -35,6 +35,11 @@ public:
         at_ = end < size_ ? end + 1 : end;
         return text;
     }
+    // The field as a C text: up to its first zero byte.
+    std::string text() {
+        std::string f = field();
+        return f.substr(0, f.find('\0'));
+    }
     uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
     const uint8_t* body() const { return data_ + at_; }
     size_t bodySize() const { return size_ - at_; }

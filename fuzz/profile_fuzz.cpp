@@ -52,15 +52,16 @@ std::string ReadValue(const char* section, const char* key, const char* defaultV
     const int n = GetPrivateProfileString(section, key, defaultValue, buffer.get(), size, path.c_str());
     fuzz::Check(n >= 0 && n < size, "value answer outside the buffer", std::to_string(n));
     fuzz::Check(buffer[static_cast<size_t>(n)] == '\0', "value not ended where the answer says");
-    fuzz::Check(std::strlen(buffer.get()) == static_cast<size_t>(n), "value length differs from the answer");
-    return std::string(buffer.get(), static_cast<size_t>(n));
+    // A value that holds a zero byte is copied whole; its text ends at that zero.
+    fuzz::Check(std::strlen(buffer.get()) <= static_cast<size_t>(n), "value longer than the answer");
+    return std::string(buffer.get());
 }
 
 // The key names of a section, read into a buffer of exactly `size` bytes (size >= 2).
 std::map<std::string, std::string> ReadKeys(const char* section, int size, const std::string& path) {
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
     const int n = GetPrivateProfileString(section, nullptr, "", buffer.get(), size, path.c_str());
-    fuzz::Check(n >= 0 && n <= size - 2, "key list answer outside the buffer", std::to_string(n));
+    fuzz::Check(n >= 0 && n <= size - 1, "key list answer outside the buffer", std::to_string(n));
     // Names ended by zeros, the list by a second zero, all inside the buffer.
     std::map<std::string, std::string> keys;
     size_t at = 0;
@@ -71,6 +72,9 @@ std::map<std::string, std::string> ReadKeys(const char* section, int size, const
         at += length + 1;
     }
     fuzz::Check(at < static_cast<size_t>(size), "key list not ended inside the buffer");
+    // The answer counts the list up to its last zero, or is size - 2 for a list that was cut.
+    fuzz::Check(static_cast<size_t>(n) == at || n == size - 2, "key list answer differs from the list",
+                std::to_string(n) + " for " + std::to_string(at));
     return keys;
 }
 
@@ -81,10 +85,11 @@ bool NameAsWritten(const std::string& name) { return Trimmed(name) == name; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InputCutter in(data, size);
     const int bufferSize = in.byte() + 1;
-    const std::string section = in.field();
-    const std::string key = in.field();
-    const std::string value = in.field();
-    const std::string otherSection = in.field();
+    // The names are C texts: whatever follows a zero byte is not seen by the callee.
+    const std::string section = in.text();
+    const std::string key = in.text();
+    const std::string value = in.text();
+    const std::string otherSection = in.text();
     const std::string path = fuzz::WriteScratchFile("kestrum.ini", in.body(), in.bodySize());
 
     ReadValue(section.c_str(), key.c_str(), "default", bufferSize, path);

@@ -116,9 +116,9 @@ void RunReaderInput(const uint8_t* data, size_t size, const char* fileName, bool
     const uint8_t options = in.byte();
     const auto minLength = static_cast<int16_t>(in.byte() % 18);
     const auto startLetter = static_cast<int16_t>(static_cast<char>(in.byte()));
-    const std::string first = in.field();
+    const std::string first = in.text();
     const std::string poolText = in.field();
-    const std::string second = in.field();
+    const std::string second = in.text();
     const std::string path = WriteScratchFile(fileName, in.body(), in.bodySize());
 
     static const int16_t buffers[4] = {5120, 2048, 100, 0};
