@@ -120,6 +120,15 @@ int main(int argc, char** argv) {
     Put("profile", "lf_and_comments", profile(8, "files", "path", "  spaced  ", "more",
                                               "; comment\n[more]\na=1\nb=2\n[FILES]\nPath=x\n[more]\nc=3"));
     Put("profile", "new_section", profile(2, "NEW", "KEY", "v", "FILES", "[FILES]\r\nPATH=."));
+    auto form = [](unsigned answer, const char* find, const char* from, const char* include, const char* exclude,
+                   const char* expand) {
+        return std::string(1, static_cast<char>(answer)) + find + "\n" + from + "\n" + include + "\n" + exclude +
+               "\n" + expand;
+    };
+    Put("validation", "one_word", form(0, "c?t", "tacx", "a", "z", "c3t"));
+    Put("validation", "multi_word", form(0, "  3  * ! ", "tacosB", "", "", "12 34"));
+    Put("validation", "rest_marker", form(1, "ab! cd", "abcd", "", "", "99999999999999999999"));
+    Put("validation", "too_long", form(0, "35", "", "ab", "b", "1 2 3 4 5 6 7 8 9 10"));
     std::printf("seeds written under %s\n", root.c_str());
     return 0;
 }

@@ -103,7 +103,10 @@ inline void DrawCandidates(DictionaryReader& reader, const std::string& pattern,
         code = reader.nextCandidate(out.get(), nullptr, nullptr, 0, 0);
     }
     Check(code == CandidateNoMore || code == CandidateInvalidFile || code == CandidateEmptyPattern,
-          "unexpected result of nextCandidate", std::to_string(code));
+          "unexpected result of nextCandidate",
+          std::to_string(code) + " (abortFlag " + std::to_string(abortFlag) + ", pauseState " +
+              std::to_string(pauseState) + ", wordsChecked " + std::to_string(wordsChecked) + ", wordsPerYield " +
+              std::to_string(wordsPerYield) + ")");
     if (code == CandidateEmptyPattern) Check(pattern.empty(), "an empty-pattern answer for a pattern");
     if (pattern.empty()) Check(code == CandidateEmptyPattern, "no empty-pattern answer for an empty pattern");
 }
