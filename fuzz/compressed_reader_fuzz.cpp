@@ -11,6 +11,11 @@
 #include "engine/compressed_dictionary_reader.h"
 #include "reader_harness.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartReaderTarget();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RunReaderInput<CompressedDictionaryReader>(data, size, "fuzz.vcb", true);
     return 0;

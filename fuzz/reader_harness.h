@@ -19,6 +19,7 @@
 #include "engine/dictionary_reader.h"
 #include "engine/search_state.h"
 #include "fuzz_support.h"
+#include "platform/windows.h"
 
 namespace fuzz {
 
@@ -63,6 +64,31 @@ inline bool IsFindWord(const std::string& p) {
     for (char c : p)
         if (!((c >= 'a' && c <= 'z') || c == '?' || c == '*')) return false;
     return true;
+}
+
+// The window the readers' yields report to, as the results window is in the program: each
+// yield posts PROGRESS_COMMAND to it and dispatches that message.
+inline long progressReports = 0;
+inline LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && wParam == PROGRESS_COMMAND) {
+        ++progressReports;
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+inline HWND progressTarget = 0;
+
+// Starts the layer with the console backend (no screen; boxes go to standard error) and makes
+// the progress window. Called once, from LLVMFuzzerInitialize.
+inline void StartReaderTarget() {
+    if (!PlatformInit(Backend::Console)) Fail("the platform did not start");
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ProgressProc;
+    wc.hInstance = appInstance;
+    wc.lpszClassName = "KestrumFuzzProgress";
+    RegisterClass(&wc);
+    progressTarget = CreateWindow("KestrumFuzzProgress", "", 0, 0, 0, 1, 1, 0, 0, appInstance, nullptr);
+    if (progressTarget == 0) Fail("no progress window");
 }
 
 // Draws every candidate of one pattern and checks each against the promises of nextCandidate.
@@ -131,13 +157,16 @@ void RunReaderInput(const uint8_t* data, size_t size, const char* fileName, bool
     // Each input is a search of its own.
     wordsChecked = 0;
     matchCount = 0;
-    progressWindow = 0;
+    progressWindow = progressTarget;
+    progressReports = 0;
     {
         Reader reader(path.c_str(), bufferSize);
         DrawCandidates(reader, first, pool, minLength, startLetter, checkMinLength);
         if (options & 2) DrawCandidates(reader, second, pool, 0, 0, checkMinLength);
     }
     Check(openReaders == 0, "a reader is still counted after its destruction");
+    // Every yield reported to the progress window (the first comes after 200 words).
+    Check(wordsChecked < 200 || progressReports > 0, "a search yielded without reporting progress");
     Check(abortFlag == 0, "a readable file stopped the search");
 }
 

@@ -11,6 +11,11 @@
 #include "reader_harness.h"
 #include "userdict/user_dictionary_reader.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::StartReaderTarget();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::RunReaderInput<UserDictionaryReader>(data, size, UserDictionaryFileName, false);
     return 0;
