@@ -225,6 +225,13 @@ int CompressedDictionaryReader::takeFromPool() {
                 ++currentLength;
                 y = 0;
             }
+            // In a sound file that section lies after this word. An index that points back
+            // would hand out the same words again and again: the file ends at the damage.
+            const long here = bufferOffset + static_cast<long>(cursor - buffer.get());
+            if (static_cast<long>(index[(currentLength - 1) * 26 + y]) < here) {
+                endAtDamage();
+                return -1;
+            }
             seekSection(static_cast<int16_t>(currentLength - 1), static_cast<char>('a' + y));
             return 0;
         }
