@@ -80,6 +80,10 @@ TEST_F(CompressedReaderTest, ReadsOnlyTheSectionsAPatternNeeds) {
         {"s*g", 0, 0, {"string", "singing"}, 18},
         {"*a", 0, 0, {"a", "tea", "zebra"}, static_cast<int32_t>(Sample.size())},
         {"z????", 0, 0, {"zebra"}, 2},
+        // (3,t) is the last section of length 3: the marker after tea raises the length.
+        {"t?a", 0, 0, {"tea"}, 2},
+        // (3,u) is empty and after the last section: the seek lands on the marker.
+        {"u??", 0, 0, {}, 1},
     };
     for (const Case& c : cases) {
         const ReaderRun run = CollectFrom(path, c.pattern, nullptr, c.minLength, c.startLetter);
