@@ -242,8 +242,19 @@ std::string TextOf(HWND hwnd) {
 
 bool IsChecked(HWND button) { return SendMessage(button, BM_GETCHECK, 0, 0) != 0; }
 
-std::string Screen() { return headless::ScreenText(); }
-std::vector<std::string> ScreenRows() { return headless::ScreenRows(); }
+void PaintPending() {
+    std::vector<HWND> tops = platform::TopLevelWindows();
+    for (HWND h : tops) UpdateWindow(h);
+}
+
+std::string Screen() {
+    PaintPending();
+    return headless::ScreenText();
+}
+std::vector<std::string> ScreenRows() {
+    PaintPending();
+    return headless::ScreenRows();
+}
 bool ScreenShows(const std::string& text) {
     for (const std::string& row : ScreenRows())
         if (row.find(text) != std::string::npos) return true;
@@ -251,7 +262,7 @@ bool ScreenShows(const std::string& text) {
 }
 
 std::vector<std::string> CellsOf(HWND hwnd) {
-    std::vector<std::string> rows = headless::ScreenRows();
+    std::vector<std::string> rows = ScreenRows();
     std::vector<std::string> out;
     RECT r = platform::WindowRectOnScreen(hwnd);
     for (int y = r.top; y < r.bottom; ++y) {

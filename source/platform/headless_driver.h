@@ -51,6 +51,8 @@ void WaitUntil(std::function<bool()> condition, const std::string& label = "cond
 // ---- Reading ----
 std::string TextOf(HWND hwnd);
 bool IsChecked(HWND button);
+// The screen as it is once every window has painted what it has pending.
+void PaintPending();
 std::string Screen();                             // the whole screen, rows joined with "\n"
 std::vector<std::string> ScreenRows();
 bool ScreenShows(const std::string& text);
