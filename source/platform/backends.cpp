@@ -186,6 +186,8 @@ std::unique_ptr<BackendDriver> MakeHeadlessBackend(int width, int height) {
 
 bool PlatformInit(Backend backend) {
     platform::ResetWindowManager();
+    platform::TheScreen().blank();  // a fresh start shows nothing of an earlier one
+    platform::TheScreen().forceFullRedraw();
     switch (backend) {
         case Backend::Headless:
             UseVirtualClock(false);

@@ -88,6 +88,9 @@ struct Insets {
     int left, top, right, bottom;
 };
 extern Insets (*FrameInsets)(DWORD style, DWORD exStyle);
+// The core's own insets (one cell on each side of a framed window), the
+// default of FrameInsets.
+Insets CoreFrameInsets(DWORD style, DWORD exStyle);
 // The window's client rectangle in screen coordinates, and its visibility
 // (the window and all its parents visible, and not minimised).
 RECT ClientRectOnScreen(HWND hwnd);

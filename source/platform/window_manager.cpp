@@ -43,11 +43,6 @@ std::unordered_map<HWND, std::unique_ptr<Window>>& Windows() {
 std::vector<HWND> topLevel;  // z-order, top first
 HWND focusWindow = 0, activeWindow = 0, captureWindow = 0;
 
-Insets DefaultFrameInsets(DWORD style, DWORD) {
-    bool framed = (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0;
-    return framed ? Insets{1, 1, 1, 1} : Insets{0, 0, 0, 0};
-}
-
 int16_t Clamp16(int v) {
     return static_cast<int16_t>(std::clamp(v, -32768, 32767));
 }
@@ -116,7 +111,12 @@ void DestroyTree(Window* w, std::vector<HWND>& order) {
 
 }  // namespace
 
-Insets (*FrameInsets)(DWORD, DWORD) = DefaultFrameInsets;
+Insets CoreFrameInsets(DWORD style, DWORD) {
+    bool framed = (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0;
+    return framed ? Insets{1, 1, 1, 1} : Insets{0, 0, 0, 0};
+}
+
+Insets (*FrameInsets)(DWORD, DWORD) = CoreFrameInsets;
 
 WindowClass* FindClass(const char* name) {
     auto it = Classes().find(NameKey(name));

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/window_internal.h"
 #include "platform/windows.h"
 
 class TempDir {
@@ -35,9 +37,46 @@ private:
 void WriteRawFile(const std::string& path, const std::string& bytes);
 std::string ReadRawFile(const std::string& path);
 
+// Runs a test on the window core alone: the hooks that the dialog, control
+// and painting modules install are set aside for its length.
+class CoreOnly {
+public:
+    CoreOnly()
+        : insets_(platform::FrameInsets), begin_(platform::BeginPaintHook), end_(platform::EndPaintHook),
+          compose_(platform::ComposeScreenHook), box_(platform::ModalMessageBoxHook),
+          def_(platform::DefWindowProcHook), freed_(platform::WindowFreedHook) {
+        platform::FrameInsets = platform::CoreFrameInsets;
+        platform::BeginPaintHook = nullptr;
+        platform::EndPaintHook = nullptr;
+        platform::ComposeScreenHook = nullptr;
+        platform::ModalMessageBoxHook = nullptr;
+        platform::DefWindowProcHook = nullptr;
+        platform::WindowFreedHook = nullptr;
+    }
+    ~CoreOnly() {
+        platform::FrameInsets = insets_;
+        platform::BeginPaintHook = begin_;
+        platform::EndPaintHook = end_;
+        platform::ComposeScreenHook = compose_;
+        platform::ModalMessageBoxHook = box_;
+        platform::DefWindowProcHook = def_;
+        platform::WindowFreedHook = freed_;
+    }
+
+private:
+    decltype(platform::FrameInsets) insets_;
+    decltype(platform::BeginPaintHook) begin_;
+    decltype(platform::EndPaintHook) end_;
+    decltype(platform::ComposeScreenHook) compose_;
+    decltype(platform::ModalMessageBoxHook) box_;
+    decltype(platform::DefWindowProcHook) def_;
+    decltype(platform::WindowFreedHook) freed_;
+};
+
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        core_ = std::make_unique<CoreOnly>();
         ASSERT_TRUE(PlatformInit(Backend::Headless));
         failures.clear();
         headless::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
@@ -46,6 +85,8 @@ protected:
         headless::SetFailureHandler(nullptr);
         PlatformShutdown();
         DosClearFaults();
+        core_.reset();
     }
     std::vector<std::string> failures;
+    std::unique_ptr<CoreOnly> core_;
 };
