@@ -476,6 +476,15 @@ void PaintCombo(HWND hwnd, ComboState& c) {
     FillClient(hwnd, r, FaceAttr());
     bool enabled = IsWindowEnabled(hwnd) != 0;
     CellAttr button = enabled ? AttrFor(GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE), AttrReverse) : DisabledAttr();
+    if (!c.edit) {
+        // A drop-down list without an edit part shows the chosen entry itself.
+        LRESULT sel = SendMessage(c.list, LB_GETCURSEL, 0, 0);
+        std::string text = sel >= 0 ? ItemText(c.list, static_cast<int>(sel)) : std::string();
+        int room = std::max(0, r.right - 1);
+        text.resize(static_cast<size_t>(room), ' ');
+        CellAttr field = !enabled ? DisabledAttr() : GetFocus() == hwnd ? HighlightAttr() : WindowAttr();
+        PutClientText(hwnd, 0, 0, text, field);
+    }
     PutClientText(hwnd, r.right - 1, 0, c.dropped ? "^" : "v", button);
     EndPaint(hwnd, &ps);
 }
@@ -520,7 +529,12 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (c.edit) {
             SetFocus(c.edit);
             SendMessage(c.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+        } else {
+            InvalidateRect(hwnd, nullptr, FALSE);
         }
+        return 0;
+    case WM_KILLFOCUS:
+        if (!c.edit) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_ENABLE:
         if (c.edit) EnableWindow(c.edit, wParam != 0);
@@ -614,6 +628,7 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         int i = static_cast<int16_t>(wParam);
         LRESULT r = SendMessage(c.list, LB_SETCURSEL, wParam, 0);
         SetEditQuietly(hwnd, c, r >= 0 ? ItemText(c.list, i) : std::string(), true);
+        if (!c.edit) InvalidateRect(hwnd, nullptr, FALSE);
         return r;
     }
     case CB_GETLBTEXT: return SendMessage(c.list, LB_GETTEXT, wParam, lParam);

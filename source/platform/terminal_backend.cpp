@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/gdi.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_look.h"
 
@@ -204,7 +205,7 @@ public:
     void present(Screen& screen) override {
         // The layer presents whenever the program looks for messages; most of the time nothing
         // has changed, and then nothing is sent.
-        bool busy = BusyProbe && BusyProbe();
+        bool busy = CursorIsHourglass();
         bool cursor = screen.cursorVisible();
         if (!screen.changed() && busy == busyShown_ && cursor == cursorShown_ &&
             (!cursor || (screen.cursorX() == cursorX_ && screen.cursorY() == cursorY_)))
@@ -229,9 +230,6 @@ public:
     int screenWidth() const override { return width_; }
     int screenHeight() const override { return height_; }
     int messageBox(HWND, LPCSTR, LPCSTR, UINT) override { return 0; }
-
-    // Whether the hourglass is showing; set by the painting module.
-    static bool (*BusyProbe)();
 
 private:
     // A request to end is passed on as a Close event, for the program to end in order. A program
@@ -392,7 +390,6 @@ private:
 };
 
 TerminalBackend* TerminalBackend::active = nullptr;
-bool (*TerminalBackend::BusyProbe)() = nullptr;
 
 }  // namespace
 

@@ -1,0 +1,222 @@
+// The help window behind WinHelp, through the headless backend.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/commdlg.h"
+#include "platform/user_internal.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* HelpText =
+    "#kestrum-help 1\n"
+    "#contents 1\n"
+    "#topic 1 Contents Page\n"
+    "Read {the first|10} or {the second|20}.\n"
+    "#topic 10 First Topic\n"
+    "First text. Back to {contents|1}.\n"
+    "#topic 20 Second Topic\n"
+    "Second text.\n";
+
+std::string Caption(HWND hwnd) {
+    char text[80] = {};
+    GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+HWND HelpWindow() { return FindWindow("KestrumHelpWindow", nullptr); }
+
+class HelpWindowTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        // Message boxes are shown on the screen once the drawing modules are in (as they are in
+        // the program, whose first window is a dialog).
+        platform::InstallUserModules();
+        file_ = dir_ / "test.hlp";
+        std::ofstream(file_) << HelpText;
+    }
+    void TearDown() override {
+        WinHelp(0, file_.c_str(), HELP_QUIT, 0);
+        HeadlessTest::TearDown();
+    }
+    TempDir dir_;
+    std::string file_;
+};
+
+TEST_F(HelpWindowTest, OpensOnTheContentsOrOnAContext) {
+    ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
+    HWND help = HelpWindow();
+    ASSERT_NE(0, help);
+    headless::Pump();
+    EXPECT_EQ("Help - Contents Page", Caption(help));
+    std::string screen = headless::ScreenText();
+    EXPECT_NE(std::string::npos, screen.find("Read the first or the second.")) << screen;
+    EXPECT_NE(std::string::npos, screen.find("Contents")) << screen;
+
+    // Asking again uses the same window.
+    ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_CONTEXT, 20));
+    EXPECT_EQ(help, HelpWindow());
+    EXPECT_EQ("Help - Second Topic", Caption(help));
+    EXPECT_EQ(help, GetFocus());
+
+    ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_QUIT, 0));
+    EXPECT_EQ(0, HelpWindow());
+}
+
+TEST_F(HelpWindowTest, TabEnterFollowLinksAndBackspaceGoesBack) {
+    ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
+    HWND help = HelpWindow();
+    std::string afterSecondLink, afterBack, afterContents;
+    headless::Key(VK_TAB, '\t');
+    headless::Key(VK_TAB, '\t');
+    headless::Key(VK_RETURN, '\r');
+    headless::Do([&] { afterSecondLink = Caption(help); });
+    headless::Key(VK_BACK, '\b');
+    headless::Do([&] { afterBack = Caption(help); });
+    headless::Key(VK_TAB, '\t');
+    headless::Key(VK_RETURN, '\r');  // the first link
+    headless::Key(VK_TAB, '\t');
+    headless::Key(VK_RETURN, '\r');  // its link to the contents
+    headless::Do([&] { afterContents = Caption(help); });
+    headless::Key(VK_ESCAPE, 27);
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+    EXPECT_EQ("Help - Second Topic", afterSecondLink);
+    EXPECT_EQ("Help - Contents Page", afterBack);
+    EXPECT_EQ("Help - Contents Page", afterContents);
+    EXPECT_EQ(0, HelpWindow());  // Escape closed it
+}
+
+TEST_F(HelpWindowTest, AClickOnALinkFollowsIt) {
+    ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
+    HWND help = HelpWindow();
+    headless::Pump();
+    // "Read the first ..." is on the first text row; "the second" starts at column 18 of it.
+    int row = -1, column = -1;
+    std::vector<std::string> rows = headless::ScreenRows();
+    for (size_t y = 0; y < rows.size(); ++y) {
+        size_t at = rows[y].find("the second");
+        if (at != std::string::npos) {
+            row = static_cast<int>(y);
+            column = static_cast<int>(at);
+        }
+    }
+    ASSERT_GE(row, 0);
+    headless::Click(column + 2, row);
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ("Help - Second Topic", Caption(help));
+}
+
+TEST_F(HelpWindowTest, ProblemsAreReportedToTheOwner) {
+    struct Case {
+        const char* what;
+        std::string file;
+        UINT command;
+        DWORD data;
+        const char* message;
+    } cases[] = {
+        {"missing file", dir_ / "none.hlp", HELP_INDEX, 0, "cannot be opened"},
+        {"unknown context", file_, HELP_CONTEXT, 999, "no topic for context 999"},
+    };
+    std::ofstream(dir_ / "bad.hlp") << "#kestrum-help 1\n#topic 1 A\nsee {x|5}\n";
+    for (const Case& c : cases) {
+        headless::Answer(IDOK);
+        EXPECT_FALSE(WinHelp(0, c.file.c_str(), c.command, c.data)) << c.what;
+        ASSERT_FALSE(headless::Boxes().empty());
+        EXPECT_NE(std::string::npos, headless::Boxes().back().text.find(c.message)) << headless::Boxes().back().text;
+        EXPECT_EQ(0, HelpWindow()) << c.what;
+    }
+    headless::Answer(IDOK);
+    EXPECT_FALSE(WinHelp(0, (dir_ / "bad.hlp").c_str(), HELP_INDEX, 0));
+    EXPECT_NE(std::string::npos, headless::Boxes().back().text.find("line 3")) << headless::Boxes().back().text;
+}
+
+TEST_F(HelpWindowTest, TheProgramsHelpOpensOnEachContextItAsksFor) {
+    std::string here = __FILE__;
+    for (int up = 0; up < 3; ++up) here = here.substr(0, here.find_last_of('/'));
+    std::string file = here + "/resources/kestrum.hlp";
+    struct Case {
+        DWORD context;
+        const char* title;
+    } cases[] = {{1038, "The search form"}, {1032, "The results window"}, {1026, "Adding words to your dictionary"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WinHelp(0, file.c_str(), HELP_CONTEXT, c.context));
+        EXPECT_EQ(std::string("Help - ") + c.title, Caption(HelpWindow()));
+    }
+    ASSERT_TRUE(WinHelp(0, file.c_str(), HELP_INDEX, 0));
+    EXPECT_EQ("Help - Kestrum Help Contents", Caption(HelpWindow()));
+}
+
+}  // namespace
+
+namespace {
+
+// A hook like the program's own: F1 in any modal loop of the program opens the help contents.
+std::string hookFile;
+HHOOK f1Hook = 0;
+int helpOpened = 0;
+LRESULT HelpKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        if (WinHelp(0, hookFile.c_str(), HELP_INDEX, 0)) ++helpOpened;
+    }
+    return CallNextHookEx(f1Hook, code, wParam, lParam);
+}
+
+TEST_F(HelpWindowTest, F1InAMessageBoxOrAFileDialogOpensTheHelp) {
+    hookFile = file_;
+    helpOpened = 0;
+    f1Hook = SetWindowsHookEx(WH_MSGFILTER, HelpKeyHook, 0, GetCurrentTask());
+    HWND helpInBox = 0;
+
+    // A message box shown on the screen: F1, then Enter answers it (the help window must not
+    // have taken the box's keys away for good: focus the box again first).
+    headless::WaitUntil([] { return FindWindow(nullptr, "Question") != 0; }, "message box");
+    headless::Key(VK_F1);
+    headless::Do([&] {
+        helpInBox = HelpWindow();
+        SetFocus(FindWindow(nullptr, "Question"));
+    });
+    headless::Key(VK_RETURN, '\r');
+    int answer = MessageBox(0, "Go on?", "Question", MB_OKCANCEL);
+    EXPECT_EQ(1, helpOpened);
+    EXPECT_NE(0, helpInBox);
+    EXPECT_EQ(IDOK, answer);
+    WinHelp(0, file_.c_str(), HELP_QUIT, 0);
+
+    // The Open dialog.
+    char name[128] = "";
+    OPENFILENAME ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = sizeof name;
+    ofn.lpstrTitle = "Pick";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    headless::WaitUntil([] { return FindWindow(nullptr, "Pick") != 0; }, "open dialog");
+    headless::Key(VK_F1);
+    headless::Do([&] { helpInBox = HelpWindow(); });
+    headless::Do([] { PostMessage(FindWindow(nullptr, "Pick"), WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    EXPECT_EQ(2, helpOpened);
+    EXPECT_NE(0, helpInBox);
+    UnhookWindowsHookEx(f1Hook);
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+}
+
+}  // namespace
