@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/files.h"
 
@@ -47,7 +48,13 @@ CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int
     if (file == nullptr) return;
     capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) : 0;
     if (capacity < SmallestBuffer) capacity = SmallestBuffer;
-    buffer.reset(new uint8_t[capacity]);
+    buffer.reset(new (std::nothrow) uint8_t[capacity]);
+    if (!buffer) {
+        // Without memory for its buffer the dictionary cannot be read: the search is
+        // abandoned as for a file that cannot be opened.
+        abandonFile();
+        return;
+    }
     cursor = limit = buffer.get();
     loadIndex();
 }

@@ -105,6 +105,14 @@ DictionaryReader::DictionaryReader(const char* fileName, int16_t bufferSize) {
     }
 }
 
+void DictionaryReader::abandonFile() {
+    if (file != nullptr) DosClose(file);
+    file = nullptr;
+    ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+    wordsPerYield = 1;
+    abortFlag = 1;
+}
+
 DictionaryReader::~DictionaryReader() {
     --openReaders;
     if (file != nullptr) DosClose(file);

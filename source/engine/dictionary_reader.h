@@ -84,6 +84,10 @@ public:
     const LetterPool& leftOver() const { return remainingPool; }
 
 protected:
+    // Gives up the file as one that could not be opened: closes it, shows message 130 and
+    // stops the search at its next yield.
+    void abandonFile();
+
     // The set-up of a new pattern: CandidateFound when the loop may start, else its code.
     int setUpPattern(const char* patternText, const LetterPool* letterPool, int16_t minLength,
                      int16_t startLetter);
