@@ -234,7 +234,11 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT: Paint(hwnd, e); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE:
+        // While its combo box's list is down, Enter and Escape belong to the list.
+        if (InCombo(hwnd) && SendMessage(GetParent(hwnd), CB_GETDROPPEDSTATE, 0, 0))
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFOCUS:
         CreateCaret(hwnd, 0, 1, 1);
         KeepCaretVisible(hwnd, e);
@@ -324,6 +328,8 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_PRIOR:
         case VK_NEXT:
         case VK_F4:
+        case VK_RETURN:
+        case VK_ESCAPE:
             if (InCombo(hwnd)) SendMessage(GetParent(hwnd), CBI_EDITKEY, wParam, 0);
             return 0;
         default: return 0;
