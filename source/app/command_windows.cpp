@@ -1,0 +1,15 @@
+#include "app/command_windows.h"
+
+#include "app/main_window.h"
+
+// Placeholders until the subset dialog, the results window and the Add New Word dialog exist:
+// the search starts without subsets, and the windows show nothing.
+
+int RunSubsetStep() { return 1; }
+
+void OpenResultsWindow(HWND owner) {
+    (void)owner;
+    viewMode = 0;
+}
+
+void OpenNewWordDialog(HWND owner) { (void)owner; }

@@ -1,0 +1,119 @@
+#include "app/startup.h"
+
+#include <string>
+
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "results/results_file.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+HHOOK helpHook = 0;
+bool ctl3dUnregistered = false;
+
+constexpr UINT OpenFileLimit = 40;
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool EqualNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+}  // namespace
+
+void UnregisterCtl3dOnce() {
+    if (ctl3dUnregistered) return;
+    ctl3dUnregistered = true;
+    Ctl3dUnregister(appInstance);
+}
+
+void DeleteMatchingFiles(const char* pattern, bool (*wanted)(const char* name)) {
+    // The names come with no directory, so the pattern must be one of the working directory.
+    for (const std::string& name : DosFindFiles(pattern)) {
+        if (wanted != nullptr && !wanted(name.c_str())) continue;
+        DosRemove(name.c_str());
+    }
+}
+
+bool IsProgramTemporaryName(const char* name) {
+    std::string text(name);
+    if (EqualNoCase(text, "Kest{}.tmp")) return true;
+    if (text.size() < 5 || text.size() > 8) return false;
+    if (!EqualNoCase(text.substr(text.size() - 4), ".tmp")) return false;
+    for (size_t i = 0; i + 4 < text.size(); ++i) {
+        if (!IsHexDigit(text[i])) return false;
+    }
+    return true;
+}
+
+LRESULT HelpKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        WinHelp(mainWindow, "kestrum.hlp", HELP_INDEX, 0);
+    }
+    return CallNextHookEx(helpHook, code, wParam, lParam);
+}
+
+void RemoveHelpHook() {
+    if (helpHook != 0) UnhookWindowsHookEx(helpHook);
+    helpHook = 0;
+}
+
+int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+    (void)commandLine;
+    (void)showCommand;
+    appInstance = instance;
+    ctl3dUnregistered = false;
+    Ctl3dRegister(appInstance);
+    Ctl3dAutoSubclass(appInstance);
+    SetHandleCount(OpenFileLimit);
+
+    if (previous == 0) {
+        DeleteMatchingFiles("*.{}");
+        DeleteMatchingFiles("*.tmp", IsProgramTemporaryName);
+    }
+
+    LoadSettings();
+
+    FARPROC hookProc = MakeProcInstance(HelpKeyHook, appInstance);
+    if (hookProc == 0) {
+        UnregisterCtl3dOnce();
+        return 0;
+    }
+    helpHook = SetWindowsHookEx(WH_MSGFILTER, hookProc, appInstance, GetCurrentTask());
+
+    SetResultsFileName("");
+
+    mainWindow = CreateDialog(appInstance, "KestWin", 0, MAINDIALOG);
+    if (mainWindow == 0) {
+        RemoveHelpHook();
+        UnregisterCtl3dOnce();
+        return 0;
+    }
+
+    MSG msg{};
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (mainWindow != 0 && IsWindow(mainWindow)) {
+            // The main window's messages go through the message-filter hooks as a dialog's do
+            // (the layer's IsDialogMessage leaves that to the loops), so F1 works there too.
+            if ((msg.hwnd == mainWindow || IsChild(mainWindow, msg.hwnd)) && CallMsgFilter(&msg, MSGF_DIALOGBOX))
+                continue;
+            if (IsDialogMessage(mainWindow, &msg)) continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    mainWindow = 0;
+    UnregisterCtl3dOnce();
+    return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,32 @@
+// The program's entry point and outer frame: start-up (3-D look, open-file limit, clean-up of
+// stale temporary files by a first instance, settings, the F1 hook, the results file name, the
+// main window), the message loop, and shutdown.
+#pragma once
+
+#include "platform/windows.h"
+
+// Runs the program in the working directory. `previous` is nonzero when another instance is
+// running; the command line and the show command are not used. Answers the exit code carried
+// by the quit message, or 0 when the hook or the main window could not be made.
+// The caller has started the window layer and registered the program's resources.
+int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+
+// Unregisters the 3-D look the first time it is called and does nothing afterwards.
+void UnregisterCtl3dOnce();
+
+// Deletes every ordinary file of the working directory that matches `pattern` (wildcards * and
+// ?, no directories, no hidden files) and that `wanted` accepts (every match when it is null).
+// Files that cannot be deleted, read-only ones for instance, stay; nothing is reported.
+void DeleteMatchingFiles(const char* pattern, bool (*wanted)(const char* name) = nullptr);
+
+// Whether a "*.tmp" name is one this program makes: a results temporary file (one to four
+// hexadecimal digits, the instance handle, then ".tmp") or the user dictionary's temporary
+// "Kest{}.tmp". The start-up clean-up deletes only these, so that temporary files of other
+// programs in the same folder are left alone. Names are compared without regard to case.
+bool IsProgramTemporaryName(const char* name);
+
+// The message-filter hook: F1 pressed anywhere in the program (dialogs, message boxes, menus)
+// opens the contents of "kestrum.hlp". The key stroke is passed on as usual.
+LRESULT HelpKeyHook(int code, WPARAM wParam, LPARAM lParam);
+// Removes the hook (the main window's destruction); harmless when it is not installed.
+void RemoveHelpHook();

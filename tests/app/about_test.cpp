@@ -1,0 +1,128 @@
+// The About box, opened from the main window's system menu: what it draws and where, in which
+// colour and type, that it draws the same again after being covered, and its keys.
+#include "app/about.h"
+#include "platform/gdi.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/window_internal.h"
+#include "program_run.h"
+#include "resources/program_resources.h"
+
+namespace {
+
+class AboutTest : public ProgramRunTest {
+protected:
+    static HWND AboutBox() {
+        HWND active = GetActiveWindow();
+        return active != mainWindow ? active : 0;
+    }
+    // The box's client rows on the screen, trailing blanks removed.
+    static std::vector<std::string> ClientRows(HWND box) {
+        std::vector<std::string> rows = headless::ScreenRows();
+        RECT r;
+        GetClientRect(box, &r);
+        POINT origin{0, 0};
+        ClientToScreen(box, &origin);
+        std::vector<std::string> out;
+        for (int y = origin.y; y < origin.y + r.bottom && y < static_cast<int>(rows.size()); ++y) {
+            std::string row = rows[static_cast<size_t>(y)];
+            row = row.size() > static_cast<size_t>(origin.x) ? row.substr(static_cast<size_t>(origin.x), static_cast<size_t>(r.right)) : "";
+            row.erase(row.find_last_not_of(' ') + 1);
+            out.push_back(row);
+        }
+        return out;
+    }
+    static void OpenAbout() {
+        SysCommand(IDM_ABOUT);
+        headless::WaitUntil([] { return AboutBox() != 0 && IsWindowVisible(AboutBox()); }, "about box");
+    }
+};
+
+TEST(AboutTemplate, MatchesItsTable) {
+    const DialogTemplate* t = ProgramResourceScript().FindDialog("ABOUT_DLG");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ((std::vector<int>{t->x, t->y, t->cx, t->cy}), (std::vector<int>{24, 18, 203, 171}));
+    EXPECT_EQ(t->fontFace, "MS Sans Serif");
+    EXPECT_EQ(t->fontPoints, 8);
+    EXPECT_EQ(t->style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME), WS_POPUP | DS_MODALFRAME);
+    ASSERT_EQ(t->items.size(), 1u);
+    const DialogItemTemplate& ok = t->items[0];
+    EXPECT_EQ(ok.id, 1);
+    EXPECT_EQ(ok.text, "OK");
+    EXPECT_EQ(ok.style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ((std::vector<int>{ok.x, ok.y, ok.cx, ok.cy}), (std::vector<int>{164, 154, 37, 14}));
+    EXPECT_EQ(ProgramResourceScript().strings.at(ABOUT_TITLE_TEXT), "Kestrum for Windows");
+}
+
+TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
+    OpenAbout();
+    Check([] {
+        HWND box = AboutBox();
+        ASSERT_NE(box, 0);
+        std::vector<std::string> rows = ClientRows(box);
+        ASSERT_GE(rows.size(), 8u);
+        RECT r;
+        GetClientRect(box, &r);
+        // The title on the first row, centred (within a cell either way).
+        std::string title = "Kestrum for Windows";
+        size_t at = rows[0].find(title);
+        ASSERT_NE(at, std::string::npos) << rows[0];
+        int left = static_cast<int>(at), right = r.right - left - static_cast<int>(title.size());
+        EXPECT_LE(std::abs(left - right), 1);
+        // The other lines below it, in the order of the table, each centred.
+        std::vector<std::string> below;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            size_t first = rows[i].find_first_not_of(' ');
+            if (first != std::string::npos && rows[i].find("OK") == std::string::npos) below.push_back(rows[i].substr(first));
+        }
+        EXPECT_EQ(below, (std::vector<std::string>{LoadText(ABOUT_AUTHOR_TEXT), LoadText(ABOUT_CONTACT_TEXT),
+                                                   LoadText(ABOUT_CONTACT_WAY_TEXT)}));
+        // Red text; the title in a large bold face, the body lines in the plain one.
+        POINT origin{0, 0};
+        ClientToScreen(box, &origin);
+        Cell titleCell = platform::TheScreen().at(origin.x + left, origin.y);
+        EXPECT_EQ(AttrForeground(titleCell.attr) & 7, ColourRed);
+        EXPECT_NE(titleCell.attr & (AttrBold | AttrLarge), 0);
+        EXPECT_EQ(titleCell.ch, 'K');
+    });
+    headless::Key(VK_RETURN, '\r');
+    RunProgram();
+}
+
+TEST_F(AboutTest, DrawsTheSameAfterBeingCoveredAndLeavesNoFontBehind) {
+    static std::vector<std::string> before;
+    static size_t objects = 0;
+    OpenAbout();
+    Check([] {
+        before = ClientRows(AboutBox());
+        objects = GdiLiveObjects();
+        InvalidateRect(AboutBox(), nullptr, TRUE);
+        UpdateWindow(AboutBox());
+        EXPECT_EQ(ClientRows(AboutBox()), before);
+        EXPECT_EQ(GdiLiveObjects(), objects);
+    });
+    headless::Key(VK_RETURN, '\r');
+    RunProgram();
+}
+
+TEST_F(AboutTest, EscapeDoesNothingAndEnterOrOkCloses) {
+    OpenAbout();
+    headless::Key(VK_ESCAPE);
+    Check([] {
+        EXPECT_NE(AboutBox(), 0);
+        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        // No caption bar, so no system menu either.
+        EXPECT_EQ(GetWindowLong(AboutBox(), GWL_STYLE) & (WS_CAPTION | WS_SYSMENU), 0);
+    });
+    headless::Key(VK_RETURN, '\r');
+    Check([] {
+        EXPECT_EQ(AboutBox(), 0);
+        EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    });
+    OpenAbout();
+    Check([] { SendMessage(GetDlgItem(AboutBox(), IDOK), BM_CLICK, 0, 0); });
+    Check([] { EXPECT_EQ(AboutBox(), 0); });
+    RunProgram();
+}
+
+}  // namespace

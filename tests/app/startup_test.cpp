@@ -1,0 +1,183 @@
+// Start-up and shutdown of the whole program: the clean-up a first instance makes, what a second
+// instance leaves alone, the ways the program ends, and F1.
+#include <sys/stat.h>
+
+#include "app/main_window.h"
+#include "platform/resources.h"
+#include "app/startup.h"
+#include "engine/search_state.h"
+#include "program_fixture.h"
+#include "program_run.h"
+
+namespace {
+
+class StartupTest : public ProgramTest {
+protected:
+    // Runs the program with the script built so far; the script must end it.
+    int Run(HINSTANCE previous = 0) {
+        char commandLine[] = "";
+        return KestrumMain(appInstance, previous, commandLine, SW_SHOWNORMAL);
+    }
+    void MakeReadOnly(const std::string& name) {
+        chmod((workDir + "/" + name).c_str(), 0444);
+    }
+    // The files the clean-up is about: ours, other programs', read-only and not files at all.
+    void MakeTemporaryFiles() {
+        for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "Kest{}.tmp",
+                                 "y.tmp", "notes.tmp", "12345.tmp", "z.vcb", "readme.txt"})
+            WriteFile(name, "data");
+        WriteFile("2B.tmp", "read-only");
+        MakeReadOnly("2B.tmp");
+        WriteFile(".1C.tmp", "hidden");
+        MakeDirectory("d.{}");
+        MakeDirectory("3D.tmp");
+    }
+};
+
+TEST_F(StartupTest, FirstInstanceDeletesSubsetsAndOnlyItsOwnTemporaryFiles) {
+    MakeTemporaryFiles();
+    headless::Key(VK_ESCAPE);
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_TRUE(failures().empty());
+    EXPECT_EQ(Entries(), (std::vector<std::string>{".1C.tmp", "12345.tmp", "2B.tmp", "3D.tmp", "d.{}",
+                                                   "kestrum.ini", "notes.tmp", "readme.txt", "y.tmp",
+                                                   "z.vcb"}));
+}
+
+TEST_F(StartupTest, SecondInstanceDeletesNothing) {
+    MakeTemporaryFiles();
+    OtherInstance other(registryDir);
+    ASSERT_TRUE(other.running());
+    ASSERT_TRUE(OtherInstanceRunning());
+    headless::Key(VK_ESCAPE);
+    EXPECT_EQ(Run(appInstance), 0);
+    for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "Kest{}.tmp", "y.tmp"})
+        EXPECT_TRUE(Exists(name)) << name;
+}
+
+TEST_F(StartupTest, ProgramTemporaryNames) {
+    struct Case {
+        const char* name;
+        bool ours;
+    } cases[] = {{"1.tmp", true},       {"1A2B.tmp", true},  {"abcd.TMP", true}, {"Kest{}.tmp", true},
+                 {"KEST{}.TMP", true},  {"12345.tmp", false}, {".tmp", false},   {"G1.tmp", false},
+                 {"1A.tmp.bak", false}, {"1A .tmp", false},   {"Kest{}x.tmp", false}, {"kest.tmp", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsProgramTemporaryName(c.name), c.ours) << c.name;
+}
+
+// Each way of ending the program gives exit code 0 and leaves no window, hook or flag behind.
+struct EndCase {
+    const char* name;
+    void (*script)();
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+class StartupEndTest : public StartupTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(StartupEndTest, EndsWithExitCodeZero) {
+    GetParam().script();
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_TRUE(failures().empty());
+    EXPECT_EQ(abortFlag, 1);
+    EXPECT_EQ(mainWindow, 0);
+    EXPECT_EQ(FindWindow(nullptr, "Kestrum for Windows"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StartupEndTest,
+    ::testing::Values(
+        EndCase{"Escape", [] { headless::Key(VK_ESCAPE); }},
+        EndCase{"ExitMnemonic", [] { headless::Key('E', 'e', false, false, true); }},
+        EndCase{"CloseFromSystemMenu",
+                [] { headless::Do([] { SendMessage(mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0); }, "close"); }}),
+    [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+TEST_F(StartupTest, WithoutItsMainWindowTemplateTheProgramEndsAtOnceWithZero) {
+    UnregisterResources(appInstance);
+    RegisterStringTable(appInstance, {});
+    EXPECT_EQ(Run(0), 0);
+    EXPECT_TRUE(failures().empty());
+    EXPECT_EQ(headless::StepsDelivered(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// F1 opens the help contents wherever the user is; the Help button opens the main window's topic.
+class HelpTest : public ProgramRunTest {
+protected:
+    void SetUp() override {
+        ProgramRunTest::SetUp();
+        WriteFile("kestrum.hlp",
+                  "#kestrum-help 1\n#contents 1\n#topic 1 All topics\nEverything.\n"
+                  "#topic 1038 The form\nFields.\n");
+    }
+    static std::string HelpCaption() {
+        HWND help = FindWindow("KestrumHelpWindow", nullptr);
+        char caption[64] = "";
+        if (help != 0) GetWindowText(help, caption, sizeof caption);
+        return caption;
+    }
+    // Closes the help window and gives the focus back to FIND.
+    static void CloseHelp() {
+        Check([] {
+            WinHelp(mainWindow, "kestrum.hlp", HELP_QUIT, 0);
+            SetActiveWindow(mainWindow);
+            SetFocus(comboEdits[0]);
+        }, "close help");
+    }
+};
+
+TEST_F(HelpTest, F1InTheMainWindowOpensTheContentsAndTheKeyGoesOnAsUsual) {
+    headless::Key(VK_F1);
+    Check([] { EXPECT_EQ(HelpCaption(), "Help - All topics"); });
+    CloseHelp();
+    RunProgram();
+}
+
+TEST_F(HelpTest, F1InAMessageBoxOpensTheContents) {
+    OtherInstance other(registryDir);
+    ASSERT_TRUE(other.running());
+    // New Word is refused in a message box; F1 there, then OK.
+    headless::Key('N', 'n', false, false, true);
+    headless::WaitUntil([] { return FindWindow(nullptr, "Add New Word Unavailable") != 0; }, "message box");
+    headless::Key(VK_F1);
+    Check([] { EXPECT_EQ(HelpCaption(), "Help - All topics"); });
+    Check([] { SetFocus(FindWindow(nullptr, "Add New Word Unavailable")); });
+    headless::Key(VK_RETURN, '\r');
+    Check([] { EXPECT_EQ(FindWindow(nullptr, "Add New Word Unavailable"), 0); });
+    CloseHelp();
+    RunProgram();
+}
+
+TEST_F(HelpTest, F1InTheAboutBoxOpensTheContents) {
+    SysCommand(IDM_ABOUT);
+    headless::WaitUntil([] { return GetActiveWindow() != mainWindow; }, "about box");
+    headless::Key(VK_F1);
+    static HWND about = 0;
+    Check([] {
+        EXPECT_EQ(HelpCaption(), "Help - All topics");
+        WinHelp(mainWindow, "kestrum.hlp", HELP_QUIT, 0);
+        // The About box is still there, over the main window; Enter closes it.
+        about = GetActiveWindow();
+        EXPECT_NE(about, mainWindow);
+        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+    });
+    headless::Key(VK_RETURN, '\r');
+    Check([] { EXPECT_FALSE(IsWindow(about)); });
+    RunProgram();
+}
+
+TEST_F(HelpTest, TheHelpButtonOpensTheSearchFormTopic) {
+    headless::Key('H', 'h', false, false, true);
+    Check([] {
+        EXPECT_EQ(HelpCaption(), "Help - The form");
+    });
+    CloseHelp();
+    Check([] { EXPECT_EQ(GetFocus(), comboEdits[0]); });
+    RunProgram();
+}
+
+}  // namespace
