@@ -40,6 +40,11 @@ std::shared_ptr<DialogState> StateOf(HWND hwnd) {
     return std::static_pointer_cast<DialogState>(w->dialogData);
 }
 
+// The message the running modal loop has already shown the message-filter hooks; every other
+// message that IsDialogMessage takes for a dialog is shown to them there (modeless dialogs, and
+// loops of the program's own that hand messages to a dialog).
+const MSG* messageFiltered = nullptr;
+
 bool IsDescendant(HWND ancestor, HWND hwnd) {
     for (HWND h = hwnd; h; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : 0)
         if (h == ancestor) return true;
@@ -285,7 +290,11 @@ int RunModalLoop(HWND dialog, HWND owner, int filterCode) {
             break;
         }
         if (CallMsgFilter(&msg, filterCode)) continue;
-        if (!IsDialogMessage(dialog, &msg)) {
+        const MSG* outer = messageFiltered;
+        messageFiltered = &msg;
+        BOOL handled = IsDialogMessage(dialog, &msg);
+        messageFiltered = outer;
+        if (!handled) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
@@ -547,6 +556,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsDescendant(dialog, msg->hwnd)) return FALSE;
     if (!StateOf(dialog)) return FALSE;
+    if (msg != messageFiltered && CallMsgFilter(msg, MSGF_DIALOGBOX)) return TRUE;
     auto dispatch = [&]() {
         TranslateMessage(msg);
         DispatchMessage(msg);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/commdlg.h"
+#include "platform/resources.h"
 #include "platform/user_internal.h"
 #include "test_support.h"
 
@@ -216,6 +217,67 @@ TEST_F(HelpWindowTest, F1InAMessageBoxOrAFileDialogOpensTheHelp) {
     EXPECT_EQ(2, helpOpened);
     EXPECT_NE(0, helpInBox);
     UnhookWindowsHookEx(f1Hook);
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+}
+
+}  // namespace
+
+namespace {
+
+int f1Seen = 0;
+HHOOK countHook = 0;
+LRESULT CountF1(int code, WPARAM wParam, LPARAM lParam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code >= 0 && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_F1) ++f1Seen;
+    return CallNextHookEx(countHook, code, wParam, lParam);
+}
+
+BOOL PlainDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+        EndDialog(dialog, static_cast<int>(wParam));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+const char* PlainScript = R"(
+PLAIN DIALOG 2, 2, 120, 40
+STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE
+CAPTION "Plain"
+BEGIN
+    EDITTEXT 101, 4, 4, 60, 12, WS_TABSTOP
+    DEFPUSHBUTTON "OK", 1, 70, 4, 40, 14, WS_TABSTOP
+END
+)";
+
+// The main window of the program is a modeless dialog whose messages its loop hands to
+// IsDialogMessage; a modal dialog runs a loop of its own. F1 reaches the hook once in each.
+TEST_F(HelpWindowTest, TheHookSeesF1OnceInModelessAndModalDialogs) {
+    ResourceScriptError error;
+    ASSERT_TRUE(RegisterResourceScriptText(7, PlainScript, &error)) << error.message;
+    f1Seen = 0;
+    countHook = SetWindowsHookEx(WH_MSGFILTER, CountF1, 0, GetCurrentTask());
+
+    HWND modeless = CreateDialog(7, "PLAIN", 0, PlainDialog);
+    ASSERT_NE(0, modeless);
+    headless::Key(VK_F1);
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        if (!IsDialogMessage(modeless, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    EXPECT_EQ(1, f1Seen);
+    DestroyWindow(modeless);
+
+    headless::WaitUntil([] { return FindWindow(nullptr, "Plain") != 0; }, "modal dialog");
+    headless::Key(VK_F1);
+    headless::Key(VK_RETURN, '\r');
+    EXPECT_EQ(IDOK, DialogBox(7, "PLAIN", 0, PlainDialog));
+    EXPECT_EQ(2, f1Seen);
+    UnhookWindowsHookEx(countHook);
     EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
 }
 
