@@ -335,6 +335,9 @@ TEST(CompressedReader, OutOfFileHandlesAddsTheFilesMessage) {
     TempDir dir;
     const std::string path = dir.file("f.vcb");
     CompileDictionary(path, {"cat"});
+    // The sanitizer build's type checks need file descriptors of their own the first time they
+    // meet a class: let them meet the reader before the process runs out of descriptors.
+    { CompressedDictionaryReader warm(path.c_str(), 5120); }
     headless::Clear();
     headless::Answer(IDOK);
     headless::Answer(IDOK);
