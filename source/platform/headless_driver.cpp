@@ -181,7 +181,7 @@ void Drag(Target target, int dx, int dy, const std::vector<std::pair<int, int>>&
         },
         "press to drag");
     for (size_t i = 0; i < path.size(); ++i) {
-        auto [x, y] = path[i];
+        const int x = path[i].first, y = path[i].second;
         bool last = i + 1 == path.size();
         headless::Do(
             [origin, x, y, last] {
