@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/headless.h"
+#include "platform/user_internal.h"
 #include "platform/kernel.h"
 #include "platform/terminal_input.h"
 #include "platform/window_internal.h"
@@ -186,6 +187,7 @@ std::unique_ptr<BackendDriver> MakeHeadlessBackend(int width, int height) {
 
 bool PlatformInit(Backend backend) {
     platform::ResetWindowManager();
+    platform::InstallUserModules();  // dialogs, controls and drawing
     platform::TheScreen().blank();  // a fresh start shows nothing of an earlier one
     platform::TheScreen().forceFullRedraw();
     switch (backend) {

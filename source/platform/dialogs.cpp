@@ -425,7 +425,9 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     SendMessage(box, WM_INITDIALOG, defButton, 0);
     st->initialised = true;
     if (defButton) FocusControl(box, defButton);
-    return RunModalLoop(box, owner, MSGF_MESSAGEBOX);
+    int answer = RunModalLoop(box, owner, MSGF_MESSAGEBOX);
+    // A box whose loop ended without a choice (the program is ending) answers its default button.
+    return answer > 0 ? answer : buttons[defIndex].id;
 }
 
 }  // namespace platform

@@ -514,18 +514,6 @@ bool UserDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
             if (!w->iconic && !w->zoomed && (w->style & WS_THICKFRAME)) MoveOrSize(hwnd, true, false, pt);
             *result = 0;
             return true;
-        case SC_MAXIMIZE:
-            if (!(w->style & WS_MAXIMIZEBOX)) {
-                *result = 0;
-                return true;
-            }
-            return false;
-        case SC_MINIMIZE:
-            if (!(w->style & WS_MINIMIZEBOX)) {
-                *result = 0;
-                return true;
-            }
-            return false;
         default: return false;
         }
     default: return false;

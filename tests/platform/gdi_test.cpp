@@ -1,0 +1,181 @@
+// Drawing: display contexts, text output, fonts, colours, inverting, and the
+// composition of the screen from overlapping windows.
+#include "window_test_support.h"
+
+#include "platform/window_internal.h"
+
+#include <functional>
+
+namespace {
+
+std::function<void(HWND, HDC)> painter;
+int paints = 0;
+
+LRESULT CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        ++paints;
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        if (painter) painter(hwnd, hdc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class GdiTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = CanvasProc;
+        wc.lpszClassName = "CANVAS";
+        wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClass(&wc);
+        paints = 0;
+        painter = nullptr;
+    }
+    HWND Canvas(int x, int y, int w, int h, const char* caption = "Canvas") {
+        HWND hwnd = CreateWindow("CANVAS", caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, x, y, w, h, 0, 0, 1, nullptr);
+        Settle();
+        return hwnd;
+    }
+    // Row `row` of the canvas's client area as it shows on the screen.
+    std::string ClientRow(HWND hwnd, int row) {
+        driver::ScreenRows();
+        RECT c = platform::ClientRectOnScreen(hwnd);
+        std::string s;
+        for (int x = c.left; x < c.right; ++x) s += platform::TheScreen().at(x, c.top + row).ch;
+        return s;
+    }
+    CellAttr ClientAttr(HWND hwnd, int x, int y) {
+        driver::ScreenRows();
+        RECT c = platform::ClientRectOnScreen(hwnd);
+        return platform::TheScreen().at(c.left + x, c.top + y).attr;
+    }
+};
+
+TEST_F(GdiTest, ExtTextOutOpaqueAndClippedStaysInsideItsRectangle) {
+    painter = [](HWND, HDC hdc) {
+        SetBkColor(hdc, RGB(0, 0, 128));
+        SetTextColor(hdc, RGB(255, 255, 255));
+        RECT r{2, 1, 8, 2};
+        ExtTextOut(hdc, 1, 1, ETO_OPAQUE | ETO_CLIPPED, &r, "abcdefghij", 10, nullptr);
+        TextOut(hdc, 0, 3, "plain", 5);
+    };
+    HWND c = Canvas(0, 0, 16, 8);
+    EXPECT_EQ(ClientRow(c, 1), "  bcdefg      ");
+    EXPECT_EQ(ClientRow(c, 3).substr(0, 5), "plain");
+    EXPECT_EQ(ClientAttr(c, 2, 1), MakeAttr(15, 4));
+    EXPECT_EQ(AttrBackground(ClientAttr(c, 9, 1)), 15);  // outside the rectangle: the window colour
+}
+
+TEST_F(GdiTest, DrawTextCentresWrapsMeasuresAndUnderlinesMnemonics) {
+    std::vector<int> heights;
+    RECT measured{};
+    painter = [&](HWND, HDC hdc) {
+        RECT r{0, 0, 12, 6};
+        heights.push_back(DrawText(hdc, "one two three four", -1, &r, DT_CENTER | DT_WORDBREAK));
+        RECT b{0, 4, 12, 5};
+        heights.push_back(DrawText(hdc, "&Save", -1, &b, DT_RIGHT | DT_SINGLELINE));
+        measured = RECT{0, 0, 40, 0};
+        heights.push_back(DrawText(hdc, "ab\ncdef", -1, &measured, DT_CALCRECT));
+    };
+    HWND c = Canvas(0, 0, 14, 9);
+    EXPECT_EQ(ClientRow(c, 0), "  one two   ");
+    EXPECT_EQ(ClientRow(c, 1), " three four ");
+    EXPECT_EQ(ClientRow(c, 4), "        Save");
+    EXPECT_NE(ClientAttr(c, 8, 4) & AttrUnderline, 0);
+    EXPECT_EQ(ClientAttr(c, 9, 4) & AttrUnderline, 0);
+    EXPECT_EQ(heights, (std::vector<int>{2, 1, 2}));
+    EXPECT_EQ(measured.right, 4);
+    EXPECT_EQ(measured.bottom, 2);
+}
+
+TEST_F(GdiTest, InvertRectSwapsTheColoursOfItsCells) {
+    painter = [](HWND, HDC hdc) {
+        TextOut(hdc, 0, 0, "row", 3);
+        RECT r{0, 0, 2, 1};
+        InvertRect(hdc, &r);
+    };
+    HWND c = Canvas(0, 0, 10, 5);
+    EXPECT_EQ(ClientRow(c, 0).substr(0, 3), "row");
+    EXPECT_EQ(ClientAttr(c, 0, 0), MakeAttr(15, 0));
+    EXPECT_EQ(ClientAttr(c, 2, 0), MakeAttr(0, 15));
+}
+
+TEST_F(GdiTest, FontsShowLargeOrBoldAndAreFreedWhenDeleted) {
+    size_t before = GdiLiveObjects();
+    TEXTMETRIC tm{};
+    BOOL deletedWhileSelected = TRUE;
+    painter = [&](HWND, HDC hdc) {
+        HFONT title = CreateFont(30, 0, 0, 0, 800, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+        HGDIOBJ old = SelectObject(hdc, title);
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, RGB(255, 0, 0));
+        TextOut(hdc, 0, 0, "Title", 5);
+        GetTextMetrics(hdc, &tm);
+        deletedWhileSelected = DeleteObject(title);
+        SelectObject(hdc, old);
+        DeleteObject(title);
+        HFONT body = CreateFont(18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "MS Sans Serif");
+        old = SelectObject(hdc, body);
+        TextOut(hdc, 0, 1, "body", 4);
+        SelectObject(hdc, old);
+        DeleteObject(body);
+    };
+    HWND c = Canvas(0, 0, 12, 5);
+    CellAttr title = ClientAttr(c, 0, 0), body = ClientAttr(c, 0, 1);
+    EXPECT_NE(title & AttrBold, 0);
+    EXPECT_NE(title & AttrLarge, 0);
+    EXPECT_EQ(AttrForeground(title), 9);    // red
+    EXPECT_EQ(AttrBackground(title), 15);   // transparent: the window colour stays
+    EXPECT_EQ(body & (AttrBold | AttrLarge), 0);
+    EXPECT_EQ(tm.tmHeight, 1);
+    EXPECT_EQ(tm.tmAveCharWidth, 1);
+    EXPECT_FALSE(deletedWhileSelected);
+    EXPECT_EQ(GdiLiveObjects(), before);
+    EXPECT_FALSE(DeleteObject(GetStockObject(SYSTEM_FIXED_FONT)));
+    HDC dc = GetDC(c);
+    HGDIOBJ fixed = GetStockObject(SYSTEM_FIXED_FONT);
+    EXPECT_NE(SelectObject(dc, fixed), 0);
+    EXPECT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(tm.tmHeight + tm.tmExternalLeading, 1);
+    EXPECT_EQ(ReleaseDC(c, dc), 1);
+    EXPECT_EQ(ReleaseDC(c, dc), 0);
+}
+
+TEST_F(GdiTest, OverlappingWindowsComposeInZOrder) {
+    painter = [](HWND hwnd, HDC hdc) {
+        char caption[16];
+        GetWindowText(hwnd, caption, sizeof caption);
+        for (int y = 0; y < 3; ++y) TextOut(hdc, 0, y, caption, 5);
+    };
+    HWND lower = Canvas(0, 0, 12, 5, "aaaaa");
+    HWND upper = Canvas(3, 1, 12, 5, "bbbbb");
+    std::vector<std::string> rows = driver::ScreenRows();
+    EXPECT_EQ(rows[2].substr(1, 5), "aa|bb");  // the upper window's border and text over the lower's
+    SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    rows = driver::ScreenRows();
+    EXPECT_EQ(rows[2].substr(1, 5), "aaaaa");
+    EXPECT_EQ(rows[2][11], '|');  // the lower window's right border
+    EXPECT_EQ(rows[2][14], '|');  // and beyond it, the upper window's
+    DestroyWindow(lower);
+    rows = driver::ScreenRows();
+    EXPECT_EQ(rows[2].substr(4, 5), "bbbbb");
+    DestroyWindow(upper);
+}
+
+TEST_F(GdiTest, CursorsAndTheProgramIcon) {
+    HCURSOR wait = LoadCursor(0, IDC_WAIT), arrow = LoadCursor(0, IDC_ARROW);
+    ASSERT_NE(wait, 0);
+    SetCursor(wait);
+    EXPECT_TRUE(CursorIsHourglass());
+    EXPECT_EQ(SetCursor(arrow), wait);
+    EXPECT_FALSE(CursorIsHourglass());
+    UseScript("APP_ICO ICON \"app.ico\"\n");
+    EXPECT_NE(LoadIcon(1, "app_ico"), 0);
+    EXPECT_EQ(LoadIcon(1, "other"), 0);
+}
+
+}  // namespace
