@@ -43,6 +43,8 @@ Menu* FindMenu(HMENU h) {
 
 // Where on the screen a mouse message happened.
 POINT ScreenPointOf(const MSG& msg) {
+    // Input messages carry their screen point; others are converted from the window's coordinates.
+    if (msg.pt.x || msg.pt.y) return msg.pt;
     POINT p{static_cast<int16_t>(LOWORD(msg.lParam)), static_cast<int16_t>(HIWORD(msg.lParam))};
     bool nonClient = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCLBUTTONDBLCLK + 6;
     if (!nonClient && msg.hwnd) ClientToScreen(msg.hwnd, &p);
@@ -468,7 +470,8 @@ bool UserDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
         case HTREDUCE: SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
         case HTZOOM: SendMessage(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam); break;
         case HTCAPTION:
-            if (w->iconic) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+            // A click on an icon restores its window (Alt+Space opens its system menu).
+            if (w->iconic) SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, lParam);
             else if (!w->zoomed) MoveOrSize(hwnd, false, true, pt);
             break;
         case HTBOTTOMRIGHT:

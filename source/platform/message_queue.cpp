@@ -245,11 +245,14 @@ void QueueInput(const InputEvent& event) {
                 UINT nc = static_cast<UINT>(WM_NCMOUSEMOVE + (message - WM_MOUSEMOVE));
                 queue(target, nc, static_cast<WPARAM>(hit), MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)),
                       event.shift, event.ctrl, event.alt);
+                inputQueue.back().msg.pt = pt;
                 break;
             }
+            POINT onScreen = pt;
             ScreenToClient(target, &pt);
             queue(target, message, keys, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)), event.shift,
                   event.ctrl, event.alt);
+            inputQueue.back().msg.pt = onScreen;  // where on the screen, as the message's point
             break;
         }
         case InputKind::Resize:

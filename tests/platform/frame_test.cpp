@@ -1,0 +1,159 @@
+// A window's frame: the system menu with items of the program's own,
+// minimising and restoring, moving and sizing with the keyboard and the mouse.
+#include "window_test_support.h"
+
+namespace {
+
+const char* kScript = R"(
+FRAME DIALOG 4, 4, 120, 60
+STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_VISIBLE
+CAPTION "Frame"
+BEGIN
+    PUSHBUTTON "OK", 1, 10, 10, 40, 14
+END
+)";
+
+std::vector<std::string> seen;
+
+BOOL FrameProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_KEYMENU) return FALSE;  // opening the menu itself
+        seen.push_back("syscommand " + std::to_string(wParam));
+        return wParam == 3;  // the program's own item is handled here
+    case WM_SIZE:
+        seen.push_back("size " + std::to_string(wParam) + " " + std::to_string(LOWORD(lParam)) + "x" +
+                       std::to_string(HIWORD(lParam)));
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+class FrameTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        UseScript(kScript);
+        seen.clear();
+        frame = CreateDialog(1, "FRAME", 0, FrameProc);
+        ASSERT_NE(frame, 0);
+        HMENU menu = GetSystemMenu(frame, FALSE);
+        AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(menu, MF_STRING, 3, "&About...");
+        Settle();
+        seen.clear();
+    }
+    void Run() { driver::RunModeless(frame); }
+    RECT Rect() {
+        RECT r;
+        GetWindowRect(frame, &r);
+        return r;
+    }
+    HWND frame = 0;
+};
+
+TEST_F(FrameTest, SystemMenuShowsItsItemsAndCarriesTheProgramsOwn) {
+    std::vector<std::string> screen;
+    UINT restoreState = 0, sizeState = 0;
+    driver::Press(VK_SPACE, driver::Keys{false, false, true});
+    driver::Check([&] {
+        screen = driver::ScreenRows();
+        HMENU menu = GetSystemMenu(driver::WindowCaptioned("Frame"), FALSE);
+        restoreState = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND);
+        sizeState = GetMenuState(menu, SC_SIZE, MF_BYCOMMAND);
+    });
+    driver::Type("r");  // Restore is greyed for a normal window: nothing happens
+    driver::Press(VK_ESCAPE);
+    driver::ChooseSystemMenu(driver::Window("Frame"), 3);
+    Run();
+    std::string all;
+    for (const std::string& row : screen) all += row + "\n";
+    for (const char* item : {"Restore", "Move", "Size", "Minimize", "Maximize", "Close", "About..."})
+        EXPECT_NE(all.find(item), std::string::npos) << item << "\n" << all;
+    EXPECT_EQ(restoreState & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(sizeState & MF_GRAYED, 0u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"syscommand 3"}));
+    EXPECT_EQ(GetMenuItemCount(GetSystemMenu(frame, FALSE)), 9);
+    EXPECT_EQ(OpenMenuWindow(), 0);
+}
+
+TEST_F(FrameTest, MinimiseToAnIconAndRestore) {
+    bool iconic = false;
+    std::string bottom;
+    driver::ChooseSystemMenu(driver::Window("Frame"), SC_MINIMIZE);
+    driver::Check([&] {
+        iconic = IsIconic(driver::WindowCaptioned("Frame"));
+        bottom = driver::ScreenRows().back();
+    });
+    driver::ClickCell(driver::Window("Frame"), 1, 0);  // a click on the icon
+    Run();
+    EXPECT_TRUE(iconic);
+    EXPECT_NE(bottom.find("Frame"), std::string::npos) << bottom;
+    EXPECT_FALSE(IsIconic(frame));
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "syscommand " + std::to_string(SC_MINIMIZE));
+    EXPECT_EQ(seen[1], "size 1 0x0");
+    EXPECT_EQ(seen[2], "syscommand " + std::to_string(SC_RESTORE));
+    EXPECT_EQ(seen[3].substr(0, 7), "size 0 ");
+}
+
+TEST_F(FrameTest, TheMinimiseBoxOfTheCaptionMinimises) {
+    RECT r = Rect();
+    driver::ClickCell(driver::Window("Frame"), r.right - r.left - 3, 0);
+    Run();
+    EXPECT_TRUE(IsIconic(frame));
+}
+
+TEST_F(FrameTest, MoveAndSizeWithTheKeyboard) {
+    RECT before = Rect();
+    driver::ChooseSystemMenu(driver::Window("Frame"), SC_MOVE);
+    for (int i = 0; i < 3; ++i) driver::Press(VK_RIGHT);
+    driver::Press(VK_DOWN);
+    driver::Press(VK_RETURN);
+    driver::ChooseSystemMenu(driver::Window("Frame"), SC_SIZE);
+    driver::Press(VK_RIGHT);
+    driver::Press(VK_RIGHT);
+    driver::Press(VK_RETURN);
+    driver::ChooseSystemMenu(driver::Window("Frame"), SC_SIZE);
+    driver::Press(VK_DOWN);
+    driver::Press(VK_ESCAPE);  // gives the size back
+    Run();
+    RECT after = Rect();
+    EXPECT_EQ(after.left, before.left + 3);
+    EXPECT_EQ(after.top, before.top + 1);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 2);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+}
+
+TEST_F(FrameTest, DragTheCaptionToMoveAndTheCornerToSize) {
+    RECT before = Rect();
+    int w = before.right - before.left, h = before.bottom - before.top;
+    driver::Drag(driver::Window("Frame"), 6, 0, {{7, 0}, {9, 2}});
+    driver::Drag(driver::Window("Frame"), w - 1, h - 1, {{w + 1, h}});
+    Run();
+    RECT after = Rect();
+    EXPECT_EQ(after.left, before.left + 3);
+    EXPECT_EQ(after.top, before.top + 2);
+    EXPECT_EQ(after.right - after.left, w + 2);
+    EXPECT_EQ(after.bottom - after.top, h + 1);
+}
+
+TEST_F(FrameTest, AWindowLargerThanTheScreenKeepsItsCaptionOnIt) {
+    UseScript(std::string(kScript) + R"(
+HUGE DIALOG 200, 100, 300, 300
+STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE
+CAPTION "Huge"
+BEGIN
+END
+)");
+    HWND huge = CreateDialog(1, "HUGE", 0, FrameProc);
+    RECT r;
+    GetWindowRect(huge, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_GT(r.bottom, 24);
+    DestroyWindow(huge);
+}
+
+}  // namespace
