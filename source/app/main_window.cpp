@@ -59,13 +59,22 @@ int FindHistoryEntry(HWND combo, const char* text) {
     return -1;
 }
 
-// findText from the FIND list's selected entry (empty when none is selected). The entry is
-// read into a buffer of its own size, so an entry longer than findText cannot overrun it.
+void ReadText(HWND hwnd, int id, char* buffer, int size) {
+    if (GetDlgItemText(hwnd, id, buffer, size) == 0) buffer[0] = '\0';
+}
+
+// findText from the FIND list's selected entry. When the list closes with no entry selected,
+// the field still shows what was typed, so that text is taken: an empty findText would leave
+// the field states and multiWord saying one word while FIND holds several. The entry is read
+// into a buffer of its own size, so an entry longer than findText cannot overrun it.
 void ReadFindSelection() {
     HWND combo = comboBoxes[Find];
     LRESULT index = SendMessage(combo, CB_GETCURSEL, 0, 0);
     searchRequest.findText[0] = '\0';
-    if (index < 0) return;
+    if (index < 0) {
+        ReadText(mainWindow, IDC_FIND, searchRequest.findText, FindTextSize);
+        return;
+    }
     LRESULT length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
     if (length <= 0 || length > 255) return;
     char entry[256];
@@ -73,10 +82,6 @@ void ReadFindSelection() {
     entry[length] = '\0';
     std::strncpy(searchRequest.findText, entry, FindTextSize - 1);
     searchRequest.findText[FindTextSize - 1] = '\0';
-}
-
-void ReadText(HWND hwnd, int id, char* buffer, int size) {
-    if (GetDlgItemText(hwnd, id, buffer, size) == 0) buffer[0] = '\0';
 }
 
 bool Overlap(const char* include, const char* exclude) {

@@ -12,6 +12,7 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "platform/dialogs.h"
+#include "platform/menus.h"
 #include "program_run.h"
 #include "resources/program_resources.h"
 
@@ -91,6 +92,16 @@ TEST_F(MainWindowTest, StartsWithTheFormReadyAndEveryTextWhole) {
         char caption[64] = "";
         GetWindowText(mainWindow, caption, sizeof caption);
         EXPECT_STREQ(caption, "Kestrum for Windows");
+        // The program's icon, and About after a separator at the end of the system menu.
+        EXPECT_NE(GetClassWord(mainWindow, GCW_HICON), 0);
+        HMENU menu = GetSystemMenu(mainWindow, FALSE);
+        int items = GetMenuItemCount(menu);
+        ASSERT_GE(items, 2);
+        EXPECT_EQ(GetMenuItemID(menu, items - 1), IDM_ABOUT);
+        char item[32] = "";
+        GetMenuString(menu, IDM_ABOUT, item, sizeof item, MF_BYCOMMAND);
+        EXPECT_STREQ(item, "&About...");
+        EXPECT_NE(GetMenuState(menu, static_cast<UINT>(items - 2), MF_BYPOSITION) & MF_SEPARATOR, 0);
         std::string screen = headless::ScreenText();
         for (const char* text : {"Kestrum for Windows", "Find", "From", "Include", "Exclude", "Suppress Permutations",
                                  "Use All FROM Letters", "View", "New Word", "Clear All", "Exit", "Help", "Search"})
@@ -170,6 +181,22 @@ TEST_F(MainWindowTest, ChoosingAHistoryEntryUpdatesTheFieldStates) {
     Check([] {
         EXPECT_EQ(Text(IDC_FIND), "cat dog");
         EXPECT_STREQ(searchRequest.findText, "cat dog");
+        EXPECT_FALSE(Enabled(IDC_INCLUDE));
+        EXPECT_TRUE(Enabled(IDC_SUPPRESS_PERMUTATIONS));
+    });
+    RunProgram();
+}
+
+TEST_F(MainWindowTest, ClosingTheListWithNothingChosenKeepsTheTypedFind) {
+    EmptyField(0);
+    headless::Type("cat dog");
+    // F4 opens the list (nothing in it matches) and closes it again.
+    headless::Key(VK_F4);
+    headless::Key(VK_F4);
+    Check([] {
+        EXPECT_EQ(Text(IDC_FIND), "cat dog");
+        EXPECT_STREQ(searchRequest.findText, "cat dog");
+        EXPECT_EQ(searchRequest.multiWord, 1);
         EXPECT_FALSE(Enabled(IDC_INCLUDE));
         EXPECT_TRUE(Enabled(IDC_SUPPRESS_PERMUTATIONS));
     });

@@ -82,6 +82,14 @@ TEST_P(StartupEndTest, EndsWithExitCodeZero) {
     EXPECT_EQ(abortFlag, 1);
     EXPECT_EQ(mainWindow, 0);
     EXPECT_EQ(FindWindow(nullptr, "Kestrum for Windows"), 0);
+    // The F1 hook went with the window: an F1 now asks for no help (there is no help file, so
+    // asking would show a box).
+    MSG f1{};
+    f1.message = WM_KEYDOWN;
+    f1.wParam = VK_F1;
+    CallMsgFilter(&f1, MSGF_DIALOGBOX);
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(FindWindow("KestrumHelpWindow", nullptr), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
