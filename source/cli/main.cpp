@@ -11,6 +11,7 @@ int RunWords(int argc, char** argv);
 int RunExport(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunSearch(int argc, char** argv);
+int RunAdd(int argc, char** argv);
 
 namespace {
 
@@ -21,6 +22,7 @@ const Subcommand subcommands[] = {
     {"export", RunExport, "[-o FILE.asc] FILE.kst", "write the ASCII report of a results file"},
     {"info", RunInfo, "FILE.kst", "show the header and record count of a results file"},
     {"search", RunSearch, "[OPTIONS] FIND", "search the dictionaries of a directory as the form does"},
+    {"add", RunAdd, "[-C DIR] WORD...", "add words to the user dictionary as Add New Word does"},
 };
 
 void PrintHelp(FILE* out) {

@@ -1,5 +1,7 @@
 #include "userdict/user_dictionary_reader.h"
 
+#include <cstdio>
+
 #include "platform/files.h"
 
 namespace {
@@ -73,3 +75,17 @@ int UserDictionaryReader::isValid() {
 }
 
 void UserDictionaryReader::loadIndex() {}
+
+int UserDictionaryReader::rewindFile() {
+    if (file == nullptr) return -1;
+    return DosSeek(file, 0, SEEK_SET);
+}
+
+bool UserDictionaryReader::readFailed() const {
+    return file != nullptr && DosError(file) != 0;
+}
+
+void UserDictionaryReader::closeFile() {
+    if (file != nullptr) DosClose(file);
+    file = nullptr;
+}

@@ -41,4 +41,12 @@ public:
     int isValid() override;
     // Nothing: the file keeps nothing ahead of its words.
     void loadIndex() override;
+
+    // For the update of Add New Word, which reads the whole file again before it replaces it:
+    // moves the stream back to the start of the file (0 ok, -1 without a file or on failure),
+    // tells whether a read of the stream has failed (a failed read ends the words early), and
+    // closes the stream (the reader then has no file and yields no words).
+    int rewindFile();
+    bool readFailed() const;
+    void closeFile();
 };

@@ -1,0 +1,406 @@
+// Add New Word: the update of the user dictionary, its refusals and messages, its safety
+// under injected faults, and kestrum-cli add.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/dictionary_compiler.h"
+#include "engine/search_state.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/kernel.h"
+#include "platform/program.h"
+#include "platform/windows.h"
+#include "resources/program_resources.h"
+#include "userdict/new_word.h"
+#include "userdict/user_dictionary_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The lines of a list as it is written: each word and CR LF.
+std::string Lines(std::initializer_list<const char*> words) {
+    std::string out;
+    for (const char* w : words) out += std::string(w) + "\r\n";
+    return out;
+}
+
+class NewWordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static bool initialised = PlatformInit(Backend::Headless);
+        ASSERT_TRUE(initialised);
+        headless::Clear();
+        DosClearFaults();
+        previous_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("kestrum-newword-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        appInstance = 0x4B1;
+        ASSERT_TRUE(LoadProgramResources(appInstance));
+        wordsChecked = 0;
+        abortFlag = 0;
+        progressWindow = 0;
+    }
+    void TearDown() override {
+        DosClearFaults();
+        fs::current_path(previous_);
+        std::error_code ignored;
+        for (auto& entry : fs::directory_iterator(dir_, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    // A compressed dictionary of these words in the working directory.
+    void Dictionary(const char* name, std::vector<std::string> words) {
+        SortDictionaryWords(words);
+        ASSERT_EQ(WriteDictionaryFile(name, words), CompileOk);
+    }
+
+    // AddNewWord with answers queued for the messages it may show; answers the code and sets
+    // `message` to the text of the update's message ("" for none). A reader that cannot open
+    // its dictionary reports that first, as in a search.
+    int16_t Add(const char* word, std::string* message = nullptr) {
+        headless::Clear();
+        for (int i = 0; i < 3; ++i) headless::Answer(IDOK);
+        const int16_t result = AddNewWord(word, 0);
+        std::string shown;
+        if (!headless::Boxes().empty()) {
+            const headless::BoxRecord& box = headless::Boxes().back();
+            EXPECT_EQ(box.caption, "Dictionary Update Failed.");
+            EXPECT_EQ(box.flags, 0x10u);
+            EXPECT_EQ(headless::Beeps().back(), 0xFFFFu);
+            shown = box.text;
+        }
+        if (message) *message = shown;
+        return result;
+    }
+
+    bool Exists(const char* name) const { return fs::exists(dir_ / name); }
+    std::string Usr() const { return ReadAll(dir_ / "kestrum.usr"); }
+    std::string Bak() const { return ReadAll(dir_ / "kestrum.bak"); }
+
+    fs::path dir_;
+    fs::path previous_;
+};
+
+TEST_F(NewWordTest, TheWordGoesInItsPlaceAndTheOldListBecomesTheBackup) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* word;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"between lengths and letters", Lines({"at", "dog", "able"}), "cat",
+         Lines({"at", "cat", "dog", "able"})},
+        {"longer than every word: last", Lines({"at", "dog", "able"}), "zebras",
+         Lines({"at", "dog", "able", "zebras"})},
+        {"shorter than every word: first", Lines({"at", "dog"}), "i", Lines({"i", "at", "dog"})},
+        {"same length, after the last of it", Lines({"at", "dog", "able"}), "eel",
+         Lines({"at", "dog", "eel", "able"})},
+        {"empty list", "", "cat", Lines({"cat"})},
+        {"LF-only lines are written with CR LF", "at\ndog\nable", "cat",
+         Lines({"at", "cat", "dog", "able"})},
+        {"empty and blank-led lines are dropped", "at\r\n\r\n dig\r\ndog\r\n", "cat",
+         Lines({"at", "cat", "dog"})},
+        {"lines that are not words are kept, after the words",
+         "at\r\nZebra\r\ndog\r\ncat \r\n" + std::string(20, 'q') + "\r\n", "cow",
+         Lines({"at", "cow", "dog", "Zebra", "cat ", "qqqqqqqqqqqqqqqqqqqq"})},
+    };
+    for (const Case& c : cases) {
+        WriteAll(dir_ / "kestrum.usr", c.before);
+        WriteAll(dir_ / "kestrum.bak", "an older list\r\n");
+        std::string message;
+        EXPECT_EQ(Add(c.word, &message), ADDWORD_OK) << c.what;
+        EXPECT_EQ(message, "") << c.what;
+        EXPECT_EQ(Usr(), c.after) << c.what;
+        EXPECT_EQ(Bak(), c.before) << c.what;
+        EXPECT_FALSE(Exists("Kest{}.tmp")) << c.what;
+    }
+}
+
+TEST_F(NewWordTest, TheFirstWordEverMakesTheListAndAnEmptyBackup) {
+    ASSERT_FALSE(Exists("kestrum.usr"));
+    EXPECT_EQ(Add("cat"), ADDWORD_OK);
+    EXPECT_EQ(Usr(), "cat\r\n");
+    EXPECT_TRUE(Exists("kestrum.bak"));
+    EXPECT_EQ(Bak(), "");
+    EXPECT_FALSE(Exists("Kest{}.tmp"));
+
+    // The list is found whatever the case of its name, and keeps that name.
+    fs::rename(dir_ / "kestrum.usr", dir_ / "KESTRUM.USR");
+    EXPECT_EQ(Add("dog"), ADDWORD_OK);
+    EXPECT_EQ(ReadAll(dir_ / "KESTRUM.USR"), Lines({"cat", "dog"}));
+    EXPECT_FALSE(Exists("kestrum.usr"));
+    EXPECT_EQ(Bak(), "cat\r\n");
+}
+
+TEST_F(NewWordTest, AWordADictionaryHoldsIsRefusedAndNoFileChanges) {
+    Dictionary("main.vcb", {"cat", "dog", "zebra"});
+    Dictionary("more.vcb", {"ant"});
+    const std::string list = Lines({"at", "owl"});
+    WriteAll(dir_ / "kestrum.usr", list);
+    WriteAll(dir_ / "kestrum.bak", "old\r\n");
+    for (const char* word : {"cat", "zebra", "ant", "owl", "at"}) {
+        std::string message;
+        EXPECT_EQ(Add(word, &message), ADDWORD_EXISTS) << word;
+        EXPECT_EQ(message, "The word to be added already exists.") << word;
+        EXPECT_EQ(Usr(), list) << word;
+        EXPECT_EQ(Bak(), "old\r\n") << word;
+        EXPECT_FALSE(Exists("Kest{}.tmp")) << word;
+    }
+    // A new word is added once; the second time it is known.
+    EXPECT_EQ(Add("emu"), ADDWORD_OK);
+    std::string message;
+    EXPECT_EQ(Add("emu", &message), ADDWORD_EXISTS);
+    EXPECT_EQ(message, "The word to be added already exists.");
+    EXPECT_EQ(Usr(), Lines({"at", "emu", "owl"}));
+}
+
+TEST_F(NewWordTest, AWordThatIsNotLettersAToZIsRefusedBeforeAnyFileIsTouched) {
+    const char* const words[] = {"",     "Cat",  "c?t", "*",   "ca t", " cat", "cat!",
+                                 "c4t",  "caf\xe9", "abcdefghijklmnop"};
+    for (const char* word : words) {
+        std::string message;
+        EXPECT_EQ(Add(word, &message), ADDWORD_BAD_WORD) << word;
+        EXPECT_EQ(message,
+                  "The word to be added must be 1 to 15 letters from a to z, with no blanks, "
+                  "digits or other characters.")
+            << word;
+        EXPECT_TRUE(fs::is_empty(dir_)) << word;  // not even an empty list was made
+    }
+    EXPECT_EQ(Add("abcdefghijklmno"), ADDWORD_OK);  // fifteen letters is a word
+}
+
+TEST_F(NewWordTest, FilesThatCannotBeUsedAreReportedAndTheListStaysAsItWas) {
+    const std::string list = Lines({"at", "dog"});
+    struct Case {
+        const char* what;
+        void (*prepare)(const fs::path& dir);
+        int16_t result;
+        const char* message;
+        bool listUnchanged;
+    };
+    const Case cases[] = {
+        {"read-only list",
+         [](const fs::path& d) { DosSetReadOnly((d / "kestrum.usr").c_str(), true); },
+         ADDWORD_READ_ONLY,
+         "User Dictionary is Write Protected. It must be set to Read/Write before the Update can "
+         "be completed.",
+         true},
+        {"temporary file cannot be created",
+         [](const fs::path& d) { fs::create_directory(d / "Kest{}.tmp"); }, ADDWORD_TEMP_ERROR,
+         "Problem opening Temporary File.", true},
+        {"read-only backup",
+         [](const fs::path& d) {
+             WriteAll(d / "kestrum.bak", "old\r\n");
+             DosSetReadOnly((d / "kestrum.bak").c_str(), true);
+         },
+         ADDWORD_BACKUP_ERROR,
+         "Kestrum was unable to keep the previous User Dictionary as Kestrum.bak. Kestrum.usr is "
+         "unchanged and the word was not added.",
+         true},
+        {"a directory named like a dictionary is none",
+         [](const fs::path& d) { fs::create_directory(d / "broken.vcb"); }, ADDWORD_OK, "",
+         false},
+        {"the list is a directory",
+         [](const fs::path& d) {
+             fs::remove(d / "kestrum.usr");
+             fs::create_directory(d / "kestrum.usr");
+         },
+         ADDWORD_FILE_ERROR, "Problem opening File: Kestrum.usr.", false},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        WriteAll(dir_ / "kestrum.usr", list);
+        c.prepare(dir_);
+        std::string message;
+        EXPECT_EQ(Add("cat", &message), c.result) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
+        if (c.listUnchanged) {
+            EXPECT_EQ(Usr(), list) << c.what;
+        }
+        EXPECT_FALSE(fs::is_regular_file(dir_ / "Kest{}.tmp")) << c.what;
+    }
+}
+
+TEST_F(NewWordTest, ADictionaryThatWillNotOpenStopsTheUpdateWithMessageThree) {
+    Dictionary("main.vcb", {"cat"});
+    WriteAll(dir_ / "kestrum.usr", Lines({"at"}));
+    headless::Clear();
+    // The third open: after the look at the list and its reader, the dictionary's.
+    DosInjectFault(DosOp::Open, 3);
+    headless::Answer(IDOK);
+    headless::Answer(IDOK);
+    EXPECT_EQ(AddNewWord("dog", 0), ADDWORD_FILE_ERROR);
+    ASSERT_EQ(headless::Boxes().size(), 2u);
+    EXPECT_EQ(headless::Boxes()[0].text,
+              "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
+    EXPECT_EQ(headless::Boxes()[1].text, "Problem opening File: Kestrum.usr.");
+    EXPECT_EQ(Usr(), Lines({"at"}));
+}
+
+TEST_F(NewWordTest, AStoppedScanChangesNothing) {
+    // Enough words that the scans yield; a yield that finds abortFlag set stops the scan.
+    std::string list;
+    std::vector<std::string> words;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string("q") + a + b);
+    for (const std::string& w : words) list += w + "\r\n";
+    WriteAll(dir_ / "kestrum.usr", list);
+    // The yield's progress message goes to the program's own queue (no progress window);
+    // a window receiving it sets the stop flag, as closing the program does.
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_COMMAND && w == PROGRESS_COMMAND) abortFlag = 1;
+            return DefWindowProc(h, m, w, l);
+        };
+        wc.hInstance = appInstance;
+        wc.lpszClassName = "NewWordStopper";
+        registered = RegisterClass(&wc) != 0;
+    }
+    progressWindow = CreateWindow("NewWordStopper", "", 0, 0, 0, 1, 1, 0, 0, appInstance, nullptr);
+    std::string message;
+    EXPECT_EQ(Add("zzzz", &message), ADDWORD_ABORTED);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(Usr(), list);
+    EXPECT_FALSE(Exists("kestrum.bak"));
+    EXPECT_FALSE(Exists("Kest{}.tmp"));
+    DestroyWindow(progressWindow);
+    progressWindow = 0;
+}
+
+// One fault at each step of the update (every open, read, write, close and rename it makes, in
+// turn): whatever fails, kestrum.usr holds either the old list or the new one, never anything
+// else; a success has the backup; a failure is reported; no temporary file is left.
+TEST_F(NewWordTest, AFaultAtAnyStepLosesNoWord) {
+    Dictionary("main.vcb", {"cat", "dog"});
+    const std::string before = "at\r\nowl\r\nKept\r\nable\r\n";
+    const std::string after = "at\r\nemu\r\nowl\r\nable\r\nKept\r\n";
+    struct Kind {
+        DosOp op;
+        bool diskFull;
+        const char* name;
+    };
+    const Kind kinds[] = {{DosOp::Open, false, "open"},   {DosOp::Read, false, "read"},
+                          {DosOp::Write, false, "write"}, {DosOp::Write, true, "write, disk full"},
+                          {DosOp::Close, false, "close"}, {DosOp::Rename, false, "rename"},
+                          {DosOp::Remove, false, "remove"}};
+    int failures = 0;
+    for (const Kind& kind : kinds) {
+        for (int nth = 1; nth <= 60; ++nth) {
+            std::error_code ignored;
+            for (const char* name : {"kestrum.usr", "kestrum.bak", "Kest{}.tmp"})
+                fs::remove(dir_ / name, ignored);
+            WriteAll(dir_ / "kestrum.usr", before);
+            WriteAll(dir_ / "kestrum.bak", "older\r\n");
+            headless::Clear();
+            for (int i = 0; i < 3; ++i) headless::Answer(IDOK);
+            DosInjectFault(kind.op, nth, kind.diskFull);
+            const int16_t result = AddNewWord("emu", 0);
+            DosClearFaults();
+            const std::string where = std::string(kind.name) + " #" + std::to_string(nth);
+            const std::string usr = Usr();
+            if (result == ADDWORD_OK) {
+                EXPECT_EQ(usr, after) << where;
+                EXPECT_EQ(Bak(), before) << where;
+                EXPECT_TRUE(headless::Boxes().empty()) << where;
+            } else {
+                ++failures;
+                EXPECT_EQ(usr, before) << where << " result " << result;
+                ASSERT_FALSE(headless::Boxes().empty()) << where << " result " << result;
+                EXPECT_EQ(headless::Boxes().back().caption, "Dictionary Update Failed.") << where;
+            }
+            EXPECT_FALSE(Exists("Kest{}.tmp")) << where;
+        }
+    }
+    EXPECT_GT(failures, 10);  // the faults did reach the update
+}
+
+TEST_F(NewWordTest, AReaderThatReadsTheWholeListCanStillFindTheNewWord) {
+    WriteAll(dir_ / "kestrum.usr", Lines({"at", "owl"}));
+    ASSERT_EQ(Add("cat"), ADDWORD_OK);
+    UserDictionaryReader reader("kestrum.usr", UserDictionaryBufferSize);
+    const LetterPool none{};
+    char out[MaxWordLength + 1];
+    ASSERT_EQ(reader.nextCandidate(out, "c??", &none, 0, 0), CandidateFound);
+    EXPECT_STREQ(out, "cat");
+}
+
+#ifdef KESTRUM_CLI
+// kestrum-cli add, as a shell runs it, with a registry of instances of its own so that other
+// programs running meanwhile do not count.
+class CliAddTest : public NewWordTest {
+protected:
+    int Run(const std::string& arguments) {
+        const std::string command = "XDG_RUNTIME_DIR='" + (dir_ / "run").string() + "' '" +
+                                    KESTRUM_CLI + "' add " + arguments + " >'" +
+                                    (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() +
+                                    "'";
+        fs::create_directories(dir_ / "run");
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    std::string Err() const { return ReadAll(dir_ / "err"); }
+};
+
+TEST_F(CliAddTest, AddsWordsAsTheDialogDoes) {
+    Dictionary("main.vcb", {"cat"});
+    WriteAll(dir_ / "kestrum.usr", Lines({"at", "able"}));
+    const std::string in = "-C '" + dir_.string() + "' ";
+    EXPECT_EQ(Run(in + "Dog emu"), 0);
+    EXPECT_EQ(ReadAll(dir_ / "out"), "added: dog\nadded: emu\n");
+    EXPECT_EQ(Usr(), Lines({"at", "dog", "emu", "able"}));
+    EXPECT_EQ(Bak(), Lines({"at", "dog", "able"}));
+
+    EXPECT_EQ(Run(in + "cat 'c t' owl"), 1);
+    EXPECT_NE(Err().find("Dictionary Update Failed.: The word to be added already exists."),
+              std::string::npos);
+    EXPECT_NE(Err().find("must be 1 to 15 letters"), std::string::npos);
+    EXPECT_EQ(Usr(), Lines({"at", "dog", "emu", "owl", "able"}));
+
+    EXPECT_EQ(Run(in), 2);
+    EXPECT_EQ(Run(in + "-z cat"), 2);
+    EXPECT_EQ(Run("-C '" + (dir_ / "missing").string() + "' cat"), 1);
+}
+
+TEST_F(CliAddTest, IsRefusedWhileAnotherInstanceRuns) {
+    WriteAll(dir_ / "kestrum.usr", Lines({"at"}));
+    fs::create_directories(dir_ / "run" / "kestrum");
+    SetInstanceRegistryDirectory((dir_ / "run" / "kestrum").string());
+    ASSERT_NE(AcquireInstance(), 0);
+    const int status = Run("-C '" + dir_.string() + "' cat");
+    ReleaseInstance();
+    SetInstanceRegistryDirectory("");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(Err().find("Add New Word Unavailable: You can not add New Words"), std::string::npos);
+    EXPECT_EQ(Usr(), Lines({"at"}));
+}
+#endif
+
+}  // namespace
