@@ -170,6 +170,8 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
     openMenuWindow = win;
     UINT chosen = 0;
     bool done = false;
+    MSG afterMenu{};
+    bool haveAfterMenu = false;
     auto step = [&](int dir) {
         int n = static_cast<int>(menu.items.size());
         for (int k = 1; k <= n; ++k) {
@@ -236,6 +238,13 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
             }
             break;
         }
+        case WM_NCLBUTTONDBLCLK:
+            // The second click of a double click on a caption or an icon (whose first click
+            // opened this menu): the menu closes and the double click does its work.
+            afterMenu = msg;
+            haveAfterMenu = true;
+            done = true;
+            break;
         case WM_KEYUP:
         case WM_SYSKEYUP:
         case WM_MOUSEMOVE:
@@ -252,6 +261,7 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
     openMenuWindow = previousOpen;
     if (IsWindow(win)) DestroyWindow(win);
     if (owner && IsWindow(owner) && !IsIconic(owner)) SetActiveWindow(owner);
+    if (haveAfterMenu) DispatchMessage(&afterMenu);
     return chosen;
 }
 

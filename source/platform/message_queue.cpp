@@ -225,7 +225,9 @@ void QueueInput(const InputEvent& event) {
             LRESULT hit = GetCapture() ? HTCLIENT : SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
             UINT message;
             bool dbl = event.kind == InputKind::MouseDouble;
-            if (dbl) {
+            // Double clicks on the frame (caption, icon) come whatever the class; in the client
+            // area only to classes that ask for them.
+            if (dbl && hit == HTCLIENT) {
                 Window* w = FindWindowRecord(target);
                 if (!w || !(w->cls->style & CS_DBLCLKS)) dbl = false;
             }

@@ -1,7 +1,11 @@
 // A resized screen keeps every window within reach.
 #include <gtest/gtest.h>
 
+#include "platform/user_internal.h"
+#include "platform/window_internal.h"
 #include "test_support.h"
+
+using platform::TopLevelWindows;
 
 namespace {
 
@@ -11,15 +15,16 @@ LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 class DesktopTest : public HeadlessTest {
 protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        // Frames, icons and their menus behave as in the program, whose first window is a dialog.
+        platform::InstallUserModules();
+        WNDCLASS wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = "DesktopTestWindow";
+        RegisterClass(&wc);
+    }
     HWND MakeWindow(int x, int y, int w, int h) {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc{};
-            wc.lpfnWndProc = PlainProc;
-            wc.lpszClassName = "DesktopTestWindow";
-            RegisterClass(&wc);
-            registered = true;
-        }
         return CreateWindow("DesktopTestWindow", "T", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, x, y,
                             w, h, 0, 0, 0, nullptr);
     }
@@ -62,6 +67,31 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
     RECT r = Rect(icon);
     EXPECT_LE(r.right, 40);
     EXPECT_LE(r.top, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopTest, ADoubleClickOnAnIconRestoresItAndClosesItsMenu) {
+    HWND hwnd = MakeWindow(4, 2, 30, 8);
+    ShowWindow(hwnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(hwnd));
+    RECT icon = Rect(hwnd);
+    size_t windows = 0;
+    // The first click of the pair opens the icon's menu; the second restores the window.
+    headless::Click(icon.left + 1, icon.top, true);
+    headless::Do([&] { windows = TopLevelWindows().size(); });
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_EQ(1u, windows);  // no menu left open
+    EXPECT_EQ(4, Rect(hwnd).left);
 }
 
 }  // namespace

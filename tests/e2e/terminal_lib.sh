@@ -1,0 +1,123 @@
+# Helpers of the whole-program tests that run a program of the window layer in a real terminal:
+# a private tmux server with one pane of 80 x 24 cells. Sourced after lib.sh.
+command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 0; }
+
+TMUX_SOCKET="kestrum-e2e-$$"
+TMUX_PANE="kestrum:0.0"
+tmx() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
+trap 'tmx kill-server >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+
+# start_in_terminal DIR PROGRAM...: runs the program in DIR in a fresh 80x24 pane. Its exit
+# status lands in $WORK/status; the terminal settings before and after in $WORK/stty.*.
+start_in_terminal() {
+    local dir=$1; shift
+    printf '%q ' "$@" >"$WORK/command"
+    cat >"$WORK/pane.sh" <<SCRIPT
+cd "$dir" || exit 1
+stty -g >"$WORK/stty.before"
+$(cat "$WORK/command")
+echo \$? >"$WORK/status"
+stty -g >"$WORK/stty.after"
+exec sleep 600
+SCRIPT
+    tmx new-session -d -s kestrum -x 80 -y 24 "env TERM=xterm-256color bash $WORK/pane.sh"
+}
+
+screen_text() { tmx capture-pane -p -t "$TMUX_PANE"; }
+
+# wait_for TEXT [SECONDS]: waits until the screen shows TEXT (a fixed string).
+wait_for() {
+    local text=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        screen_text | grep -qF -- "$text" && return 0
+        sleep 0.05
+    done
+    echo "--- screen ---" >&2
+    screen_text >&2
+    fail "the screen never showed: $text"
+}
+
+# wait_gone TEXT [SECONDS]
+wait_gone() {
+    local text=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        screen_text | grep -qF -- "$text" || return 0
+        sleep 0.05
+    done
+    screen_text >&2
+    fail "the screen still shows: $text"
+}
+
+# keys KEY...: tmux key names (Tab, Enter, M-Space, F1...), each sent on its own, with a pause
+# so that a lone Escape is not taken for the start of an Alt key.
+keys() {
+    local k
+    for k in "$@"; do
+        tmx send-keys -t "$TMUX_PANE" "$k"
+        sleep 0.1
+    done
+}
+# type_text TEXT: literal characters.
+type_text() { tmx send-keys -t "$TMUX_PANE" -l -- "$1"; sleep 0.1; }
+
+# The mouse as an xterm reports it in its extended (SGR) form; cells are 0-based here.
+# mouse_report BUTTONCODE X Y [m]: "m" for a release.
+mouse_report() {
+    tmx send-keys -t "$TMUX_PANE" -l -- "$(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "${4:-M}")"
+}
+click() { mouse_report 0 "$1" "$2"; sleep 0.05; mouse_report 0 "$1" "$2" m; sleep 0.15; }
+double_click() {
+    mouse_report 0 "$1" "$2"; mouse_report 0 "$1" "$2" m
+    mouse_report 0 "$1" "$2"; mouse_report 0 "$1" "$2" m; sleep 0.2
+}
+drag() { # FROMX FROMY TOX TOY
+    mouse_report 0 "$1" "$2"; sleep 0.05
+    mouse_report 32 "$3" "$4"; sleep 0.05
+    mouse_report 0 "$3" "$4" m; sleep 0.15
+}
+
+# position_of TEXT: "X Y" of the first place the screen shows TEXT.
+position_of() {
+    screen_text | awk -v t="$1" '{ i = index($0, t); if (i) { print i - 1, NR - 1; exit } }'
+}
+
+# wait_exit [SECONDS]: waits for the program to end; prints its status.
+wait_exit() {
+    local limit=${1:-10} i
+    for ((i = 0; i < limit * 20; i++)); do
+        [ -s "$WORK/status" ] && { cat "$WORK/status"; return 0; }
+        sleep 0.05
+    done
+    screen_text >&2
+    fail "the program did not end"
+}
+
+# terminal_restored: the pane is back on the normal screen with its cursor and without mouse
+# reports, and the terminal settings are those from before the program.
+terminal_restored() {
+    local state
+    state=$(tmx display -p -t "$TMUX_PANE" '#{alternate_on} #{cursor_flag} #{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}')
+    expect_eq "alternate screen, cursor, mouse reports after the program" "0 1 000" "$state"
+    [ -s "$WORK/stty.after" ] || fail "no terminal settings after the program"
+    cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "the terminal settings were not given back"
+}
+
+# program_pid: the process id of the program running in the pane (the pane's shell's child).
+program_pid() {
+    local shell_pid
+    shell_pid=$(tmx display -p -t "$TMUX_PANE" '#{pane_pid}')
+    cat "/proc/$shell_pid/task/$shell_pid/children" 2>/dev/null | awk '{print $1}'
+}
+# row_of TEXT: the row (0-based) of the first line that shows TEXT.
+row_of() { screen_text | grep -nF -- "$1" | head -n 1 | cut -d: -f1 | awk '{print $1 - 1}'; }
+# row_attrs TEXT: that row with its attributes as escape sequences.
+row_attrs() {
+    local n
+    n=$(screen_text | grep -nF -- "$1" | head -n 1 | cut -d: -f1)
+    [ -n "$n" ] && tmx capture-pane -p -e -t "$TMUX_PANE" | sed -n "${n}p"
+}
+# colour_codes: the colour parameters (30-37, 40-47, 90-97, 100-107, 38/48) in the pane's SGR codes.
+colour_codes() {
+    tmx capture-pane -p -e -t "$TMUX_PANE" | grep -oE $'\e\\[[0-9;]*m' | tr -d $'\e[m' | tr ';' '\n' |
+        grep -xE '3[0-8]|4[0-8]|9[0-7]|10[0-7]' || true
+}
