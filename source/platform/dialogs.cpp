@@ -203,6 +203,75 @@ void FitOnScreen(int& x, int& y, int width, int height) {
     y = std::max(0, std::min(y, screen.height() - height));
 }
 
+// Cells a control's text needs on one row, with the marks drawn around it; 0 for
+// controls whose text is not drawn on one row.
+int CellsNeeded(HWND control) {
+    char cls[16];
+    GetClassName(control, cls, sizeof cls);
+    DWORD style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
+    char text[256];
+    GetWindowText(control, text, sizeof text);
+    if (!text[0]) return 0;
+    int len = static_cast<int>(StripMnemonic(text, nullptr).size());
+    if (ResourceNameEquals("STATIC", cls)) {
+        DWORD type = style & SS_TYPEMASK;
+        return (type == SS_LEFT || type == SS_RIGHT || type == SS_CENTER || type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE)
+                   ? len
+                   : 0;
+    }
+    if (ResourceNameEquals("BUTTON", cls)) {
+        DWORD type = style & BS_TYPEMASK;
+        if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return 0;
+        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + 2 : len + 3;
+    }
+    return 0;
+}
+
+// A one-row text or button whose text the dialog-unit scale would cut is made
+// wider where the cells beside it are free (right-aligned texts grow to the
+// left), within the dialog's client area. Frames and group boxes do not count
+// as taking cells.
+void WidenToFitTexts(HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    const std::vector<HWND> items = Items(dialog);
+    auto rectOf = [&](HWND h) {
+        Window* w = FindWindowRecord(h);
+        return w ? w->rect : RECT{};
+    };
+    auto isOutline = [](HWND h) {
+        char cls[16];
+        GetClassName(h, cls, sizeof cls);
+        DWORD low = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x0F;
+        if (ResourceNameEquals("BUTTON", cls)) return low == BS_GROUPBOX;
+        if (ResourceNameEquals("STATIC", cls)) return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
+        return false;
+    };
+    for (HWND h : items) {
+        int need = CellsNeeded(h);
+        RECT r = rectOf(h);
+        int width = r.right - r.left;
+        if (need <= width || r.bottom - r.top != 1) continue;
+        bool right = ((static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & SS_TYPEMASK) == SS_RIGHT);
+        char cls[16];
+        GetClassName(h, cls, sizeof cls);
+        if (!ResourceNameEquals("STATIC", cls)) right = false;
+        RECT wide = r;
+        if (right) wide.left = static_cast<int16_t>(std::max<int>(client.left, r.right - need));
+        else wide.right = static_cast<int16_t>(std::min<int>(client.right, r.left + need));
+        for (HWND other : items) {
+            if (other == h || isOutline(other)) continue;
+            RECT o = rectOf(other), overlap;
+            if (!IntersectRect(&overlap, &wide, &o)) continue;
+            // Stop at the neighbour.
+            if (right) wide.left = std::max(wide.left, o.right);
+            else wide.right = std::min(wide.right, o.left);
+        }
+        if (wide.right - wide.left > width)
+            MoveWindow(h, wide.left, wide.top, wide.right - wide.left, 1, FALSE);
+    }
+}
+
 HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param,
                         bool modal) {
     InstallUserModules();
@@ -255,17 +324,35 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
             return 0;
         }
     }
+    WidenToFitTexts(dialog);
     HWND first = FirstTabItem(dialog);
     LRESULT focusWanted = SendMessage(dialog, WM_INITDIALOG, first, param);
     if (!IsWindow(dialog)) return 0;
     st->initialised = true;
+    // A sizable dialog taller or wider than the screen is made to fit it once it has
+    // laid itself out, so that its own WM_SIZE handling brings every control into view.
+    if ((style & WS_THICKFRAME) && !(style & WS_CHILD)) {
+        Screen& screen = TheScreen();
+        RECT r;
+        GetWindowRect(dialog, &r);
+        int w = std::min(r.right - r.left, screen.width()), h = std::min(r.bottom - r.top, screen.height());
+        if (w != r.right - r.left || h != r.bottom - r.top) MoveWindow(dialog, r.left, r.top, w, h, TRUE);
+        if (!IsWindow(dialog)) return 0;
+    }
     if (focusWanted && first && IsWindow(first)) FocusControl(dialog, first);
     UpdateDefaultButton(dialog, GetFocus());
     if ((t.style & WS_VISIBLE) && !modal) ShowWindow(dialog, SW_SHOWNORMAL);
     return dialog;
 }
 
+// The window a modal loop disables: the top-level window that holds `hwnd`.
+HWND TopLevelOf(HWND hwnd) {
+    while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) hwnd = GetParent(hwnd);
+    return hwnd;
+}
+
 int RunModalLoop(HWND dialog, HWND owner, int filterCode) {
+    owner = TopLevelOf(owner);
     auto st = StateOf(dialog);
     if (!st) return -1;
     st->modal = true;
@@ -360,6 +447,7 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
 
 int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     InstallUserModules();
+    owner = TopLevelOf(owner);
     RegisterDialogClass();
     std::vector<BoxButton> buttons;
     switch (flags & MB_TYPEMASK) {

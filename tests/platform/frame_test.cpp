@@ -146,14 +146,54 @@ STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE
 CAPTION "Huge"
 BEGIN
 END
+FIXED DIALOG 200, 100, 300, 300
+STYLE WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE
+CAPTION "Fixed"
+BEGIN
+END
 )");
+    // A sizable one is made to fit the screen after its initialisation, and hears of it.
     HWND huge = CreateDialog(1, "HUGE", 0, FrameProc);
     RECT r;
     GetWindowRect(huge, &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_GT(r.bottom, 24);
+    EXPECT_EQ(r.bottom, 24);
+    EXPECT_EQ(r.right, 80);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "size 0 78x22");
     DestroyWindow(huge);
+    // A fixed one keeps its size and is clipped, with its caption on the screen.
+    HWND fixed = CreateDialog(1, "FIXED", 0, FrameProc);
+    GetWindowRect(fixed, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_GT(r.bottom, 24);
+    DestroyWindow(fixed);
+}
+
+TEST_F(FrameTest, TextsTooWideForTheirCellsGrowIntoFreeCells) {
+    UseScript(std::string(kScript) + R"(
+NARROW DIALOG 0, 0, 160, 40
+STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
+CAPTION "Narrow"
+BEGIN
+    LTEXT "Saving Kestrum Output to ASCII File.", 1, 4, 4, 124, 8
+    LTEXT "Blocked by its neighbour", 2, 4, 16, 40, 8
+    LTEXT "x", 3, 50, 16, 20, 8
+    RTEXT "Right aligned text", 4, 90, 28, 40, 8
+END
+)");
+    HWND d = CreateDialog(1, "NARROW", 0, FrameProc);
+    Settle();
+    EXPECT_EQ(driver::CellsOf(GetDlgItem(d, 1))[0], "Saving Kestrum Output to ASCII File.");
+    RECT r;
+    GetWindowRect(GetDlgItem(d, 2), &r);
+    RECT x;
+    GetWindowRect(GetDlgItem(d, 3), &x);
+    EXPECT_EQ(r.right, x.left);  // up to the neighbour and no further
+    EXPECT_EQ(driver::CellsOf(GetDlgItem(d, 4))[0].find("Right aligned text"), 0u);
+    DestroyWindow(d);
 }
 
 }  // namespace
