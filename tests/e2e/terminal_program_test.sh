@@ -1,6 +1,7 @@
 # The program in a real terminal (tmux, 80x24): keys and typing, mouse clicks, the system menu,
 # minimising to an icon at the bottom and restoring it with a double click, dragging the caption,
-# a resized terminal, F1 and the help window, and the terminal given back clean after a normal
+# Move from the keyboard, a resized terminal, F1 and the help window (links, Back, sizing it by
+# its corner), and the terminal given back clean after a normal
 # exit, a request to end (SIGTERM) and a crash (SIGSEGV); then the look without colour.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/terminal_lib.sh"
@@ -51,6 +52,17 @@ sleep 0.6
 drag "$cx" "$cy" "$cx" "$((cy + 2))"
 expect_eq "caption row after the drag" "$((cy + 2))" "$(row_of "Kestrum for Windows")"
 
+# Move from the system menu, with the keyboard: two rows down.
+keys M-Space
+wait_for "Move"
+keys m Down Down Enter
+sleep 0.3
+expect_eq "caption row after Move" "$((cy + 4))" "$(row_of "Kestrum for Windows")"
+keys M-Space
+wait_for "Move"
+keys m Up Up Up Up Enter
+sleep 0.3
+
 # A smaller terminal: the window is moved back within reach.
 tmx resize-window -t kestrum -x 60 -y 16
 sleep 0.5
@@ -66,6 +78,12 @@ keys Tab Enter
 wait_for "Help - The search form"
 keys BSpace
 wait_for "Help - Kestrum Help Contents"
+# Sizing the help window by its corner: the text is laid out again in the new width.
+read -r hx hy < <(screen_text | awk 'NR > 1 { i = index($0, "/"); if (i) { print i - 1, NR - 1; exit } }')
+[ -n "$hy" ] || { screen_text >&2; fail "no sizing corner on the help window"; }
+sleep 0.6
+drag "$hx" "$hy" "$((hx - 20))" "$((hy - 4))"
+wait_for "| anagram or a letter game."
 keys Escape
 wait_gone "Help - "
 wait_for "Kestrum for Windows"
