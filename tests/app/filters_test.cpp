@@ -92,6 +92,10 @@ TEST_F(FilterTest, PastedTextIsNotFiltered) {
     Check([] {
         EXPECT_EQ(Text(IDC_FROM), "A1 ,b");
         EXPECT_EQ(headless::BeepCount(), 0);
+        // The clipboard gives its block back.
+        OpenClipboard(mainWindow);
+        EmptyClipboard();
+        CloseClipboard();
     });
     RunProgram();
 }
