@@ -2,6 +2,8 @@
 #include "platform/headless_driver.h"
 
 #include "platform/dialogs.h"
+#include "platform/kernel.h"
+#include "platform/program.h"
 #include "platform/menus.h"
 #include "platform/user_internal.h"
 
@@ -277,6 +279,15 @@ std::vector<std::string> CellsOf(HWND hwnd) {
 
 std::string LastBoxText() { return headless::Boxes().empty() ? "" : headless::Boxes().back().text; }
 std::string LastBoxCaption() { return headless::Boxes().empty() ? "" : headless::Boxes().back().caption; }
+
+bool LastBoxShows(UINT textId, UINT captionId) {
+    if (headless::Boxes().empty()) return false;
+    char text[256] = {}, caption[256] = {};
+    if (!LoadString(appInstance, textId, text, sizeof text)) return false;
+    if (captionId && !LoadString(appInstance, captionId, caption, sizeof caption)) return false;
+    const headless::BoxRecord& box = headless::Boxes().back();
+    return box.text == text && (!captionId || box.caption == caption);
+}
 
 const std::vector<std::string>& Problems() { return ProblemList(); }
 void ClearProblems() { ProblemList().clear(); }

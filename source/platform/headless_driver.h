@@ -61,6 +61,9 @@ std::vector<std::string> CellsOf(HWND hwnd);
 // The last message box the headless backend recorded: its text and caption.
 std::string LastBoxText();
 std::string LastBoxCaption();
+// Whether the last message box shown had the text (and, when given, the caption)
+// of these string-table entries of appInstance: "expect message 72".
+bool LastBoxShows(UINT textId, UINT captionId = 0);
 
 // Steps that could not be carried out (a click that found no window...).
 const std::vector<std::string>& Problems();

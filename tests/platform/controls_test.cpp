@@ -2,9 +2,13 @@
 // mouse as a person would use them.
 #include "window_test_support.h"
 
+#include "platform/window_internal.h"
+
 #include <algorithm>
 
 namespace {
+
+CellAttr FaceAttrForTest() { return MakeAttr(0, 7); }
 
 const char* kScript = R"(
 CTRL DIALOG 0, 0, 220, 150
@@ -391,6 +395,32 @@ TEST_F(ControlsTest, StaticTextsAreAlignedInTheirRectangles) {
     EXPECT_EQ(left, "Left");
     EXPECT_EQ(right, std::string(static_cast<size_t>(w - 5), ' ') + "Right");
     EXPECT_EQ(mid, std::string(static_cast<size_t>((w - 3) / 2), ' ') + "Mid");
+}
+
+HBRUSH yellow = 0;
+BOOL ColouringProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CTLCOLOR && HIWORD(lParam) == CTLCOLOR_STATIC && GetDlgCtrlID(LOWORD(lParam)) == 12) {
+        SetTextColor(static_cast<HDC>(wParam), RGB(255, 0, 0));
+        return static_cast<BOOL>(yellow);
+    }
+    return Proc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, TheParentColoursItsControlsThroughWmCtlcolor) {
+    DestroyWindow(dialog);
+    yellow = CreateSolidBrush(RGB(255, 255, 0));
+    dialog = CreateDialog(1, "CTRL", 0, ColouringProc);
+    std::vector<std::string> rows = driver::ScreenRows();
+    RECT coloured, plain;
+    GetWindowRect(GetDlgItem(dialog, 12), &coloured);
+    GetWindowRect(GetDlgItem(dialog, 11), &plain);
+    CellAttr c = platform::TheScreen().at(coloured.right - 1, coloured.top).attr;
+    CellAttr p = platform::TheScreen().at(plain.left, plain.top).attr;
+    EXPECT_EQ(AttrForeground(c), 9);
+    EXPECT_EQ(AttrBackground(c), 11);
+    EXPECT_EQ(p, FaceAttrForTest());
+    DestroyWindow(dialog);
+    DeleteObject(yellow);
 }
 
 // A control that holds global memory while it lives, as the program's list does.

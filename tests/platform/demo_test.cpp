@@ -92,6 +92,8 @@ TEST_F(DemoTest, ClearAsksFirstAndTheSystemMenuShowsTheAboutBox) {
     EXPECT_EQ(afterYes, 0u);
     ASSERT_EQ(headless::Boxes().size(), 3u);
     EXPECT_EQ(headless::Boxes()[2].caption, "About the Demo");
+    EXPECT_TRUE(driver::LastBoxShows(5, 6));
+    EXPECT_FALSE(driver::LastBoxShows(3));
 }
 
 TEST_F(DemoTest, TheClockFollowsTheTimeOfDay) {
