@@ -10,8 +10,11 @@ namespace fuzz {
 namespace {
 
 std::string MakeScratchDirectory() {
+    // $TMPDIR when set; else memory-backed /dev/shm where there is one (every input is written
+    // to a file, so this is most of a target's speed); else /tmp.
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/kestrum-fuzz-XXXXXX";
+    if (base == nullptr || *base == '\0') base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/kestrum-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make the scratch directory", pattern);
     return pattern;
 }

@@ -14,7 +14,7 @@
 
 namespace fuzz {
 
-// The scratch directory of this process ("/tmp/kestrum-fuzz-XXXXXX" or under $TMPDIR).
+// The scratch directory of this process ("kestrum-fuzz-XXXXXX" under $TMPDIR, /dev/shm or /tmp).
 const std::string& ScratchDirectory();
 
 // Writes `size` bytes to `name` in the scratch directory (replacing what was there) and returns
