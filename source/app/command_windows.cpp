@@ -2,9 +2,11 @@
 
 #include "app/main_window.h"
 #include "platform/gdi.h"
+#include "platform/program.h"
+#include "userdict/new_word.h"
 
-// Placeholders until the subset dialog, the results window and the Add New Word dialog exist:
-// the search starts without subsets, and the windows show nothing.
+// Placeholders until the subset dialog and the results window exist: the search starts without
+// subsets, and the results window shows nothing.
 
 int RunSubsetStep() { return 1; }
 
@@ -15,4 +17,4 @@ void OpenResultsWindow(HWND owner) {
     SetCursor(LoadCursor(0, IDC_ARROW));
 }
 
-void OpenNewWordDialog(HWND owner) { (void)owner; }
+void OpenNewWordDialog(HWND owner) { DialogBox(appInstance, "NEW_WORD", owner, NEWWORDPROC); }

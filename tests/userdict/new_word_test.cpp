@@ -12,10 +12,12 @@
 
 #include <unistd.h>
 
+#include "app/filters.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/headless_driver.h"
 #include "platform/kernel.h"
 #include "platform/program.h"
 #include "platform/windows.h"
@@ -350,6 +352,94 @@ TEST_F(NewWordTest, AReaderThatReadsTheWholeListCanStillFindTheNewWord) {
     char out[MaxWordLength + 1];
     ASSERT_EQ(reader.nextCandidate(out, "c??", &none, 0, 0), CandidateFound);
     EXPECT_STREQ(out, "cat");
+}
+
+// The dialog as a person uses it: words typed and added one after another, a known word and
+// a pasted one refused with the text kept, a character the field's filter refuses, Help, and
+// Escape.
+TEST_F(NewWordTest, TheDialogAddsWordAfterWordAndKeepsARefusedWord) {
+    Dictionary("main.vcb", {"dog"});
+    WriteAll(dir_ / "kestrum.usr", Lines({"at"}));
+    WriteAll(dir_ / "kestrum.hlp",
+             "#kestrum-help 1\n#contents 1\n#topic 1 All topics\nx\n"
+             "#topic 1026 Adding words\nHow to add a word.\n");
+    headless::Clear();
+    driver::ClearProblems();
+    static HWND dialog = 0;
+    static HWND edit = 0;
+    static std::string usr;
+    static size_t boxes = 0;
+    auto text = [] { return driver::TextOf(edit); };
+
+    driver::Check([] {
+        dialog = FindWindow(nullptr, "Add New Word");
+        edit = GetDlgItem(dialog, IDC_NEW_WORD_EDIT);
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(GetWindowLong(edit, GWL_WNDPROC), MakeProcInstance(LOWERALPHA, appInstance));
+    });
+    driver::Type("Cat");  // the field takes capitals as lower case
+    driver::Press(VK_RETURN);
+    driver::Check([&] {
+        usr = ReadAll(dir_ / "kestrum.usr");
+        EXPECT_EQ(usr, Lines({"at", "cat"}));
+        EXPECT_EQ(text(), "");
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_TRUE(headless::Boxes().empty());
+    });
+    driver::Type("emu");
+    driver::Press(VK_RETURN);
+    driver::Type("dog");
+    driver::AnswerBox(IDOK);
+    driver::Press(VK_RETURN);
+    driver::Check([&] {
+        EXPECT_EQ(ReadAll(dir_ / "kestrum.usr"), Lines({"at", "cat", "emu"}));
+        ASSERT_EQ(headless::Boxes().size(), 1u);
+        EXPECT_EQ(headless::Boxes()[0].text, "The word to be added already exists.");
+        EXPECT_EQ(headless::Boxes()[0].caption, "Dictionary Update Failed.");
+        EXPECT_EQ(headless::Boxes()[0].owner, dialog);
+        EXPECT_EQ(text(), "dog");
+        EXPECT_EQ(GetFocus(), edit);
+        boxes = headless::Boxes().size();
+    });
+    driver::Press(VK_END);
+    driver::Type("1-");  // refused by the filter, with a beep each
+    driver::Check([&] {
+        EXPECT_EQ(text(), "dog");
+        EXPECT_EQ(headless::Boxes().size(), boxes);
+        // A text that arrives other than by typing is not filtered: it is refused whole.
+        SetWindowText(edit, "c?t");
+    });
+    driver::AnswerBox(IDOK);
+    driver::Press(VK_RETURN);
+    driver::Check([&] {
+        ASSERT_EQ(headless::Boxes().size(), boxes + 1);
+        EXPECT_EQ(headless::Boxes().back().text.substr(0, 45),
+                  "The word to be added must be 1 to 15 letters ");
+        EXPECT_EQ(text(), "c?t");
+        EXPECT_EQ(ReadAll(dir_ / "kestrum.usr"), Lines({"at", "cat", "emu"}));
+        SetWindowText(edit, "");
+    });
+    driver::Press(VK_RETURN);  // an empty field: nothing happens
+    driver::Click(driver::Control("Add New Word", IDC_NEW_WORD_HELP));
+    driver::Check([&] {
+        HWND help = FindWindow("KestrumHelpWindow", nullptr);
+        EXPECT_NE(help, 0);
+        EXPECT_TRUE(driver::ScreenShows("How to add a word.")) << driver::Screen();
+        EXPECT_EQ(headless::Boxes().size(), boxes + 1);
+        WinHelp(dialog, "kestrum.hlp", HELP_QUIT, 0);
+        SetActiveWindow(dialog);
+    });
+    driver::Type("abcdefghijklmnop");  // the field holds fifteen letters
+    driver::Check([&] {
+        EXPECT_EQ(text(), "abcdefghijklmno");
+        SetWindowText(edit, "");
+    });
+    driver::Press(VK_ESCAPE);
+    EXPECT_EQ(DialogBox(appInstance, "NEW_WORD", 0, NEWWORDPROC), 0);
+    EXPECT_TRUE(driver::Problems().empty());
+    EXPECT_EQ(headless::StepsLeft(), 0u);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_GE(headless::BeepCount(), 2);
 }
 
 #ifdef KESTRUM_CLI
