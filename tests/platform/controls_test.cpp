@@ -249,6 +249,31 @@ TEST_F(ControlsTest, ComboEditPartIsARealChildThatCanBeSubclassed) {
     EXPECT_EQ(chain.size(), 6u);
 }
 
+WNDPROC innerSaved = nullptr, outerSaved = nullptr;
+LRESULT Inner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CHAR) chain.push_back("inner");
+    return CallWindowProc(innerSaved, hwnd, message, wParam, lParam);
+}
+LRESULT Outer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CHAR) chain.push_back("outer");
+    return CallWindowProc(outerSaved, hwnd, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, SubclassesChainAndComeOffInTurn) {
+    chain.clear();
+    innerSaved = reinterpret_cast<WNDPROC>(SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Inner)));
+    outerSaved = reinterpret_cast<WNDPROC>(SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(Outer)));
+    EXPECT_EQ(outerSaved, Inner);
+    SendMessage(edit, WM_CHAR, 'a', 0);
+    EXPECT_EQ(chain, (std::vector<std::string>{"outer", "inner"}));
+    SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(outerSaved));
+    SendMessage(edit, WM_CHAR, 'b', 0);
+    SetWindowLong(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(innerSaved));
+    SendMessage(edit, WM_CHAR, 'c', 0);
+    EXPECT_EQ(chain, (std::vector<std::string>{"outer", "inner", "inner"}));
+    EXPECT_EQ(Text(edit), "abc");  // every character reached the edit itself
+}
+
 TEST_F(ControlsTest, ComboListMessagesAndHistory) {
     for (const char* s : {"cat", "dog", "Emu"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     SendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("ant"));
