@@ -222,7 +222,8 @@ int CellsNeeded(HWND control) {
     if (ResourceNameEquals("BUTTON", cls)) {
         DWORD type = style & BS_TYPEMASK;
         if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return 0;
-        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + 2 : len + 3;
+        // Push buttons show "[text]"; check boxes "[X] text".
+        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + 2 : len + 4;
     }
     return 0;
 }

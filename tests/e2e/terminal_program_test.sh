@@ -27,10 +27,10 @@ read -r fx fy < <(position_of "c?t")
 expect_eq "caret after the typed text" "$((fx + 3)),$fy" "$(tmx display -p -t "$TMUX_PANE" '#{cursor_x},#{cursor_y}')"
 
 # A click on a check box toggles it.
-read -r x y < <(position_of "[X]Use All FROM Letters")
+read -r x y < <(position_of "[X] Use All FROM Letters")
 [ -n "$y" ] || { screen_text >&2; fail "no checked Use All FROM Letters box"; }
 click "$((x + 1))" "$y"
-wait_for "[ ]Use All FROM Letters"
+wait_for "[ ] Use All FROM Letters"
 
 # The system menu, from the keyboard, and minimising to an icon on the bottom row.
 keys M-Space
