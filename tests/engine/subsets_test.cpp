@@ -181,3 +181,19 @@ TEST_F(SubsetTest, ADictionaryThatWillNotOpenStopsTheBuild) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubsetTest, SubsetNumbersFollowTheCatalogue) {
+    // A dictionary that appears after the catalogue was built is not searched, so it gets no
+    // subset either: subset n is always of catalogue entry n, the file the driver would read.
+    appInstance = 0x11;
+    Dictionary("b.vcb", {"at"});
+    BuildCatalogue();
+    Dictionary("a.vcb", {"tea"});  // sorts before b.vcb
+    ASSERT_EQ(SubsetsReady, BuildSubsets("aet"));
+    EXPECT_EQ(WordList{"at"}, ReadDictionary("111.{}"));
+    EXPECT_FALSE(std::filesystem::exists("112.{}"));
+}
+
+}  // namespace
