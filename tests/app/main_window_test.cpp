@@ -359,6 +359,22 @@ TEST_F(MainWindowTest, NewWordIsRefusedWhileAnotherInstanceRuns) {
     RunProgram();
 }
 
+TEST_F(MainWindowTest, NewWordOpensItsDialogWhenNoOtherInstanceRuns) {
+    headless::Key('N', 'n', false, false, true);
+    headless::WaitUntil([] { return FindWindow(nullptr, "Add New Word") != 0; }, "Add New Word");
+    Check([] {
+        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        EXPECT_EQ(BoxCount(), 0u);
+    });
+    headless::Key(VK_ESCAPE);
+    Check([] {
+        EXPECT_EQ(FindWindow(nullptr, "Add New Word"), 0);
+        EXPECT_TRUE(IsWindowEnabled(mainWindow));
+        EXPECT_EQ(GetFocus(), comboEdits[0]);
+    });
+    RunProgram();
+}
+
 TEST_F(MainWindowTest, ColourChangeReachesTheThreeDimensionalLook) {
     unsigned before = Ctl3dColorGeneration();
     Check([] { SendMessage(mainWindow, WM_SYSCOLORCHANGE, 0, 0); });
