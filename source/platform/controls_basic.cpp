@@ -274,6 +274,7 @@ void PaintButton(HWND hwnd) {
 
 LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ButtonState* b = Button(hwnd);
+    auto keep = KeepAlive(hwnd);
     DWORD type = ButtonType(hwnd);
     switch (message) {
     case WM_PAINT: PaintButton(hwnd); return 0;

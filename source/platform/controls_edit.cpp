@@ -223,6 +223,7 @@ int PositionAt(HWND, EditState& e, LPARAM lParam, int textLength) {
 LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     EditState* ep = Edit(hwnd);
     if (!ep) return 0;
+    auto keep = KeepAlive(hwnd);
     EditState& e = *ep;
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (message) {

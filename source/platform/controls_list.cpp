@@ -177,6 +177,7 @@ int SortedIndex(const ListState& l, const std::string& text) {
 LRESULT ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListState* lp = List(hwnd);
     if (!lp) return 0;
+    auto keep = KeepAlive(hwnd);
     ListState& l = *lp;
     int n = static_cast<int>(l.items.size());
     auto valid = [&](int i) { return i >= 0 && i < n; };
@@ -494,6 +495,7 @@ void PaintCombo(HWND hwnd, ComboState& c) {
 LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ComboState* cp = Combo(hwnd);
     if (!cp) return 0;
+    auto keep = KeepAlive(hwnd);
     ComboState& c = *cp;
     switch (message) {
     case WM_CREATE: {

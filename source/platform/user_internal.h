@@ -9,6 +9,7 @@
 #include "platform/user.h"
 #include "platform/window_internal.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,12 @@ template <class T>
 T* ControlData(HWND hwnd) {
     Window* w = FindWindowRecord(hwnd);
     return w && w->moduleData ? static_cast<T*>(w->moduleData.get()) : nullptr;
+}
+// Holds a control's state for the length of one message, so that a parent that
+// destroys the control while it is told of something leaves the state valid.
+inline std::shared_ptr<void> KeepAlive(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    return w ? w->moduleData : nullptr;
 }
 // Sends WM_COMMAND with the control's id and a notification code to `target`
 // (the control's parent when 0).

@@ -101,8 +101,9 @@ TEST_F(DemoTest, TheClockFollowsTheTimeOfDay) {
     driver::Check([&] { before = driver::TextOf(GetDlgItem(dialog, DemoClock)); });
     driver::Wait(2500);
     driver::Check([&] { after = driver::TextOf(GetDlgItem(dialog, DemoClock)); });
-    driver::Press(VK_ESCAPE);
-    RunProgram();
+    driver::Click(driver::Control("Window Layer Demo", DemoExit));  // the dialog goes while its button is told
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(before, "12:00:00");
     EXPECT_EQ(after, "12:00:02");
 }
