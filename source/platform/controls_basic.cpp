@@ -16,15 +16,16 @@ void RegisterControlClasses() {
         const char* name;
         WNDPROC proc;
         UINT style;
+        int background;  // the system colour an erase fills with
     };
     const Entry entries[] = {
-        {"STATIC", StaticWndProc, 0},
-        {"BUTTON", ButtonWndProc, CS_DBLCLKS},
-        {"EDIT", EditWndProc, CS_DBLCLKS},
-        {"LISTBOX", ListBoxWndProc, CS_DBLCLKS},
-        {"COMBOLBOX", ListBoxWndProc, CS_DBLCLKS},
-        {"COMBOBOX", ComboBoxWndProc, CS_DBLCLKS},
-        {"SCROLLBAR", ScrollBarWndProc, 0},
+        {"STATIC", StaticWndProc, 0, COLOR_BTNFACE},
+        {"BUTTON", ButtonWndProc, CS_DBLCLKS, COLOR_BTNFACE},
+        {"EDIT", EditWndProc, CS_DBLCLKS, COLOR_WINDOW},
+        {"LISTBOX", ListBoxWndProc, CS_DBLCLKS, COLOR_WINDOW},
+        {"COMBOLBOX", ListBoxWndProc, CS_DBLCLKS, COLOR_WINDOW},
+        {"COMBOBOX", ComboBoxWndProc, CS_DBLCLKS, COLOR_BTNFACE},
+        {"SCROLLBAR", ScrollBarWndProc, 0, COLOR_SCROLLBAR},
     };
     for (const Entry& e : entries) {
         if (FindClass(e.name)) continue;
@@ -32,6 +33,7 @@ void RegisterControlClasses() {
         wc.style = e.style;
         wc.lpfnWndProc = e.proc;
         wc.lpszClassName = e.name;
+        wc.hbrBackground = static_cast<HBRUSH>(e.background + 1);
         RegisterClass(&wc);
         if (WindowClass* c = FindClass(e.name)) c->system = true;
     }

@@ -333,6 +333,14 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_ESCAPE:
             if (InCombo(hwnd)) SendMessage(GetParent(hwnd), CBI_EDITKEY, wParam, 0);
             return 0;
+        case VK_TAB:
+            // Tab from a dropped list takes what is chosen and goes on to the next control.
+            if (InCombo(hwnd)) {
+                HWND combo = GetParent(hwnd);
+                SendMessage(combo, CBI_EDITKEY, VK_RETURN, 0);
+                if (HWND dialog = GetParent(combo)) PostMessage(dialog, WM_NEXTDLGCTL, shift ? 1 : 0, 0);
+            }
+            return 0;
         default: return 0;
         }
     }

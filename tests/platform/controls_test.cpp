@@ -17,6 +17,7 @@ CAPTION "Controls"
 BEGIN
     EDITTEXT 201, 4, 4, 40, 12, ES_LOWERCASE | ES_AUTOHSCROLL
     COMBOBOX 105, 4, 20, 80, 50, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP
+    COMBOBOX 106, 4, 38, 60, 30, CBS_DROPDOWN | WS_TABSTOP
     LISTBOX 221, 4, 64, 80, 40, WS_VSCROLL | LBS_NOTIFY | LBS_DISABLENOSCROLL | WS_TABSTOP
     CONTROL "", 300, "SCROLLBAR", SBS_VERT, 100, 4, 8, 80
     PUSHBUTTON "&Push", 10, 130, 4, 40, 14
@@ -328,6 +329,24 @@ TEST_F(ControlsTest, ComboChoosingFromTheListWithKeysAndMouse) {
     EXPECT_EQ(Text(combo), "emu");
     EXPECT_EQ(NotesOf(105), (std::vector<std::string>{std::to_string(CBN_DROPDOWN), std::to_string(CBN_SELCHANGE),
                                                        std::to_string(CBN_SELENDOK), std::to_string(CBN_CLOSEUP)}));
+}
+
+TEST_F(ControlsTest, AListWithoutScrollBarAndTabOutOfADroppedList) {
+    HWND plain = GetDlgItem(dialog, 106);
+    for (const char* s : {"ab", "cd"}) SendMessage(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SetFocus(plain);
+    std::vector<std::string> dropped;
+    driver::Press(VK_F4);
+    driver::Check([&] { dropped = driver::CellsOf(plain); });
+    driver::Press(VK_DOWN);
+    driver::Press(VK_TAB);
+    Run();
+    ASSERT_GE(dropped.size(), 3u);
+    EXPECT_EQ(dropped[1], "ab");  // no scroll bar beside the entries
+    EXPECT_EQ(dropped[2], "cd");
+    EXPECT_EQ(Text(plain), "ab");
+    EXPECT_FALSE(SendMessage(plain, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 221);  // the next tab stop
 }
 
 TEST_F(ControlsTest, ListBoxSelectsWithKeysAndMouseAndShowsItsScrollBarAlways) {
