@@ -194,8 +194,9 @@ public:
             struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
             int ready = poll(&fd, 1, wait);
             if (ready < 0 && errno != EINTR) return false;
-            if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN)) {
-                // The terminal has gone: end the program in order.
+            if (ready > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+                // The terminal has gone (a hung-up terminal also reports POLLIN, with nothing to
+                // read, which the wgetch above has just found): end the program in order.
                 return reportClose(event);
             }
             // Poll ended by input, a signal (a resize included) or the time-out: look again.
