@@ -268,6 +268,25 @@ TEST_F(SaveViewTest, AFailedDialogShowsItsErrorCodeInHexadecimal) {
     DestroyWindow(window);
 }
 
+// Delete in view mode removes the viewed file only: the temporary file of the instance, which
+// the results window deletes itself when it closes, is not touched.
+TEST_F(SaveViewTest, DeletingAViewedFileLeavesTheTemporaryFileAlone) {
+    const std::string bytes = Results({"cat"});
+    const std::string temporary = resultsFileName;
+    WriteAll(dir_ / "files" / "viewed.kst", bytes);
+    SetResultsFileName("files/viewed.kst");
+    resultsFile = DosOpen(resultsFileName, "rb");
+    const HWND window = MakeOwnerWindow();
+    EXPECT_EQ(DeleteResultsFile(window), 1);
+    EXPECT_FALSE(fs::exists(dir_ / "files" / "viewed.kst"));
+    EXPECT_EQ(ReadAll(dir_ / temporary), bytes);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, IDCANCEL);  // the results window closes
+    EXPECT_TRUE(headless::Boxes().empty());
+    DestroyWindow(window);
+}
+
 // View: the main window's form and the results window's counters and buttons from the header.
 class RestoreFieldsTest : public SaveViewTest {
 protected:
