@@ -450,8 +450,11 @@ void ShowList(HWND hwnd, ComboState& c, bool show) {
         MoveWindow(c.list, 0, 1, width, c.listRows, TRUE);
         ShowWindow(c.list, SW_SHOWNA);
         SetOverlay(hwnd, true);
+        // While the list is down, every click comes here: one outside closes it.
+        SetCapture(hwnd);
     } else {
         c.dropped = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
         ShowWindow(c.list, SW_HIDE);
         MoveWindow(c.list, 0, 2, width, c.listRows, FALSE);
         SetOverlay(hwnd, false);
@@ -596,12 +599,34 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ShowList(hwnd, c, false);
         }
         return 0;
-    case WM_LBUTTONDOWN: {
-        // The drop button, or the combo box's own face.
-        if (IsWindowEnabled(hwnd)) {
-            if (c.edit && GetFocus() != c.edit) SetFocus(c.edit);
-            ShowList(hwnd, c, !c.dropped);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        if (!IsWindowEnabled(hwnd)) return 0;
+        if (c.dropped) {
+            POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            RECT listArea{0, 1, static_cast<int16_t>(c.width), static_cast<int16_t>(1 + c.listRows)};
+            if (PtInRect(&listArea, p)) {
+                int row = p.y - 1;
+                if (c.listScroll && p.x == c.width - 1) {
+                    // The list's scroll bar: its arrows and the track between them.
+                    WPARAM code = row == 0 ? SB_LINEUP : row == c.listRows - 1 ? SB_LINEDOWN
+                                  : row < c.listRows / 2 ? SB_PAGEUP : SB_PAGEDOWN;
+                    SendMessage(c.list, WM_VSCROLL, code, 0);
+                    return 0;
+                }
+                int index = static_cast<int>(SendMessage(c.list, LB_GETTOPINDEX, 0, 0)) + row;
+                if (index < static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0)))
+                    SendMessage(hwnd, CBI_LISTPICK, static_cast<WPARAM>(index), 0);
+                return 0;
+            }
+            // Anywhere else (the edit row and the drop button included) closes the list.
+            NotifyParent(hwnd, CBN_SELENDCANCEL);
+            if (IsWindow(hwnd)) ShowList(hwnd, c, false);
+            return 0;
         }
+        // The drop button, or the combo box's own face.
+        if (c.edit && GetFocus() != c.edit) SetFocus(c.edit);
+        if (IsWindow(hwnd)) ShowList(hwnd, c, true);
         return 0;
     }
     case WM_SETTEXT:

@@ -331,6 +331,23 @@ TEST_F(ControlsTest, ComboChoosingFromTheListWithKeysAndMouse) {
                                                        std::to_string(CBN_SELENDOK), std::to_string(CBN_CLOSEUP)}));
 }
 
+TEST_F(ControlsTest, AClickOutsideADroppedListClosesItChoosingNothing) {
+    for (const char* s : {"cat", "dog"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SetDlgItemText(dialog, 105, "typed");
+    SetFocus(combo);
+    notes.clear();
+    RECT r;
+    GetWindowRect(combo, &r);
+    driver::ClickCell([this] { return combo; }, r.right - r.left - 1, 0);
+    driver::ClickCell([this] { return dialog; }, 60, 18);  // the dialog's face, far from the list
+    Run();
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(Text(combo), "typed");
+    EXPECT_EQ(NotesOf(105), (std::vector<std::string>{std::to_string(CBN_DROPDOWN), std::to_string(CBN_SELENDCANCEL),
+                                                       std::to_string(CBN_CLOSEUP)}));
+    EXPECT_EQ(GetCapture(), 0);
+}
+
 TEST_F(ControlsTest, AListWithoutScrollBarAndTabOutOfADroppedList) {
     HWND plain = GetDlgItem(dialog, 106);
     for (const char* s : {"ab", "cd"}) SendMessage(plain, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
