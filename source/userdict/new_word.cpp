@@ -12,6 +12,11 @@ namespace {
 // The procedure instance of LOWERALPHA while the dialog is open.
 FARPROC lowerAlphaInstance = 0;
 
+// Set while an update runs. Its scans hand control to the message loop, where another press
+// of Add Word could start a second update over the same files; that press is refused, so that
+// each update runs to its end before the next begins.
+bool updateRunning = false;
+
 // Room for more than the edit's limit: a text put into the field by other means than typing
 // is read whole and refused whole, never cut to a shorter word.
 constexpr int NewWordTextSize = 64;
@@ -35,9 +40,16 @@ BOOL NEWWORDPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case WM_COMMAND:
             switch (wParam) {
                 case IDC_ADD_WORD: {
+                    if (updateRunning) {
+                        MessageBeep(0);
+                        return TRUE;
+                    }
                     char text[NewWordTextSize] = {};
                     GetDlgItemText(dialog, IDC_NEW_WORD_EDIT, text, sizeof text);
-                    if (text[0] != '\0' && AddNewWord(text, dialog) == ADDWORD_OK) {
+                    updateRunning = text[0] != '\0';
+                    const bool added = updateRunning && AddNewWord(text, dialog) == ADDWORD_OK;
+                    updateRunning = false;
+                    if (added && IsWindow(dialog)) {
                         SendDlgItemMessage(dialog, IDC_NEW_WORD_EDIT, EM_SETSEL, 0,
                                            MAKELPARAM(0, 0xFFFF));
                         SendDlgItemMessage(dialog, IDC_NEW_WORD_EDIT, WM_CLEAR, 0, 0);

@@ -442,6 +442,55 @@ TEST_F(NewWordTest, TheDialogAddsWordAfterWordAndKeepsARefusedWord) {
     EXPECT_GE(headless::BeepCount(), 2);
 }
 
+// The update's scans hand control to the message loop; a press of Add Word that arrives then
+// must not start a second update over the same files (its word would be lost when the first
+// update puts its list in place).
+TEST_F(NewWordTest, APressOfAddWordDuringAnUpdateIsRefused) {
+    std::string list;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b) list += std::string("q") + a + b + "\r\n";
+    WriteAll(dir_ / "kestrum.usr", list);
+    static HWND dialog = 0;
+    static bool pressed = false;
+    pressed = false;
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            // At the first yield: the user types another word and presses Add Word.
+            if (m == WM_COMMAND && w == PROGRESS_COMMAND && !pressed && dialog != 0) {
+                pressed = true;
+                SetDlgItemText(dialog, IDC_NEW_WORD_EDIT, "other");
+                SendMessage(dialog, WM_COMMAND, IDC_ADD_WORD, 0);
+            }
+            return DefWindowProc(h, m, w, l);
+        };
+        wc.hInstance = appInstance;
+        wc.lpszClassName = "NewWordPresser";
+        registered = RegisterClass(&wc) != 0;
+    }
+    progressWindow = CreateWindow("NewWordPresser", "", 0, 0, 0, 1, 1, 0, 0, appInstance, nullptr);
+    headless::Clear();
+    driver::ClearProblems();
+    driver::Check([] { dialog = FindWindow(nullptr, "Add New Word"); });
+    driver::Type("zzzz");
+    driver::Press(VK_RETURN);
+    // Steps are taken in the update's yields too: the next ones wait for its end.
+    driver::WaitUntil([this] { return Exists("kestrum.bak"); }, "update done");
+    driver::Check([] {
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(driver::TextOf(GetDlgItem(dialog, IDC_NEW_WORD_EDIT)), "");
+    });
+    driver::Press(VK_ESCAPE);
+    EXPECT_EQ(DialogBox(appInstance, "NEW_WORD", 0, NEWWORDPROC), 0);
+    EXPECT_EQ(Usr(), list + "zzzz\r\n");
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(headless::Beeps(), (std::vector<UINT>{0}));  // the refused press
+    DestroyWindow(progressWindow);
+    progressWindow = 0;
+    dialog = 0;
+}
+
 #ifdef KESTRUM_CLI
 // kestrum-cli add, as a shell runs it, with a registry of instances of its own so that other
 // programs running meanwhile do not count.
