@@ -146,8 +146,9 @@ public:
             }
             out.push_back(t);
         }
+        // A fault found at the end of the script is reported on its last line that holds anything.
         Token end;
-        end.line = line_;
+        end.line = out.empty() ? 1 : out.back().line;
         out.push_back(end);
         return true;
     }

@@ -1,6 +1,8 @@
 // The resource script reader, and the program's own script.
 #include "platform/constants.h"
+#include "platform/kernel.h"
 #include "platform/resource_script.h"
+#include "platform/resources.h"
 #include "resources/program_resources.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +118,7 @@ TEST(ResourceScript, ReportsEveryFaultWithItsLine) {
         {"STRINGTABLE\nBEGIN\n  1, \"open\n  2, \"x\"\nEND\n", 3, "string is not closed"},
         {"STRINGTABLE\nBEGIN\n  1, \"bad \\q escape\"\nEND\n", 3, "unknown escape \\q"},
         {"STRINGTABLE\nBEGIN\n  1, \"a\"\n\n  1, \"b\"\nEND\n", 5, "defined twice"},
-        {"STRINGTABLE\nBEGIN\n  1, \"a\"\n", 4, "not closed by END"},
+        {"STRINGTABLE\nBEGIN\n  1, \"a\"\n", 3, "not closed by END"},
         {"D DIALOG 0, 0, 10\nBEGIN\nEND\n", 2, "expected ','"},
         {"D DIALOG 0, 0, 10, 10\nBEGIN\n LTEXT \"a\", 5, 0, 0, 1, 1\n LTEXT \"b\", 5, 0, 0, 1, 1\nEND\n", 4,
          "control id 5 is used twice"},
@@ -201,6 +203,34 @@ TEST(ProgramResources, StringTableHoldsEveryMessageWithinItsLimits) {
     EXPECT_EQ(script.strings.at(66).find("\n\n"), std::string::npos);
     EXPECT_NE(script.strings.at(72).find("\n\n"), std::string::npos);
     EXPECT_EQ(script.strings.at(146), "Kestrum for Windows");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResourceRegistry, ProgramResourcesServeLoadStringAndTemplatesByInstance) {
+    ASSERT_TRUE(LoadProgramResources(5));
+    char text[256];
+    ASSERT_GT(LoadString(5, 72, text, sizeof text), 0);
+    EXPECT_STREQ(text, "You cannot Include and Exclude the same letter(s).\n\nPlease alter your entry.");
+    EXPECT_NE(FindDialogTemplate(5, "kestwin"), nullptr);
+    EXPECT_NE(FindIconResource(5, "Kestrum_Ico"), nullptr);
+    EXPECT_EQ(FindDialogTemplate(6, "KESTWIN"), nullptr);  // another instance has none of its own
+
+    // A faulty script registers nothing and keeps what the instance had.
+    ResourceScriptError error;
+    EXPECT_FALSE(RegisterResourceScriptText(5, "X DIALOG 0, 0, 1\n", &error));
+    EXPECT_EQ(error.line, 1);
+    EXPECT_NE(FindDialogTemplate(5, "KESTWIN"), nullptr);
+
+    // The resources of instance 0 serve every instance without its own; numbers name resources too.
+    ASSERT_TRUE(RegisterResourceScriptText(0, "7 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n", &error));
+    EXPECT_NE(FindDialogTemplate(6, MAKEINTRESOURCE(7)), nullptr);
+    EXPECT_EQ(FindDialogTemplate(5, MAKEINTRESOURCE(7)), nullptr);
+    UnregisterResources(0);
+    UnregisterResources(5);
+    EXPECT_EQ(FindDialogTemplate(5, "KESTWIN"), nullptr);
 }
 
 }  // namespace
