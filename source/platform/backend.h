@@ -49,6 +49,9 @@ public:
     virtual int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) = 0;
     // Whether windows are drawn at all (the console backend has no screen).
     virtual bool hasScreen() const { return true; }
+    // Whether present must run although no cell changed (the caret moved, a mark of the
+    // backend's own changed).
+    virtual bool needsPresent(const Screen&) const { return false; }
 };
 
 // Installs a backend of one's own (task of the terminal and the tests);

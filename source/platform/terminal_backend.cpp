@@ -203,14 +203,19 @@ public:
         }
     }
 
+    // The caret or the busy mark differ from what the terminal shows.
+    bool needsPresent(const Screen& screen) const override {
+        bool cursor = screen.cursorVisible();
+        return CursorIsHourglass() != busyShown_ || cursor != cursorShown_ ||
+               (cursor && (screen.cursorX() != cursorX_ || screen.cursorY() != cursorY_));
+    }
+
     void present(Screen& screen) override {
         // The layer presents whenever the program looks for messages; most of the time nothing
         // has changed, and then nothing is sent.
         bool busy = CursorIsHourglass();
         bool cursor = screen.cursorVisible();
-        if (!screen.changed() && busy == busyShown_ && cursor == cursorShown_ &&
-            (!cursor || (screen.cursorX() == cursorX_ && screen.cursorY() == cursorY_)))
-            return;
+        if (!screen.changed() && !needsPresent(screen)) return;
         for (const Screen::Change& change : screen.changes())
             for (int i = 0; i < change.count; ++i) draw(screen, change.x + i, change.y);
         if (busy || busyShown_) drawBusyMark(screen, busy);

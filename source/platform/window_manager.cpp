@@ -184,7 +184,7 @@ void PresentScreen() {
     if (!backend || !backend->hasScreen()) return;
     Screen& screen = TheScreen();
     if (ComposeScreenHook) ComposeScreenHook(screen);
-    if (screen.changed()) backend->present(screen);
+    if (screen.changed() || backend->needsPresent(screen)) backend->present(screen);
 }
 
 void InvalidateEverything() {

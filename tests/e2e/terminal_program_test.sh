@@ -25,6 +25,9 @@ type_text "c?t"
 wait_for "c?t"
 read -r fx fy < <(position_of "c?t")
 expect_eq "caret after the typed text" "$((fx + 3)),$fy" "$(tmx display -p -t "$TMUX_PANE" '#{cursor_x},#{cursor_y}')"
+keys Left Left
+expect_eq "caret after two Left keys" "$((fx + 1)),$fy" "$(tmx display -p -t "$TMUX_PANE" '#{cursor_x},#{cursor_y}')"
+keys End
 
 # A click on a check box toggles it.
 read -r x y < <(position_of "[X] Use All FROM Letters")
