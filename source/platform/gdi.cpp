@@ -171,7 +171,7 @@ void PutCell(DCState& dc, int x, int y, char ch, bool underline, const RECT* ext
     int bg = dc.bkMode == TRANSPARENT ? AttrBackground(c->attr) : NearestColour(dc.background);
     CellAttr flags = FontFlags(dc);
     if (underline) flags |= AttrUnderline;
-    c->ch = ch;
+    c->ch = ch == '\0' ? ' ' : ch;  // a zero byte in a counted text shows as a blank
     c->attr = MakeAttr(fg, bg, flags);
 }
 

@@ -62,10 +62,11 @@ TEST_F(GdiTest, ExtTextOutOpaqueAndClippedStaysInsideItsRectangle) {
         RECT r{2, 1, 8, 2};
         ExtTextOut(hdc, 1, 1, ETO_OPAQUE | ETO_CLIPPED, &r, "abcdefghij", 10, nullptr);
         TextOut(hdc, 0, 3, "plain", 5);
+        TextOut(hdc, 6, 3, "a\0b", 3);  // counted text: the zero byte is drawn, as a blank
     };
     HWND c = Canvas(0, 0, 16, 8);
     EXPECT_EQ(ClientRow(c, 1), "  bcdefg      ");
-    EXPECT_EQ(ClientRow(c, 3).substr(0, 5), "plain");
+    EXPECT_EQ(ClientRow(c, 3).substr(0, 9), "plain a b");
     EXPECT_EQ(ClientAttr(c, 2, 1), MakeAttr(15, 4));
     EXPECT_EQ(AttrBackground(ClientAttr(c, 9, 1)), 15);  // outside the rectangle: the window colour
 }
