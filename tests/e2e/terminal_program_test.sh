@@ -87,6 +87,13 @@ read -r hx hy < <(screen_text | awk 'NR > 1 { i = index($0, "/"); if (i) { print
 sleep 0.6
 drag "$hx" "$hy" "$((hx - 20))" "$((hy - 4))"
 wait_for "| anagram or a letter game."
+# Size from the system menu, with the keyboard: five columns wider again.
+keys M-Space
+wait_for "Size"
+keys s Right Right Right Right Right Enter
+sleep 0.3
+read -r sx sy < <(screen_text | awk 'NR > 1 { i = index($0, "/"); if (i) { print i - 1, NR - 1; exit } }')
+expect_eq "help window corner after Size" "$((hx - 15)),$((hy - 4))" "$sx,$sy"
 keys Escape
 wait_gone "Help - "
 wait_for "Kestrum for Windows"
