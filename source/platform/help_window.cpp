@@ -358,6 +358,7 @@ bool LoadHelp(HWND owner, const std::string& file, HelpFile& help) {
 
 BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
     HelpState& s = State();
+    if (s.window && !IsWindow(s.window)) s = HelpState{};  // the layer was restarted
     if (command == HELP_QUIT) {
         if (s.window) DestroyWindow(s.window);
         return TRUE;
