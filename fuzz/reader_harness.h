@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -94,8 +95,10 @@ inline void StartReaderTarget() {
 // Draws every candidate of one pattern and checks each against the promises of nextCandidate.
 // `checkMinLength`: the reader honours minLength (the compressed reader seeks by length; the
 // user dictionary has no sections and leaves length to the pattern).
+// `inFile`, when given, tells whether a word is one the file holds.
+using WordTest = std::function<bool(const char*)>;
 inline void DrawCandidates(DictionaryReader& reader, const std::string& pattern, const LetterPool& pool,
-                           int16_t minLength, int16_t startLetter, bool checkMinLength) {
+                           int16_t minLength, int16_t startLetter, bool checkMinLength, const WordTest& inFile) {
     // Exactly the room the interface promises, so that a longer copy is seen at once.
     std::unique_ptr<char[]> out(new char[MaxWordLength + 1]);
     const bool fromLetters = pool.total != 0;
@@ -110,6 +113,7 @@ inline void DrawCandidates(DictionaryReader& reader, const std::string& pattern,
         Check(static_cast<int>(length) == reader.wordLength(), "wordLength differs from the candidate");
         for (size_t i = 0; i < length; ++i)
             Check(out[i] >= 'a' && out[i] <= 'z', "candidate holds a byte that is not a letter", out.get());
+        if (inFile) Check(inFile(out.get()), "candidate is not a word of the file", out.get());
         if (checkMinLength) Check(static_cast<int>(length) >= minLength, "candidate shorter than minLength", out.get());
         if (findWord)
             Check(GlobMatches(pattern.c_str(), out.get()), "candidate does not match the pattern",
@@ -140,7 +144,8 @@ inline void DrawCandidates(DictionaryReader& reader, const std::string& pattern,
 // Runs one input through a reader of type Reader over the file `fileName` in the scratch
 // directory.
 template <class Reader>
-void RunReaderInput(const uint8_t* data, size_t size, const char* fileName, bool checkMinLength) {
+void RunReaderInput(const uint8_t* data, size_t size, const char* fileName, bool checkMinLength,
+                    const std::function<WordTest(const uint8_t* body, size_t size)>& wordsOf = {}) {
     InputCutter in(data, size);
     const uint8_t options = in.byte();
     const auto minLength = static_cast<int16_t>(in.byte() % 18);
@@ -159,10 +164,11 @@ void RunReaderInput(const uint8_t* data, size_t size, const char* fileName, bool
     matchCount = 0;
     progressWindow = progressTarget;
     progressReports = 0;
+    const WordTest inFile = wordsOf ? wordsOf(in.body(), in.bodySize()) : WordTest();
     {
         Reader reader(path.c_str(), bufferSize);
-        DrawCandidates(reader, first, pool, minLength, startLetter, checkMinLength);
-        if (options & 2) DrawCandidates(reader, second, pool, 0, 0, checkMinLength);
+        DrawCandidates(reader, first, pool, minLength, startLetter, checkMinLength, inFile);
+        if (options & 2) DrawCandidates(reader, second, pool, 0, 0, checkMinLength, inFile);
     }
     Check(openReaders == 0, "a reader is still counted after its destruction");
     // Every yield reported to the progress window (the first comes after 200 words).

@@ -3,10 +3,13 @@
 // is in reader_harness.h.
 //
 // Whatever lines the file holds, the reader must never write past its word or index the pool
-// outside a-z, and every candidate must be 1 to 15 letters a-z that match the pattern and can
-// be spelled from the pool.
+// outside a-z, and every candidate must be one of the file's lines: 1 to 15 letters a-z that
+// match the pattern and can be spelled from the pool.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
 
 #include "reader_harness.h"
 #include "userdict/user_dictionary_reader.h"
@@ -17,6 +20,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::RunReaderInput<UserDictionaryReader>(data, size, UserDictionaryFileName, false);
+    // The file's lines, each up to its first CR: every candidate must be one of them.
+    const auto lines = [](const uint8_t* body, size_t n) {
+        auto words = std::make_shared<std::set<std::string>>();
+        const std::string text(reinterpret_cast<const char*>(body), n);
+        for (size_t start = 0; start <= text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(start, end - start);
+            words->insert(line.substr(0, line.find('\r')));
+            start = end + 1;
+        }
+        return fuzz::WordTest([words](const char* w) { return words->count(w) != 0; });
+    };
+    fuzz::RunReaderInput<UserDictionaryReader>(data, size, UserDictionaryFileName, false, lines);
     return 0;
 }
