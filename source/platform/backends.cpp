@@ -6,6 +6,7 @@
 #include <deque>
 #include <thread>
 
+#include "platform/controls.h"
 #include "platform/headless.h"
 #include "platform/user_internal.h"
 #include "platform/kernel.h"
@@ -211,6 +212,11 @@ bool PlatformInit(Backend backend) {
 }
 
 void PlatformShutdown() {
+    // The clipboard's text block belongs to the layer; it ends with the layer.
+    if (OpenClipboard(0)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
     platform::ResetWindowManager();
     Installed().reset();
 }

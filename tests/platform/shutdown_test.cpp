@@ -1,0 +1,15 @@
+// Ending the layer frees what the layer itself still holds for the program.
+#include <gtest/gtest.h>
+
+#include "platform/controls.h"
+#include "platform/kernel.h"
+#include "platform/windows.h"
+
+TEST(PlatformShutdown, FreesTheClipboardsText) {
+    ASSERT_TRUE(PlatformInit(Backend::Headless));
+    const size_t before = GlobalLiveBlocks();
+    SetClipboardText("copied");
+    EXPECT_EQ(GlobalLiveBlocks(), before + 1);
+    PlatformShutdown();
+    EXPECT_EQ(GlobalLiveBlocks(), before);
+}
