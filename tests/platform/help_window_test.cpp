@@ -282,3 +282,59 @@ TEST_F(HelpWindowTest, TheHookSeesF1OnceInModelessAndModalDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+class HelpScrollTest : public HelpWindowTest {};
+
+TEST_F(HelpScrollTest, TheScrollBarAndTheKeysScrollTheText) {
+    std::string text = "#kestrum-help 1\n#topic 1 Long\n";
+    for (int i = 1; i <= 60; ++i) text += " line " + std::to_string(i) + "\n";
+    std::ofstream(file_) << text;
+    ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
+    headless::Pump();
+    std::vector<std::string> rows = headless::ScreenRows();
+    int bar = static_cast<int>(rows[2].find("^|"));
+    ASSERT_GT(bar, 0) << headless::ScreenText();
+    int down = -1;
+    for (size_t y = 3; y < rows.size(); ++y)
+        if (static_cast<int>(rows[y].size()) > bar && rows[y][static_cast<size_t>(bar)] == 'v') down = static_cast<int>(y);
+    ASSERT_GT(down, 0);
+    auto firstLine = [] {
+        for (const std::string& row : headless::ScreenRows()) {
+            size_t at = row.find(" line ");
+            if (at != std::string::npos) return std::stoi(row.substr(at + 6));
+        }
+        return -1;
+    };
+    std::vector<int> seen;
+    // What the screen shows once the program has drawn it (it draws when it waits).
+    auto see = [&] {
+        headless::Wait(1);
+        headless::Do([&] { seen.push_back(firstLine()); });
+    };
+    headless::Click(bar, down);                 // the arrow: one line
+    see();
+    headless::Click(bar, down - 1);             // the track below the thumb: a page
+    see();
+    headless::Key(VK_HOME);
+    see();
+    headless::Key(VK_NEXT);
+    see();
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    ASSERT_EQ(4u, seen.size());
+    int page = static_cast<int>(rows.size());  // a page is less than the screen
+    EXPECT_EQ(2, seen[0]);
+    EXPECT_GT(seen[1], 2 + 5);
+    EXPECT_LT(seen[1], 2 + page);
+    EXPECT_EQ(1, seen[2]);
+    EXPECT_EQ(seen[1] - 1, seen[3]);  // Page Down from the top goes as far as a page of the bar
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+}
+
+}  // namespace
