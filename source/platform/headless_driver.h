@@ -4,6 +4,17 @@
 // the screen. Each helper adds steps to the headless script (see headless.h);
 // windows are looked up when the step is delivered, so a script can name a
 // dialog that does not exist yet.
+//
+// A test reads like what a person does:
+//     driver::TypeInto(driver::Control("Kestrum for Windows", 107), "ab");
+//     driver::TypeInto(driver::Control("Kestrum for Windows", 108), "b");
+//     driver::WaitUntil([] { return !headless::Boxes().empty(); }, "the overlap message");
+//     driver::Check([] { EXPECT_TRUE(driver::LastBoxShows(72, 67)); });
+//     driver::Press(VK_RETURN);                    // OK on the message box
+//     driver::Press(VK_ESCAPE);                    // Exit
+//     RunTheProgram();                             // its message loop, until the script is done
+// A message box with no answer queued (AnswerBox) is shown on the screen as a
+// real modal dialog, and the script answers it with keys or clicks.
 #pragma once
 
 #include "platform/headless.h"
