@@ -13,7 +13,6 @@
 #include "platform/gdi.h"
 #include "platform/help_file.h"
 #include "platform/user.h"
-#include "platform/user_internal.h"
 
 namespace {
 
@@ -378,7 +377,6 @@ BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
         topic = data;
     }
     if (!s.window) {
-        platform::InstallUserModules();  // the help window may be the first window drawn
         if (!Register()) return FALSE;
         int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         int w = std::min(78, std::max(30, width - 2)), h = std::max(8, height - 2);

@@ -1,7 +1,6 @@
 // A resized screen keeps every window within reach.
 #include <gtest/gtest.h>
 
-#include "platform/user_internal.h"
 #include "platform/window_internal.h"
 #include "test_support.h"
 
@@ -17,8 +16,6 @@ class DesktopTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        // Frames, icons and their menus behave as in the program, whose first window is a dialog.
-        platform::InstallUserModules();
         WNDCLASS wc{};
         wc.lpfnWndProc = PlainProc;
         wc.lpszClassName = "DesktopTestWindow";

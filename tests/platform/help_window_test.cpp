@@ -7,7 +7,6 @@
 
 #include "platform/commdlg.h"
 #include "platform/resources.h"
-#include "platform/user_internal.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -36,9 +35,6 @@ class HelpWindowTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        // Message boxes are shown on the screen once the drawing modules are in (as they are in
-        // the program, whose first window is a dialog).
-        platform::InstallUserModules();
         file_ = dir_ / "test.hlp";
         std::ofstream(file_) << HelpText;
     }
