@@ -175,6 +175,12 @@ WORD CreateVirtualListBox(HINSTANCE instance, HWND dialog, int listBoxId, VLBCal
         MessageBox(dialog, "Invalid List Box Id", nullptr, MB_ICONSTOP);
         return 0;
     }
+    // A list box that is a virtual list box already is first given back its plain self, so its
+    // state is not lost and the procedure saved below stays the list box's own.
+    if (GetProp(listBox, VirtualListBoxProperty)) {
+        DestroyVirtualListBox(listBox);
+        SetWindowLong(listBox, GWL_WNDPROC, savedListBoxProc);
+    }
     HGLOBAL block = GlobalAlloc(GlobalFlagsForBuffers, sizeof(VirtualListBoxState));
     if (!block) {
         ReportNoMemory(dialog, listBox, listBoxId);

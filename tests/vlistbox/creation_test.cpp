@@ -137,6 +137,19 @@ TEST_F(VirtualListBoxTest, DestroyAndRestoreGiveBackAPlainListBoxThatCanBeMadeVi
     EXPECT_EQ(Shown(list)[0], "line 0    ");
 }
 
+TEST_F(VirtualListBoxTest, CreatingItAgainOnAVirtualListBoxReplacesTheOldControl) {
+    HWND list = Make(PlainId, 10, 5);
+    LONG_PTR plainProc = savedListBoxProc;
+    size_t oneControl = GlobalLiveBlocks();
+    TakeLog();
+    src.count = 4;
+    ASSERT_EQ(CreateVirtualListBox(1, dialog, PlainId, TestCallBack), 1);
+    EXPECT_EQ(TakeLog().front(), "TERM");
+    EXPECT_EQ(GlobalLiveBlocks(), oneControl);
+    EXPECT_EQ(savedListBoxProc, plainProc);
+    EXPECT_EQ(SendMessage(list, VLB_GETCOUNT, 0, 0), 4);
+}
+
 TEST_F(VirtualListBoxTest, MinimisingSendsNoRequest) {
     HWND list = Make(PlainId, 10, 5);
     TakeLog();
