@@ -110,6 +110,26 @@ int main(int argc, char** argv) {
     Put("results_header", "multi_word", ResultsFile(24, "* *", "tacos", {"act so", "cat os", "cost a"}, "cos"));
     Put("results_header", "header_only", ResultsFile(55, "!", "abcdefghijklmnopqrstuvwxyzabcdefghijklmn", {}, ""));
 
+    // The list: columns, multi-word flag, requests (code index, line), then the file.
+    auto listInput = [](unsigned columns, unsigned multi, const std::vector<std::pair<unsigned, int32_t>>& requests,
+                        const std::string& file) {
+        std::string s;
+        s += static_cast<char>(columns);
+        s += static_cast<char>(multi);
+        s += static_cast<char>(requests.size());
+        for (const auto& [code, line] : requests) {
+            s += static_cast<char>(code);
+            for (int b = 0; b < 4; ++b) s += static_cast<char>((static_cast<uint32_t>(line) >> (8 * b)) & 0xFF);
+        }
+        return s + file;
+    };
+    const std::string oneWord = ResultsFile(17, "c?t", "", {"cat", "cot", "cut"}, "");
+    Put("results_list", "one_per_row", listInput(10, 0, {{0, 0}, {1, 2}, {4, 0}, {5, 2}, {2, -5}}, oneWord));
+    Put("results_list", "side_by_side",
+        listInput(200, 1, {{3, 0}, {8, 0}, {8, 0}, {10, 0}, {6, 40}, {9, 0}, {2, 99}, {12, 0}},
+                  ResultsFile(24, "* *", "tacos", {"act so", "cat os", "cost a", "scat o", "taco s"}, "co")));
+    Put("results_list", "not_results", listInput(80, 0, {{1, 0}}, "not a results file"));
+
     auto profile = [](unsigned size, const char* section, const char* key, const char* value,
                       const char* other, const std::string& file) {
         return std::string(1, static_cast<char>(size)) + section + "\n" + key + "\n" + value + "\n" + other + "\n" +
