@@ -44,24 +44,52 @@ constexpr CodeTable Codes;
 }  // namespace
 
 CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int16_t bufferSize)
-    : DictionaryReader(fileName, bufferSize) {
+    : DictionaryReader(DeferOpen{}) {
+    if (openReaders > MaxOpenReaders) return;
+    shared = UseSharedDictionary(fileName);
+    if (shared != nullptr && shared->loaded) {
+        inMemory = true;
+        loadIndex();
+        return;
+    }
+    openFile(fileName, bufferSize);
     if (file == nullptr) return;
+    // The second reader of a file in one search reads it whole for itself and the readers after
+    // it (the first one may be the only one, and reads no more than it needs).
+    if (shared != nullptr && shared->uses >= 2 && LoadSharedDictionary(*shared, file)) {
+        DosClose(file);
+        file = nullptr;
+        inMemory = true;
+        loadIndex();
+        return;
+    }
     capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) : 0;
     if (capacity < SmallestBuffer) capacity = SmallestBuffer;
-    buffer.reset(new (std::nothrow) uint8_t[capacity]);
+    ownBuffer.reset(new (std::nothrow) uint8_t[capacity]);
+    buffer = ownBuffer.get();
     if (!buffer) {
         // Without memory for its buffer the dictionary cannot be read: the search is
         // abandoned as for a file that cannot be opened.
         abandonFile();
         return;
     }
-    cursor = limit = buffer.get();
+    cursor = limit = buffer;
     loadIndex();
 }
 
 CompressedDictionaryReader::~CompressedDictionaryReader() = default;
 
 void CompressedDictionaryReader::loadIndex() {
+    if (inMemory) {
+        std::memcpy(index, shared->index, sizeof index);
+        indexComplete = shared->indexComplete;
+        buffer = shared->bytes.data();
+        bufferOffset = 0;
+        limit = buffer + shared->bytes.size();
+        cursor = limit;
+        ended = true;
+        return;
+    }
     if (file == nullptr) return;
     uint8_t raw[IndexBytes];
     DosSeek(file, 0, SEEK_SET);
@@ -72,7 +100,7 @@ void CompressedDictionaryReader::loadIndex() {
     // Back to the start; reading begins with the first seekSection.
     DosSeek(file, 0, SEEK_SET);
     bufferOffset = 0;
-    cursor = limit = buffer.get();
+    cursor = limit = buffer;
     ended = true;
 }
 
@@ -99,7 +127,7 @@ int CompressedDictionaryReader::endAtTruncation() {
 }
 
 void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
-    if (file == nullptr) return;
+    if (file == nullptr && !inMemory) return;
     // Only the 390 entries of the index exist; a section beyond them is past the end.
     if (lengthIndex < 0 || lengthIndex >= MaxWordLength) {
         endStream();
@@ -107,10 +135,15 @@ void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
     }
     const int letterNumber = (letter >= 'a' && letter <= 'z') ? letter - 'a' : 0;
     const long target = static_cast<long>(index[lengthIndex * 26 + letterNumber]);
-    const long filled = static_cast<long>(limit - buffer.get());
+    const long filled = static_cast<long>(limit - buffer);
     ended = false;
     if (target >= bufferOffset && target < bufferOffset + filled) {
-        cursor = buffer.get() + (target - bufferOffset);
+        cursor = buffer + (target - bufferOffset);
+        return;
+    }
+    if (inMemory) {
+        // Past the end of the file: nothing more to read.
+        cursor = limit;
         return;
     }
     if (DosSeek(file, target, SEEK_SET) != 0) {
@@ -118,15 +151,15 @@ void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
         return;
     }
     bufferOffset = target;
-    cursor = limit = buffer.get();
+    cursor = limit = buffer;
 }
 
 int CompressedDictionaryReader::refill() {
     if (ended || file == nullptr) return -1;
-    bufferOffset += static_cast<long>(limit - buffer.get());
-    const size_t got = DosRead(file, buffer.get(), capacity);
-    cursor = buffer.get();
-    limit = buffer.get() + got;
+    bufferOffset += static_cast<long>(limit - buffer);
+    const size_t got = DosRead(file, ownBuffer.get(), capacity);
+    cursor = buffer;
+    limit = buffer + got;
     if (got == 0) {
         // End of the file, or a read error, which counts as the end.
         ended = true;
@@ -234,7 +267,7 @@ int CompressedDictionaryReader::takeFromPool() {
             }
             // In a sound file that section lies after this word. An index that points back
             // would hand out the same words again and again: the file ends at the damage.
-            const long here = bufferOffset + static_cast<long>(cursor - buffer.get());
+            const long here = bufferOffset + static_cast<long>(cursor - buffer);
             if (static_cast<long>(index[(currentLength - 1) * 26 + y]) < here) {
                 endAtDamage();
                 return -1;
@@ -247,4 +280,88 @@ int CompressedDictionaryReader::takeFromPool() {
     }
     remainingPool.total = static_cast<uint8_t>(remainingPool.total - length);
     return 1;
+}
+
+// Puts the reader where it stands after decoding word `number` of the table: the same letters,
+// lengths, prefix count and position as the decoder leaves.
+void CompressedDictionaryReader::settleAt(uint32_t number) {
+    std::memcpy(word, table->text[number].data(), sizeof word);
+    currentLength = static_cast<int8_t>(table->length[number]);
+    previousLength = table->length[number];
+    sharedPrefix = table->prefix[number];
+    cursor = buffer + table->end[number];
+    ended = false;
+}
+
+// The loop of nextCandidate for the pattern "*" with FROM letters, over the decoded words of a
+// sound file. Word by word the loop would: read the word and count it (yielding at every
+// multiple of wordsPerYield), end the file at a word longer than the pool, and call
+// takeFromPool. A word whose first letter the pool holds and that has a letter the pool lacks
+// fails takeFromPool without any effect but on remainingPool (which nobody reads after a
+// failure): such words are only counted here, whole runs at a time. Every other word goes
+// through the same steps as in the loop, takeFromPool itself included.
+int CompressedDictionaryReader::scanCandidates(char* out) {
+    if (!inMemory || shared == nullptr) return -1;
+    if (!tableChecked) {
+        tableChecked = true;
+        table = DecodedWords(*shared);
+    }
+    if (table == nullptr) return -1;
+    const DecodedDictionary& t = *table;
+    const uint32_t count = static_cast<uint32_t>(t.size());
+
+    uint32_t inPool = 0;
+    for (int x = 0; x < 26; ++x)
+        if (pool->count[x] != 0) inPool |= 1u << x;
+    const uint32_t missing = ~inPool & ((1u << 26) - 1);
+    const uint32_t tooLong = poolTotal >= MaxWordLength ? count : t.firstOfLength[poolTotal + 1];
+
+    uint32_t untilYield = WordsUntilYield();
+    uint32_t i = t.wordAt(static_cast<uint32_t>(cursor - buffer));
+    for (;;) {
+        if (i >= count) {
+            cursor = limit;
+            return CandidateNoMore;
+        }
+        if (i < tooLong && ((inPool >> (t.text[i][0] - 'a')) & 1u) != 0) {
+            const uint32_t stop = t.sectionEnd[i] < tooLong ? t.sectionEnd[i] : tooLong;
+            uint32_t j = i;
+            const uint32_t* const sets = t.letterSet.data();
+            while (j < stop && (sets[j] & missing) != 0) ++j;
+            uint32_t quiet = j - i;
+            if (quiet != 0) {
+                while (quiet >= untilYield) {
+                    i += untilYield;
+                    quiet -= untilYield;
+                    wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + untilYield);
+                    settleAt(i - 1);
+                    if (SearchYield() == 1) return CandidateStopped;
+                    untilYield = WordsUntilYield();
+                }
+                wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + quiet);
+                untilYield -= quiet;
+                i = j;
+                settleAt(i - 1);
+            }
+            if (j == stop) continue;
+        }
+
+        // A word that the loop's own steps must see.
+        settleAt(i);
+        wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + 1u);
+        if (--untilYield == 0) {
+            if (SearchYield() == 1) return CandidateStopped;
+            untilYield = WordsUntilYield();
+        }
+        if (static_cast<uint8_t>(currentLength) > poolTotal) return CandidateNoMore;
+        const int taken = takeFromPool();
+        if (taken < 0) return CandidateNoMore;
+        if (taken == 0) {
+            i = cursor == limit ? count : t.wordAt(static_cast<uint32_t>(cursor - buffer));
+            continue;
+        }
+        std::memcpy(out, word, MaxWordLength + 1);
+        out[currentLength] = '\0';
+        return CandidateFound;
+    }
 }

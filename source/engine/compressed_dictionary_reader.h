@@ -8,11 +8,16 @@
 // overshoot a word - ends the file at the damage: no letter is ever written outside `word`, and
 // every letter in `word` is one of 'a' to 'z'. A section asked for beyond length 15 ends the file
 // too; nothing outside the 390 index entries is ever read.
+//
+// Inside a DictionaryBytesScope (a search) a reader whose file another reader of the search has
+// already read decodes it from the shared bytes instead of its own stream (see
+// dictionary_bytes.h); what it hands out is the same.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "engine/dictionary_bytes.h"
 #include "engine/dictionary_format.h"
 #include "engine/dictionary_reader.h"
 
@@ -26,10 +31,13 @@ public:
     void seekSection(int16_t lengthIndex, char letter) override;
     int isValid() override;
     void loadIndex() override;
+    int scanCandidates(char* out) override;
 
     // True once a damaged body has ended the file, a file cut inside a word included (for
     // tools that report it).
     bool bodyDamaged() const { return damaged; }
+    // True when the reader decodes from shared bytes rather than its own stream.
+    bool readsSharedBytes() const { return inMemory; }
 
 private:
     int nextByte() {
@@ -41,12 +49,20 @@ private:
     int endAtDamage();
     int endAtTruncation();
     void endStream();
+    void settleAt(uint32_t number);
+
+    // The shared bytes of this search's store, when the reader reads from them.
+    SharedDictionaryFile* shared = nullptr;
+    const DecodedDictionary* table = nullptr;
+    bool tableChecked = false;
 
     uint32_t index[IndexEntries] = {};
     bool indexComplete = false;  // the file held a whole index
 
-    // The read buffer: `buffer` holds the bytes of the file from `bufferOffset` on.
-    std::unique_ptr<uint8_t[]> buffer;
+    // The read buffer: `buffer` holds the bytes of the file from `bufferOffset` on (the whole
+    // file, from 0, when the reader reads shared bytes).
+    std::unique_ptr<uint8_t[]> ownBuffer;
+    const uint8_t* buffer = nullptr;
     uint32_t capacity = 0;
     const uint8_t* cursor = nullptr;
     const uint8_t* limit = nullptr;

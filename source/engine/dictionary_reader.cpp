@@ -43,6 +43,11 @@ void RecomputeWordsPerYield() {
 
 }  // namespace
 
+uint32_t WordsUntilYield() {
+    const uint32_t every = wordsPerYield != 0 ? wordsPerYield : 1;
+    return every - static_cast<uint32_t>(wordsChecked) % every;
+}
+
 int SearchYield() {
     // Without a progress window (kestrum-cli) the message goes to the program's own queue, so
     // that every yield still takes one message from the queue and looks at the stop flag.
@@ -80,7 +85,7 @@ int SearchYield() {
     }
 }
 
-DictionaryReader::DictionaryReader(const char* fileName, int16_t bufferSize) {
+DictionaryReader::DictionaryReader(DeferOpen) {
     if (openReaders == 0) {
         wordsPerYield = FirstYieldWords;
         pauseState = 0;
@@ -90,6 +95,13 @@ DictionaryReader::DictionaryReader(const char* fileName, int16_t bufferSize) {
     for (int i = 0; i < MaxWordLength; ++i) word[i] = 'a';
     word[MaxWordLength] = ' ';
     word[MaxWordLength + 1] = '\0';
+}
+
+DictionaryReader::DictionaryReader(const char* fileName, int16_t bufferSize) : DictionaryReader(DeferOpen{}) {
+    openFile(fileName, bufferSize);
+}
+
+void DictionaryReader::openFile(const char* fileName, int16_t bufferSize) {
     if (openReaders > MaxOpenReaders) return;
 
     errno = 0;
@@ -108,6 +120,7 @@ DictionaryReader::DictionaryReader(const char* fileName, int16_t bufferSize) {
 void DictionaryReader::abandonFile() {
     if (file != nullptr) DosClose(file);
     file = nullptr;
+    inMemory = false;
     ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
     wordsPerYield = 1;
     abortFlag = 1;
@@ -119,6 +132,8 @@ DictionaryReader::~DictionaryReader() {
 }
 
 int DictionaryReader::wordLength() { return currentLength; }
+
+int DictionaryReader::scanCandidates(char*) { return -1; }
 
 // Kept out of line, so that the candidate loop stays small.
 [[gnu::noinline]] int DictionaryReader::setUpPattern(const char* patternText, const LetterPool* letterPool,
@@ -177,7 +192,7 @@ int DictionaryReader::wordLength() { return currentLength; }
 
 int DictionaryReader::nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
                                     int16_t minLength, int16_t startLetter) {
-    if (file == nullptr) return CandidateNoFile;
+    if (file == nullptr && !inMemory) return CandidateNoFile;
 
     if (patternText != nullptr) {
         const int setUp = setUpPattern(patternText, letterPool, minLength, startLetter);
@@ -187,12 +202,21 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
         return CandidateNoMore;
     }
 
+    if (matchAll && pool->total != 0) {
+        const int scanned = scanCandidates(out);
+        if (scanned >= 0) return scanned;
+    }
+
+    // Words until wordsChecked next reaches a multiple of wordsPerYield, where the loop yields:
+    // counted down instead of dividing for every word. Only the yield changes either number.
+    uint32_t untilYield = WordsUntilYield();
     for (;;) {
         if (readNextWord() == 0) return CandidateNoMore;
 
         wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + 1u);
-        if (static_cast<uint32_t>(wordsChecked) % wordsPerYield == 0) {
+        if (--untilYield == 0) {
             if (SearchYield() == 1) return CandidateStopped;
+            untilYield = WordsUntilYield();
         }
 
         // Longer than any match can be, and the sections only grow longer.

@@ -39,6 +39,10 @@ extern uint32_t wordsPerYield;   // words between two yields
 // Returns 1 when the search is to stop (abortFlag), else 0. Only nextCandidate calls it.
 int SearchYield();
 
+// How many more words a reader reads before wordsChecked is a multiple of wordsPerYield (the
+// point at which it yields).
+uint32_t WordsUntilYield();
+
 class DictionaryReader {
 public:
     // Opens `fileName` for binary reading with a stream buffer of `bufferSize` bytes (callers
@@ -71,6 +75,12 @@ public:
     // Closes the file and releases what the reader owns.
     virtual ~DictionaryReader();
 
+    // A faster way through the candidate loop for the pattern "*" with FROM letters in force,
+    // where the reader has one: called in place of the loop, it must hand out exactly what the
+    // loop would (same words, same wordsChecked, same yields, same state left behind). Answers
+    // a Candidate* code, or -1 to let the loop run.
+    virtual int scanCandidates(char* out);
+
     // Hands out the next word that fits. `out` needs room for MaxWordLength + 1 characters.
     // With `patternText` given, a new pattern is set up first (`letterPool` is then the pool to
     // spell from, a pool with total 0 meaning no FROM letters); with nullptr the pattern already
@@ -84,6 +94,15 @@ public:
     const LetterPool& leftOver() const { return remainingPool; }
 
 protected:
+    // For concrete readers that open their file themselves (or read it from memory): counts
+    // the reader and resets the search's throttle and flags as the public constructor does,
+    // and opens nothing.
+    struct DeferOpen {};
+    explicit DictionaryReader(DeferOpen);
+    // Opens the file as the public constructor does, messages included; nothing when the
+    // reader is beyond MaxOpenReaders.
+    void openFile(const char* fileName, int16_t bufferSize);
+
     // Gives up the file as one that could not be opened: closes it, shows message 130 and
     // stops the search at its next yield.
     void abandonFile();
@@ -100,6 +119,7 @@ protected:
 
     // The fields, in their documented order.
     DosFile* file = nullptr;       // the dictionary, open for binary reading, or none
+    bool inMemory = false;         // the reader decodes the file from memory it holds instead
     int8_t patternLength = 0;      // pattern characters other than '*': the shortest match
     int8_t currentLength = 0;      // length of `word`, also the length section being read
     uint8_t hasStar = 0;           // the pattern contains a '*'

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/compressed_dictionary_reader.h"
+#include "engine/dictionary_bytes.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
 #include "platform/files.h"
@@ -48,6 +49,9 @@ int searchDepth = 0;
 bool userDictionaryExists = false;
 
 struct DepthGuard {
+    // The readers of one search share the dictionaries' bytes (the scope of the top level
+    // lasts for the whole search).
+    DictionaryBytesScope sharedBytes;
     DepthGuard() {
         if (searchDepth++ == 0) userDictionaryExists = DosAccess(UserDictionaryFileName, 0) == 0;
     }

@@ -1,0 +1,186 @@
+// The store of shared dictionary bytes and the decoding of a sound file into a word table.
+#include "engine/dictionary_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+int scopeDepth = 0;
+std::vector<std::unique_ptr<SharedDictionaryFile>> store;
+
+}  // namespace
+
+DictionaryBytesScope::DictionaryBytesScope() { ++scopeDepth; }
+
+DictionaryBytesScope::~DictionaryBytesScope() {
+    if (--scopeDepth == 0) store.clear();
+}
+
+bool SharingDictionaryBytes() { return scopeDepth > 0; }
+
+SharedDictionaryFile* UseSharedDictionary(const char* fileName) {
+    if (scopeDepth == 0 || fileName == nullptr) return nullptr;
+    for (auto& entry : store) {
+        if (entry->name == fileName) {
+            ++entry->uses;
+            return entry.get();
+        }
+    }
+    store.push_back(std::make_unique<SharedDictionaryFile>());
+    SharedDictionaryFile* entry = store.back().get();
+    entry->name = fileName;
+    entry->uses = 1;
+    return entry;
+}
+
+bool LoadSharedDictionary(SharedDictionaryFile& entry, DosFile* file) {
+    if (file == nullptr) return false;
+    std::vector<uint8_t> bytes;
+    if (DosSeek(file, 0, SEEK_END) != 0) return false;
+    const long size = DosTell(file);
+    if (size < 0 || static_cast<uint64_t>(size) > MaxSharedDictionaryBytes) return false;
+    bytes.resize(static_cast<size_t>(size));
+    if (DosSeek(file, 0, SEEK_SET) != 0) return false;
+    if (DosRead(file, bytes.data(), bytes.size()) != bytes.size() || DosError(file) != 0) return false;
+    entry.bytes = std::move(bytes);
+    entry.indexComplete = entry.bytes.size() >= IndexBytes;
+    for (int e = 0; e < IndexEntries; ++e)
+        entry.index[e] = entry.indexComplete ? GetLE32(entry.bytes.data() + 4 * e) : 0;
+    entry.loaded = true;
+    return true;
+}
+
+const DecodedDictionary* DecodedWords(SharedDictionaryFile& entry) {
+    if (!entry.loaded) return nullptr;
+    if (!entry.tableTried) {
+        entry.tableTried = true;
+        if (entry.indexComplete && entry.index[0] == IndexBytes)
+            entry.table = DecodeSoundDictionary(entry.bytes, entry.index);
+    }
+    return entry.table.get();
+}
+
+uint32_t DecodedDictionary::wordAt(uint32_t offset) const {
+    return static_cast<uint32_t>(std::lower_bound(start.begin(), start.end(), offset) - start.begin());
+}
+
+// A file is sound when decoding its body from the first byte to the last meets no damage and
+// no length marker ends it, and when every index entry points at a place where a reader that
+// seeks there, whatever it decoded before, reads on exactly as the decoding from the start did:
+// a word's first byte, a length marker or the end of the file, inside the part of the body that
+// holds the entry's length, with the next word there starting with the prefix byte 0. Such a
+// file decodes from every seek to the same words as in one pass, which is what lets a reader
+// take them from the table.
+std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8_t>& bytes,
+                                                         const uint32_t (&index)[IndexEntries]) {
+    if (bytes.size() < IndexBytes || bytes.size() > MaxSharedDictionaryBytes || index[0] != IndexBytes)
+        return nullptr;
+    auto table = std::make_unique<DecodedDictionary>();
+    DecodedDictionary& t = *table;
+
+    // Boundaries: every offset where a word or a marker begins, with the length in force there
+    // and whether the next word begins with the prefix byte 0.
+    struct Boundary {
+        uint32_t offset;
+        uint8_t length;
+        uint32_t nextWord;
+    };
+    std::vector<Boundary> boundaries;
+
+    std::array<char, MaxWordLength + 2> word{};
+    for (int i = 0; i < MaxWordLength; ++i) word[static_cast<size_t>(i)] = 'a';
+    word[MaxWordLength] = ' ';
+    const uint8_t* const data = bytes.data();
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    uint32_t at = IndexBytes;
+    int length = 1;
+    int shared = 0;
+    int previousLength = 0;
+    std::vector<uint32_t> pendingBoundaries;  // boundaries waiting for their next word
+    while (at < size) {
+        boundaries.push_back({at, static_cast<uint8_t>(length), 0});
+        pendingBoundaries.push_back(static_cast<uint32_t>(boundaries.size() - 1));
+        if (data[at] == LengthMarker) {
+            if (length >= MaxWordLength) return nullptr;
+            ++length;
+            ++at;
+            if (at == size) return nullptr;  // a marker never ends a sound file
+            continue;
+        }
+        const uint32_t wordStart = at;
+        const bool hasPrefix = data[at] <= MaxPrefixByte;
+        if (hasPrefix) {
+            if (data[at] >= length || data[at] > previousLength) return nullptr;
+            shared = data[at];
+            ++at;
+        } else if (shared >= length) {
+            return nullptr;
+        }
+        const bool startsAfresh = hasPrefix && shared == 0;
+        int position = shared;
+        while (position < length) {
+            if (at == size) return nullptr;
+            const uint8_t b = data[at++];
+            if (b >= FirstLiteralCode && b <= LastLiteralCode) {
+                word[static_cast<size_t>(position++)] = static_cast<char>(b - 128);
+            } else if (b >= FirstDigramCode && b <= LastDigramCode) {
+                if (position + 2 > length) return nullptr;
+                const int d = b - FirstDigramCode;
+                word[static_cast<size_t>(position++)] = DigramFirst[d / DigramSecondCount];
+                word[static_cast<size_t>(position++)] = DigramSecond[d % DigramSecondCount];
+            } else {
+                return nullptr;
+            }
+        }
+        word[static_cast<size_t>(length)] = ' ';
+        word[static_cast<size_t>(length) + 1] = '\0';
+
+        const uint32_t number = static_cast<uint32_t>(t.length.size());
+        for (uint32_t b : pendingBoundaries) {
+            if (!startsAfresh) boundaries[b].nextWord = UINT32_MAX;  // not safe to seek to
+            else boundaries[b].nextWord = number;
+        }
+        pendingBoundaries.clear();
+
+        uint32_t set = 0;
+        for (int i = 0; i < length; ++i) set |= 1u << (word[static_cast<size_t>(i)] - 'a');
+        t.start.push_back(wordStart);
+        t.end.push_back(at);
+        t.length.push_back(static_cast<uint8_t>(length));
+        t.prefix.push_back(static_cast<uint8_t>(shared));
+        t.letterSet.push_back(set);
+        t.text.push_back(word);
+        previousLength = length;
+    }
+    // The end of the file is a boundary too, with no word after it.
+    boundaries.push_back({size, static_cast<uint8_t>(length), static_cast<uint32_t>(t.length.size())});
+
+    for (int e = 0; e < IndexEntries; ++e) {
+        const uint32_t offset = index[e];
+        const int entryLength = e / 26 + 1;
+        auto found = std::lower_bound(boundaries.begin(), boundaries.end(), offset,
+                                      [](const Boundary& b, uint32_t o) { return b.offset < o; });
+        if (found == boundaries.end() || found->offset != offset) return nullptr;
+        if (found->nextWord == UINT32_MAX) return nullptr;
+        // At the end of the file any length is in force: nothing more is read.
+        if (offset != size && found->length != entryLength) return nullptr;
+    }
+
+    const uint32_t count = static_cast<uint32_t>(t.length.size());
+    t.sectionEnd.assign(count, count);
+    for (uint32_t i = count; i-- > 0;) {
+        if (i + 1 < count && t.length[i + 1] == t.length[i] && t.text[i + 1][0] == t.text[i][0])
+            t.sectionEnd[i] = t.sectionEnd[i + 1];
+        else
+            t.sectionEnd[i] = i + 1;
+    }
+    for (int L = 1; L <= MaxWordLength + 1; ++L) {
+        uint32_t first = 0;
+        while (first < count && t.length[first] < L) ++first;
+        t.firstOfLength[L] = first;
+    }
+    return table;
+}

@@ -1,0 +1,96 @@
+// Shared dictionary bytes: while one search runs, its compressed dictionary readers read each
+// dictionary file from the disk once and decode every later pass over it from memory.
+//
+// A multi-word search opens a reader on every dictionary for every candidate of every word
+// level, tens of thousands of readers on the same few small files. Inside a DictionaryBytesScope
+// the first reader of a file reads it through its stream as always; the second reads the whole
+// file into the scope's store, and every reader after it takes the bytes (and the parsed index)
+// from there without a system call. The readers decode exactly the same bytes in exactly the same
+// way, so the words, counts and records of the search stay the same. Outside a scope (the subset
+// build, the add-word check, tools) nothing is shared.
+//
+// The store also keeps, once a file is known to be sound (its index and body agree in every
+// point the reader relies on), a table of its words decoded once: a reader can then pass over
+// the words that cannot be spelled from its pool without decoding them, counting each one as
+// read (CompressedDictionaryReader uses it for the pattern "*" with FROM letters).
+//
+// The store is emptied when the outermost scope ends: a file that changes between two searches
+// (a subset rebuilt for other FROM letters) is read afresh by the next search.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dictionary_format.h"
+
+// Files larger than this are always read through their stream.
+constexpr uint64_t MaxSharedDictionaryBytes = 64u << 20;
+
+// The words of a sound dictionary file, in file order.
+struct DecodedDictionary {
+    // Per word: where its bytes begin (its prefix byte, or its first code; a length marker
+    // before it is not part of it) and end, its length, the prefix count in force after it,
+    // the 26-bit set of its letters, and the reader's `word` buffer after decoding it (letters,
+    // one blank, a terminator).
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> end;
+    std::vector<uint8_t> length;
+    std::vector<uint8_t> prefix;
+    std::vector<uint32_t> letterSet;
+    std::vector<std::array<char, MaxWordLength + 2>> text;
+    // firstOfLength[L] = the first word longer than L - 1 letters (L 1..16); the words are by
+    // length, so words firstOfLength[L] onwards are at least L letters long.
+    uint32_t firstOfLength[MaxWordLength + 2] = {};
+    // sectionEnd[i] = one past the last word of the run of words that share word i's length
+    // and first letter.
+    std::vector<uint32_t> sectionEnd;
+
+    size_t size() const { return length.size(); }
+    // The first word whose bytes begin at or after `offset` (size() when there is none).
+    uint32_t wordAt(uint32_t offset) const;
+};
+
+// One file of the store.
+struct SharedDictionaryFile {
+    std::string name;                     // as the readers name it
+    int uses = 0;                         // readers of this search that asked for it
+    bool loaded = false;                  // `bytes` hold the whole file
+    std::vector<uint8_t> bytes;
+    uint32_t index[IndexEntries] = {};    // parsed from `bytes` when they hold a whole index
+    bool indexComplete = false;
+    bool tableTried = false;              // the soundness check has run
+    std::unique_ptr<DecodedDictionary> table;  // the decoded words; null when not sound
+};
+
+// Shares dictionary bytes among the readers constructed while it lives. Scopes nest; the store
+// is emptied when the outermost one ends.
+class DictionaryBytesScope {
+public:
+    DictionaryBytesScope();
+    ~DictionaryBytesScope();
+    DictionaryBytesScope(const DictionaryBytesScope&) = delete;
+    DictionaryBytesScope& operator=(const DictionaryBytesScope&) = delete;
+};
+
+// True while a scope lives.
+bool SharingDictionaryBytes();
+
+// The store's entry for `fileName`, made on first use (nullptr outside a scope). Its `uses`
+// has been raised by one for the asking reader.
+SharedDictionaryFile* UseSharedDictionary(const char* fileName);
+
+// Fills entry.bytes with the whole of an open stream's file and parses its index; false (and
+// nothing kept) when the file is too large or a read fails.
+bool LoadSharedDictionary(SharedDictionaryFile& entry, struct DosFile* file);
+
+// The decoded words of a loaded file when it is sound, else nullptr; checked once per entry.
+const DecodedDictionary* DecodedWords(SharedDictionaryFile& entry);
+
+// Checks `bytes` (a whole dictionary file with a complete, valid index) and decodes them: the
+// table when every index entry and every word is as a reader expects of a sound file (see the
+// definition in the source), else nullptr.
+std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8_t>& bytes,
+                                                         const uint32_t (&index)[IndexEntries]);
