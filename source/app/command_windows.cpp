@@ -5,10 +5,7 @@
 #include "platform/program.h"
 #include "userdict/new_word.h"
 
-// Placeholders until the subset dialog and the results window exist: the search starts without
-// subsets, and the results window shows nothing.
-
-int RunSubsetStep() { return 1; }
+// Placeholder until the results window exists: it shows nothing.
 
 void OpenResultsWindow(HWND owner) {
     (void)owner;

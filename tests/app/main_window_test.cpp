@@ -166,8 +166,10 @@ TEST_F(MainWindowTest, ChoosingAHistoryEntryUpdatesTheFieldStates) {
     headless::Type("catdog");
     EmptyField(0);
     headless::Type("cat dog\r");
+    LetSearchEnd();
     EmptyField(0);
     headless::Type("cat\r");
+    LetSearchEnd();
     Check([] {
         EXPECT_EQ(History(IDC_FIND), (Strings{"cat", "cat dog"}));
         EXPECT_TRUE(Enabled(IDC_INCLUDE));
@@ -214,6 +216,7 @@ TEST_F(MainWindowTest, DisabledIncludeAndExcludeAreNotPartOfTheSearch) {
     headless::Type("catdog");
     Check([] { SendMessage(GetDlgItem(mainWindow, IDC_SUPPRESS_PERMUTATIONS), BM_SETCHECK, 1, 0); });
     headless::Key(VK_RETURN, '\r');
+    LetSearchEnd();
     Check([] {
         EXPECT_EQ(Text(IDC_INCLUDE), "ab");
         EXPECT_STREQ(searchRequest.findText, "cat dog");
@@ -228,6 +231,7 @@ TEST_F(MainWindowTest, DisabledIncludeAndExcludeAreNotPartOfTheSearch) {
     EmptyField(0);
     headless::Type("  c*  ");
     headless::Key(VK_RETURN, '\r');
+    LetSearchEnd();
     Check([] {
         EXPECT_STREQ(searchRequest.findText, "c*");
         EXPECT_STREQ(searchRequest.includeLetters, "ab");

@@ -33,6 +33,10 @@ void ProgramRunTest::SysCommand(WPARAM id) {
     headless::Do([id] { PostMessage(mainWindow, WM_SYSCOMMAND, id, 0); }, "system command " + std::to_string(id));
 }
 
+void ProgramRunTest::LetSearchEnd() {
+    headless::WaitUntil([] { return IsWindowEnabled(mainWindow) != 0; }, "the search has ended");
+}
+
 void ProgramRunTest::Check(std::function<void()> check, std::string label) {
     // A moment later, so that what the steps before it caused has been painted.
     headless::Step step;

@@ -22,6 +22,9 @@ protected:
     // choice would, so that a modal window it opens runs from the program's own loop.
     static void Command(WPARAM id);
     static void SysCommand(WPARAM id);
+    // Steps after one that starts a search which passes validation: they let the windows that
+    // run it take their turn until the main window is usable again.
+    static void LetSearchEnd();
     // A check of the program's state at this point of the script.
     static void Check(std::function<void()> check, std::string label = "check");
 
