@@ -226,6 +226,21 @@ TEST_F(DialogTest, InitDialogAnswerDecidesWhetherTheFirstTabStopGetsTheFocus) {
     DestroyWindow(b);
 }
 
+TEST_F(DialogTest, FocusComesBackToTheSameControlAfterAModalBox) {
+    HWND d = CreateDialog(1, "FORM", 0, Recorder::CALLBACK_Proc);
+    SendMessage(d, WM_NEXTDLGCTL, GetDlgItem(d, 15), TRUE);
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), 15);
+    bool disabledDuringBox = false;
+    driver::Check([&] { disabledDuringBox = !IsWindowEnabled(d); });
+    driver::Press(VK_RETURN);
+    EXPECT_EQ(MessageBox(GetDlgItem(d, 13), "Sure?", "Ask", MB_OK), IDOK);  // a control as owner: its dialog is disabled
+    EXPECT_TRUE(disabledDuringBox);
+    EXPECT_TRUE(IsWindowEnabled(d));
+    EXPECT_EQ(GetActiveWindow(), d);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 15);
+    DestroyWindow(d);
+}
+
 TEST_F(DialogTest, DlgItemCallsReadAndWriteControls) {
     HWND d = CreateDialog(1, "FORM", 0, Recorder::CALLBACK_Proc);
     struct Case {
