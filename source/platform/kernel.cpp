@@ -10,6 +10,7 @@
 #include <ctime>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/window_internal.h"
 
@@ -25,8 +26,20 @@ std::unordered_map<HGLOBAL, Block>& Blocks() {
     static std::unordered_map<HGLOBAL, Block> blocks;
     return blocks;
 }
+std::vector<int> allocationFaults;  // countdowns to failing allocations
+
 // Blocks of zero bytes still get a distinct address to lock.
 char* AllocateBytes(DWORD size, bool zero) {
+    bool fail = false;
+    for (auto it = allocationFaults.begin(); it != allocationFaults.end();) {
+        if (--*it == 0) {
+            fail = true;
+            it = allocationFaults.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (fail) return nullptr;
     size_t n = size ? size : 1;
     char* p = zero ? static_cast<char*>(std::calloc(n, 1)) : static_cast<char*>(std::malloc(n));
     return p;
@@ -110,6 +123,12 @@ HGLOBAL GlobalHandle(const void* pointer) {
 }
 
 size_t GlobalLiveBlocks() { return Blocks().size(); }
+
+void GlobalInjectFault(int nth) {
+    if (nth >= 1) allocationFaults.push_back(nth);
+}
+
+void GlobalClearFaults() { allocationFaults.clear(); }
 
 // ---- Strings ----
 namespace {

@@ -24,6 +24,10 @@ UINT GlobalFlags(HGLOBAL block);       // the lock count in the low byte
 HGLOBAL GlobalHandle(const void* pointer);
 // Number of blocks allocated and not yet freed (for leak checks).
 size_t GlobalLiveBlocks();
+// For tests: the n-th (1-based) future allocation (GlobalAlloc, or a
+// GlobalReAlloc that needs new memory) fails as if memory had run out.
+void GlobalInjectFault(int nth);
+void GlobalClearFaults();
 
 // ---- Strings ----
 // Copies at most size-1 characters and a terminating zero; answers the number

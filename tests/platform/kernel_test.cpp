@@ -46,6 +46,28 @@ TEST(GlobalMemory, ReAllocKeepsContentsAndZeroFillsGrowth) {
     GlobalFree(h);
 }
 
+TEST(GlobalMemory, InjectedAllocationFailuresLeaveBlocksAsTheyWere) {
+    HGLOBAL h = GlobalAlloc(GHND, 4);
+    std::memcpy(GlobalLock(h), "wxyz", 4);
+    GlobalUnlock(h);
+    size_t live = GlobalLiveBlocks();
+    GlobalInjectFault(2);
+    GlobalInjectFault(1);
+    EXPECT_EQ(0, GlobalAlloc(GHND, 8));                // first allocation
+    EXPECT_EQ(0, GlobalReAlloc(h, 64, GMEM_MOVEABLE)); // second
+    EXPECT_EQ(4u, GlobalSize(h));
+    EXPECT_EQ(0, std::memcmp(GlobalLock(h), "wxyz", 4));
+    GlobalUnlock(h);
+    EXPECT_EQ(live, GlobalLiveBlocks());
+    EXPECT_EQ(h, GlobalReAlloc(h, 64, GMEM_MOVEABLE));  // faults are used up
+    GlobalInjectFault(1);
+    GlobalClearFaults();
+    HGLOBAL other = GlobalAlloc(GHND, 1);
+    EXPECT_NE(0, other);
+    GlobalFree(other);
+    GlobalFree(h);
+}
+
 TEST(StringTable, LoadStringCutsToTheBufferAndFallsBackToTheProgramTable) {
     RegisterStringTable(0, {{72, "No matches"}, {1, "x"}});
     RegisterStringTable(0x1234, {{72, "Instance text"}});

@@ -85,6 +85,7 @@ protected:
         headless::SetFailureHandler(nullptr);
         PlatformShutdown();
         DosClearFaults();
+        GlobalClearFaults();
         core_.reset();
     }
     std::vector<std::string> failures;
