@@ -6,7 +6,7 @@
 
 namespace {
 
-class HeadlessScript : public HeadlessTest {};
+class HeadlessScript : public CoreHeadlessTest {};
 
 // Runs the ordinary message loop until WM_QUIT.
 int RunLoop() {

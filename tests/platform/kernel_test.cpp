@@ -82,7 +82,7 @@ TEST(StringTable, LoadStringCutsToTheBufferAndFallsBackToTheProgramTable) {
     RegisterStringTable(0x1234, {});
 }
 
-class MessageHelpers : public HeadlessTest {};
+class MessageHelpers : public CoreHeadlessTest {};
 
 TEST_F(MessageHelpers, ShowMessageLoadsBoundedTextsAndRecordsTheBox) {
     std::string longText(300, 't'), longCaption(80, 'c');
@@ -143,7 +143,7 @@ LRESULT NewerHook(int code, WPARAM w, LPARAM l) {
     return CallNextHookEx(newerHook, code, w, l);
 }
 
-class HooksTest : public HeadlessTest {};
+class HooksTest : public CoreHeadlessTest {};
 
 TEST_F(HooksTest, MessageFilterChainRunsNewestFirstAndUnhooks) {
     olderHook = SetWindowsHookEx(WH_MSGFILTER, MakeProcInstance(OlderHook, 0), 0, GetCurrentTask());
@@ -173,7 +173,7 @@ TEST_F(HooksTest, MessageFilterChainRunsNewestFirstAndUnhooks) {
     EXPECT_TRUE(hookCalls.empty());
 }
 
-class ClockTest : public HeadlessTest {};
+class ClockTest : public CoreHeadlessTest {};
 
 TEST_F(ClockTest, VirtualTimeOfDayCarriesMilliseconds) {
     TimeOfDay start = GetTimeOfDay();

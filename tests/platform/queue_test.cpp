@@ -31,10 +31,10 @@ LRESULT CALLBACK_Log(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProc(hwnd, m, w, l);
 }
 
-class QueueTest : public HeadlessTest {
+class QueueTest : public CoreHeadlessTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
+        CoreHeadlessTest::SetUp();
         logged.clear();
         WNDCLASS wc{};
         wc.lpfnWndProc = CALLBACK_Log;

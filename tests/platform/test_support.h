@@ -76,7 +76,6 @@ private:
 class HeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        core_ = std::make_unique<CoreOnly>();
         ASSERT_TRUE(PlatformInit(Backend::Headless));
         failures.clear();
         headless::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
@@ -86,8 +85,23 @@ protected:
         PlatformShutdown();
         DosClearFaults();
         GlobalClearFaults();
-        core_.reset();
     }
     std::vector<std::string> failures;
+};
+
+// The headless layer without the dialog, control and drawing modules: for
+// tests of the window core itself.
+class CoreHeadlessTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        core_ = std::make_unique<CoreOnly>();  // after the start, which installs the modules
+    }
+    void TearDown() override {
+        core_.reset();
+        HeadlessTest::TearDown();
+    }
+
+private:
     std::unique_ptr<CoreOnly> core_;
 };

@@ -30,10 +30,10 @@ LRESULT Recorder(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProc(hwnd, m, w, l);
 }
 
-class WindowsTest : public HeadlessTest {
+class WindowsTest : public CoreHeadlessTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
+        CoreHeadlessTest::SetUp();
         events.clear();
         WNDCLASS wc{};
         wc.lpfnWndProc = Recorder;
