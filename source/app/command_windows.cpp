@@ -3,15 +3,13 @@
 #include "app/main_window.h"
 #include "platform/gdi.h"
 #include "platform/program.h"
+#include "results/results_window.h"
 #include "userdict/new_word.h"
 
-// Placeholder until the results window exists: it shows nothing.
-
 void OpenResultsWindow(HWND owner) {
-    (void)owner;
+    DialogBox(appInstance, "OUTPUT_DLG", owner, OUTPUTDLGPROC);
+    // A window that could not be created has not taken the request for a view.
     viewMode = 0;
-    // As the results window leaves it once its work is done.
-    SetCursor(LoadCursor(0, IDC_ARROW));
 }
 
 void OpenNewWordDialog(HWND owner) { DialogBox(appInstance, "NEW_WORD", owner, NEWWORDPROC); }

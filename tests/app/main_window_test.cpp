@@ -271,6 +271,7 @@ TEST_F(MainWindowTest, HistoriesKeepTheTenNewestOnceEachNewestFirst) {
     for (char c = 'a'; c <= 'k'; ++c) {
         EmptyField(0);
         headless::Type(std::string(1, c) + "*\r");
+        LetSearchEnd();
     }
     Check([] {
         EXPECT_EQ(History(IDC_FIND), (Strings{"k*", "j*", "i*", "h*", "g*", "f*", "e*", "d*", "c*", "b*"}));
@@ -279,17 +280,21 @@ TEST_F(MainWindowTest, HistoriesKeepTheTenNewestOnceEachNewestFirst) {
     // An entry searched again moves to the top; the full list drops its last entry first.
     EmptyField(0);
     headless::Type("e*\r");
+    LetSearchEnd();
     Check([] { EXPECT_EQ(History(IDC_FIND), (Strings{"e*", "k*", "j*", "i*", "h*", "g*", "f*", "d*", "c*"})); });
     EmptyField(0);
     headless::Type("k*\r");
+    LetSearchEnd();
     Check([] { EXPECT_EQ(History(IDC_FIND), (Strings{"k*", "e*", "j*", "i*", "h*", "g*", "f*", "d*", "c*"})); });
     // Matching ignores case: the newer spelling replaces the older.
     EmptyField(0);
     headless::Type("*");
     EmptyField(1);
     headless::Type("abc\r");
+    LetSearchEnd();
     EmptyField(1);
     headless::Type("ABC\r");
+    LetSearchEnd();
     Check([] {
         EXPECT_EQ(History(IDC_FROM), Strings{"ABC"});
         EXPECT_EQ(History(IDC_FIND).front(), "*");
@@ -316,6 +321,7 @@ TEST_F(MainWindowTest, ATextThatFailsValidationIsStillAddedToTheHistory) {
 TEST_F(MainWindowTest, ClearAllResetsTheFieldsButNotTheOptionsOrHistories) {
     EmptyField(1);
     headless::Type("abc\r");
+    LetSearchEnd();
     EmptyField(2);
     headless::Type("x");
     EmptyField(3);

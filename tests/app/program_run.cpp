@@ -34,7 +34,12 @@ void ProgramRunTest::SysCommand(WPARAM id) {
 }
 
 void ProgramRunTest::LetSearchEnd() {
-    headless::WaitUntil([] { return IsWindowEnabled(mainWindow) != 0; }, "the search has ended");
+    // The results window has run the search once its Pause button is off; Exit closes it.
+    headless::WaitUntil([] { return resultsWindow != 0 && !IsWindowEnabled(GetDlgItem(resultsWindow, 224)); },
+                        "the search is complete");
+    headless::Key(VK_ESCAPE);
+    headless::WaitUntil([] { return resultsWindow == 0 && IsWindowEnabled(mainWindow) != 0; },
+                        "the results window has closed");
 }
 
 void ProgramRunTest::Check(std::function<void()> check, std::string label) {

@@ -23,7 +23,8 @@ protected:
     static void Command(WPARAM id);
     static void SysCommand(WPARAM id);
     // Steps after one that starts a search which passes validation: they let the windows that
-    // run it take their turn until the main window is usable again.
+    // run it take their turn, close the results window with Exit once the search is complete,
+    // and wait until the main window is usable again.
     static void LetSearchEnd();
     // A check of the program's state at this point of the script.
     static void Check(std::function<void()> check, std::string label = "check");

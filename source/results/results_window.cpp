@@ -1,0 +1,413 @@
+// The search and results window OUTPUT_DLG (see results_window.h).
+#include "results/results_window.h"
+
+#include <cstdio>
+
+#include "app/about.h"
+#include "app/main_window.h"
+#include "engine/search_driver.h"
+#include "platform/windows.h"
+#include "results/ascii_dialog.h"
+#include "results/list_source.h"
+#include "results/results_file.h"
+#include "results/save_view.h"
+#include "vlistbox/virtual_list_box.h"
+
+uint16_t searchRunning = 0;
+uint16_t searchPaused = 0;
+int32_t lastShownMatches = 0;
+SearchTime pauseBegan = {0, 0};
+
+namespace {
+
+// The progress window from before this window opened, put back when its search completes.
+HWND keptProgressWindow = 0;
+
+// The six buttons that keep their distance from the window's bottom-right corner.
+constexpr int MovingButtons[] = {IDCANCEL, IDC_OUTPUT_SAVE, IDC_OUTPUT_DELETE, IDC_OUTPUT_PAUSE,
+                                 IDC_OUTPUT_SAVE_ASCII, IDC_OUTPUT_HELP};
+constexpr int MovingButtonCount = static_cast<int>(sizeof MovingButtons / sizeof MovingButtons[0]);
+
+// Layout metrics, in screen pixels, measured when the window opens.
+struct LayoutMetrics {
+    bool measured = false;
+    int listLeft = 0, listTop = 0, listRight = 0, listBottom = 0;  // list edges from the window's
+    POINT buttonFromCorner[MovingButtonCount] = {};  // window corner minus button's top left
+};
+LayoutMetrics layout;
+
+HWND List(HWND hwnd) { return GetDlgItem(hwnd, IDC_OUTPUT_LIST); }
+
+void Enable(HWND hwnd, int id, bool on) { EnableWindow(GetDlgItem(hwnd, id), on ? TRUE : FALSE); }
+
+void ShowNumber(HWND hwnd, int id, int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+    SetDlgItemText(hwnd, id, text);
+}
+
+void ShowCounters(HWND hwnd) {
+    ShowNumber(hwnd, IDC_OUTPUT_WORDS_CHECKED, wordsChecked);
+    ShowNumber(hwnd, IDC_OUTPUT_MATCHES_FOUND, matchCount);
+}
+
+// "Searching Found: %ld" or "Done Found: %ld" with matchCount in the main window's caption.
+void MainCaption(const char* format) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, static_cast<long>(matchCount));
+    SetWindowText(mainWindow, text);
+}
+
+void FocusOnList(HWND hwnd) { PostMessage(hwnd, WM_NEXTDLGCTL, static_cast<WPARAM>(List(hwnd)), TRUE); }
+
+void PostExit(HWND hwnd) { PostMessage(hwnd, WM_COMMAND, IDCANCEL, 0); }
+
+void SetPointer(bool busy) { SetCursor(LoadCursor(0, busy ? IDC_WAIT : IDC_ARROW)); }
+
+bool ListIsVirtual(HWND hwnd) { return GetProp(List(hwnd), VirtualListBoxProperty) != 0; }
+
+// The list box becomes a plain, empty list box again.
+void RemoveResultsList(HWND hwnd) {
+    HWND list = List(hwnd);
+    if (!ListIsVirtual(hwnd)) return;
+    DestroyVirtualListBox(list);
+    SetWindowLong(list, GWL_WNDPROC, savedListBoxProc);
+}
+
+// The list box is made virtual over the results file. A failure (its message has been shown)
+// closes the window; a control whose source refused the file is taken off at once, so that
+// no resize before the window has gone asks the source again (and shows the message again).
+bool ShowResultsList(HWND hwnd) {
+    if (CreateVirtualListBox(appInstance, hwnd, IDC_OUTPUT_LIST, ResultsListCallBack)) return true;
+    RemoveResultsList(hwnd);
+    PostExit(hwnd);
+    return false;
+}
+
+void MeasureLayout(HWND hwnd) {
+    RECT window, list;
+    GetWindowRect(hwnd, &window);
+    GetWindowRect(List(hwnd), &list);
+    layout.listLeft = list.left - window.left;
+    layout.listTop = list.top - window.top;
+    layout.listRight = window.right - list.right;
+    layout.listBottom = window.bottom - list.bottom;
+    for (int i = 0; i < MovingButtonCount; ++i) {
+        RECT button;
+        GetWindowRect(GetDlgItem(hwnd, MovingButtons[i]), &button);
+        layout.buttonFromCorner[i] = POINT{static_cast<int16_t>(window.right - button.left),
+                                           static_cast<int16_t>(window.bottom - button.top)};
+    }
+    layout.measured = true;
+}
+
+// The list box's line height while it is virtual, else 0.
+int ListLineHeight(HWND list) {
+    HGLOBAL block = static_cast<HGLOBAL>(GetProp(list, VirtualListBoxProperty));
+    if (block == 0) return 0;
+    auto* state = static_cast<VirtualListBoxState*>(GlobalLock(block));
+    if (state == nullptr) return 0;
+    const int height = state->lineHeight;
+    GlobalUnlock(block);
+    return height;
+}
+
+void LayOut(HWND hwnd) {
+    if (!layout.measured) return;
+    HWND list = List(hwnd);
+    RECT window, listRect, listClient;
+    GetWindowRect(hwnd, &window);
+    GetWindowRect(list, &listRect);
+    GetClientRect(list, &listClient);
+    const int windowWidth = window.right - window.left;
+    const int windowHeight = window.bottom - window.top;
+    int height = windowHeight - layout.listTop - layout.listBottom;
+    // A list of whole lines: its frame (what its window has beyond its client area) plus as
+    // many lines as fit into the rest. A window made smaller than the frame leaves a list of
+    // no lines.
+    const int frame = (listRect.bottom - listRect.top) - (listClient.bottom - listClient.top);
+    const int lineHeight = ListLineHeight(list);
+    if (lineHeight > 0 && height > frame) height = (height - frame) / lineHeight * lineHeight + frame;
+    if (height < 0) height = 0;
+    int width = windowWidth - layout.listLeft - layout.listRight;
+    if (width < 0) width = 0;
+    SetWindowPos(list, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+
+    POINT corner{window.right, window.bottom};
+    ScreenToClient(hwnd, &corner);
+    for (int i = 0; i < MovingButtonCount; ++i) {
+        SetWindowPos(GetDlgItem(hwnd, MovingButtons[i]), 0, corner.x - layout.buttonFromCorner[i].x,
+                     corner.y - layout.buttonFromCorner[i].y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+BOOL OnInitDialog(HWND hwnd) {
+    resultsWindow = hwnd;
+    keptProgressWindow = progressWindow;
+    progressWindow = hwnd;
+    HMENU systemMenu = GetSystemMenu(hwnd, FALSE);
+    AppendMenu(systemMenu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(systemMenu, MF_STRING, IDM_ABOUT, "&About...");
+    pauseState = 0;
+    lastShownMatches = 0;
+    searchPaused = 0;
+    searchRunning = 0;
+    MeasureLayout(hwnd);
+
+    if (viewMode != 1) {
+        SetTimer(hwnd, START_TIMER_ID, StartTimerPeriod, nullptr);
+        return TRUE;
+    }
+    viewMode = 0;
+    SetWindowText(hwnd, "View Search Results");
+    dialogFileName[0] = '\0';
+    if (!RunOpenDialog(mainWindow) || SetResultsFileName(dialogFileName) == nullptr) {
+        PostExit(hwnd);
+        return FALSE;
+    }
+    // When the list source refuses the file it has said why, and the window closes.
+    if (!ShowResultsList(hwnd)) return FALSE;
+    RestoreSearchFields(hwnd);
+    Enable(hwnd, IDC_OUTPUT_DELETE, true);
+    Enable(hwnd, IDC_OUTPUT_PAUSE, false);
+    Enable(hwnd, IDC_OUTPUT_SAVE_ASCII, true);
+    return FALSE;
+}
+
+BOOL OnStartWork(HWND hwnd) {
+    // Only once, and never for a window that has already been closed.
+    if (resultsWindow != hwnd || searchRunning || searchPaused) return TRUE;
+    SetPointer(true);
+    searchRunning = 1;
+    const LetterPool pool = StartingPool();
+    if (!CreateResultsFile()) {
+        // The search never runs without a stream.
+        searchRunning = 0;
+        progressWindow = keptProgressWindow;
+        SetPointer(false);
+        MessageBeep(0);
+        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR, MB_ICONSTOP | MB_OK);
+        PostExit(hwnd);
+        return TRUE;
+    }
+    SearchWords(hwnd, searchRequest.findPattern, pool, "", 0, 0, 0);
+    CloseResultsFile();
+
+    if (searchRunning == 0) {
+        // Ended by Exit while running or paused: Exit left the deletion to us, now that the
+        // driver has returned and no stream is open. The name was reset by Exit.
+        DosRemove(resultsFileName);
+        SetPointer(false);
+        return FALSE;
+    }
+
+    searchRunning = 0;
+    Enable(hwnd, IDC_OUTPUT_PAUSE, false);
+    SetWindowText(hwnd, "Searching Completed");
+    if (IsIconic(mainWindow))
+        MainCaption("Done Found: %ld");
+    else
+        SetWindowText(mainWindow, MainWindowTitle);
+    progressWindow = keptProgressWindow;
+    SetPointer(false);
+    ShowCounters(hwnd);
+    FocusOnList(hwnd);
+    if (matchCount != 0) {
+        Enable(hwnd, IDC_OUTPUT_SAVE, true);
+        Enable(hwnd, IDC_OUTPUT_SAVE_ASCII, true);
+        if (!FinishResultsFile(hwnd))
+            PostExit(hwnd);
+        else
+            ShowResultsList(hwnd);
+    }
+    return TRUE;
+}
+
+void OnProgress(HWND hwnd) {
+    if (!IsIconic(hwnd)) {
+        ShowNumber(hwnd, IDC_OUTPUT_WORDS_CHECKED, wordsChecked);
+        if (matchCount > lastShownMatches) {
+            lastShownMatches = matchCount;
+            ShowNumber(hwnd, IDC_OUTPUT_MATCHES_FOUND, matchCount);
+        }
+    } else if (matchCount > lastShownMatches) {
+        lastShownMatches = matchCount;
+        MainCaption("Searching Found: %ld");
+        ShowNumber(hwnd, IDC_OUTPUT_MATCHES_FOUND, matchCount);
+    }
+}
+
+// Ends the window. A search still in progress (running, or suspended in a pause) deletes the
+// temporary file itself once its driver has returned; otherwise it is deleted here.
+void EndResultsWindow(HWND hwnd, bool searchInProgress) {
+    resultsWindow = 0;
+    EndDialog(hwnd, 1);
+    SetResultsFileName("");
+    if (!searchInProgress) {
+        CloseResultsFile();
+        DosRemove(resultsFileName);
+    }
+    progressWindow = 0;
+    abortFlag = 1;
+}
+
+BOOL OnExit(HWND hwnd) {
+    bool inProgress = searchPaused == 1;
+    if (searchRunning == 1) {
+        pauseBegan = GetSearchTime();
+        if (ShowMessage(hwnd, IDS_END_SEARCH_QUESTION, IDS_EXITING, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+            CreditPausedTime(pauseBegan);
+            return FALSE;
+        }
+        abortFlag = 1;
+        searchRunning = 0;
+        inProgress = true;
+    }
+    EndResultsWindow(hwnd, inProgress);
+    return TRUE;
+}
+
+void CompletePause(HWND hwnd) {
+    pauseBegan = GetSearchTime();
+    SetDlgItemText(hwnd, IDC_OUTPUT_PAUSE, "&Resume");
+    SetWindowText(hwnd, "Searching Paused");
+    // The search stands between two writes while it is parked in its yield.
+    CloseResultsFile();
+    searchRunning = 0;
+    searchPaused = 1;
+    FinishResultsFile(hwnd);  // reports its own failure
+    ShowCounters(hwnd);
+    FocusOnList(hwnd);
+    if (matchCount != 0) {
+        ShowResultsList(hwnd);
+        Enable(hwnd, IDC_OUTPUT_SAVE_ASCII, true);
+        Enable(hwnd, IDC_OUTPUT_SAVE, true);
+    }
+}
+
+void Resume(HWND hwnd) {
+    RemoveResultsList(hwnd);
+    searchRunning = 1;
+    searchPaused = 0;
+    SetDlgItemText(hwnd, IDC_OUTPUT_PAUSE, "&Pause");
+    SetWindowText(hwnd, "Searching");
+    Enable(hwnd, IDC_OUTPUT_SAVE, false);
+    Enable(hwnd, IDC_OUTPUT_SAVE_ASCII, false);
+    InvalidateRect(List(hwnd), nullptr, TRUE);
+    if (!ResumeResultsFile()) {
+        // Without its stream the search would count matches it cannot keep: it ends here.
+        MessageBeep(0);
+        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR, MB_ICONSTOP | MB_OK);
+        searchRunning = 0;
+        searchPaused = 0;
+        abortFlag = 1;
+        EndResultsWindow(hwnd, true);
+        return;
+    }
+    pauseState = 0;
+    CreditPausedTime(pauseBegan);
+}
+
+void OnPause(HWND hwnd) {
+    if (searchPaused == 1) {
+        Resume(hwnd);
+    } else if (pauseState == 0) {
+        // Only a running search can be asked to pause; the yield that dispatched this command
+        // sets pauseState to 2 as soon as it returns, so the command posted again finds the
+        // search stopped.
+        if (searchRunning != 1) return;
+        pauseState = 1;
+        PostMessage(hwnd, WM_COMMAND, IDC_OUTPUT_PAUSE, 0);
+    } else if (pauseState == 2) {
+        CompletePause(hwnd);
+    }
+}
+
+BOOL OnCommand(HWND hwnd, WPARAM id) {
+    switch (id) {
+        case PROGRESS_COMMAND:
+            OnProgress(hwnd);
+            return FALSE;
+        case IDC_OUTPUT_PAUSE:
+            OnPause(hwnd);
+            return FALSE;
+        case IDOK:
+        case IDCANCEL:
+            return OnExit(hwnd);
+        case IDC_OUTPUT_SAVE:
+            SaveResults(hwnd);
+            FocusOnList(hwnd);
+            return FALSE;
+        case IDC_OUTPUT_DELETE:
+            DeleteResultsFile(hwnd);
+            return FALSE;
+        case IDC_OUTPUT_SAVE_ASCII:
+            DialogBox(appInstance, "SAVE_ASCII_DLG", hwnd, ASCII_DLGPROC);
+            FocusOnList(hwnd);
+            return FALSE;
+        case IDC_OUTPUT_HELP:
+            WinHelp(hwnd, "kestrum.hlp", HELP_CONTEXT, ResultsHelpContext);
+            FocusOnList(hwnd);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL OnSysCommand(HWND hwnd, WPARAM command) {
+    if ((command & 0xFFF0) == SC_MINIMIZE) {
+        // The main window goes down with this one; its restore makes this window modal again.
+        EnableWindow(mainWindow, TRUE);
+        SetFocus(mainWindow);
+        PostMessage(mainWindow, WM_SYSCOMMAND, command, 0);
+        if (searchRunning == 1) MainCaption("Searching Found: %ld");
+    } else if (command == IDM_ABOUT) {
+        DialogBox(appInstance, "ABOUT_DLG", hwnd, ABOUTPROC);
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+void CreditPausedTime(const SearchTime& began) {
+    const int64_t paused = ElapsedMilliseconds(began, GetSearchTime());
+    if (paused <= 0) return;
+    const int64_t start = static_cast<int64_t>(searchStartTime.seconds) * 1000 + searchStartTime.milliseconds + paused;
+    searchStartTime.seconds = static_cast<int32_t>(start / 1000);
+    searchStartTime.milliseconds = static_cast<int32_t>(start % 1000);
+}
+
+BOOL OUTPUTDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return OnInitDialog(hwnd);
+        case WM_TIMER:
+            // Until the window is on the screen the timer keeps firing.
+            if (wParam == START_TIMER_ID && IsWindowVisible(hwnd)) {
+                KillTimer(hwnd, START_TIMER_ID);
+                PostMessage(hwnd, START_WORK_MESSAGE, 0, 0);
+            }
+            return FALSE;
+        case START_WORK_MESSAGE:
+            return OnStartWork(hwnd);
+        case WM_COMMAND:
+            return OnCommand(hwnd, wParam);
+        case WM_SYSCOMMAND:
+            return OnSysCommand(hwnd, wParam);
+        case WM_MOUSEMOVE:
+            SetPointer(searchRunning == 1);
+            return FALSE;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) LayOut(hwnd);
+            return FALSE;
+        case WM_DESTROY:
+            KillTimer(hwnd, START_TIMER_ID);
+            if (resultsWindow == hwnd) resultsWindow = 0;
+            layout.measured = false;
+            return FALSE;
+        default:
+            return FALSE;
+    }
+}
