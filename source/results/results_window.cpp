@@ -72,6 +72,9 @@ void RemoveResultsList(HWND hwnd) {
     if (!ListIsVirtual(hwnd)) return;
     DestroyVirtualListBox(list);
     SetWindowLong(list, GWL_WNDPROC, savedListBoxProc);
+    // Nothing to scroll in an empty list: the thumb the control left goes back to the top.
+    SetScrollRange(list, SB_VERT, 0, 0, TRUE);
+    SetScrollPos(list, SB_VERT, 0, TRUE);
 }
 
 // The list box is made virtual over the results file. A failure (its message has been shown)
@@ -277,6 +280,8 @@ void CompletePause(HWND hwnd) {
     CloseResultsFile();
     searchRunning = 0;
     searchPaused = 1;
+    // The pointer follows searchRunning, as it does when the mouse moves.
+    SetPointer(false);
     FinishResultsFile(hwnd);  // reports its own failure
     ShowCounters(hwnd);
     FocusOnList(hwnd);
@@ -291,6 +296,7 @@ void Resume(HWND hwnd) {
     RemoveResultsList(hwnd);
     searchRunning = 1;
     searchPaused = 0;
+    SetPointer(true);
     SetDlgItemText(hwnd, IDC_OUTPUT_PAUSE, "&Pause");
     SetWindowText(hwnd, "Searching");
     Enable(hwnd, IDC_OUTPUT_SAVE, false);
