@@ -353,6 +353,43 @@ TEST_F(ResultsWindowTest, MinimisingTakesTheMainWindowAlongWithTheCountInItsCapt
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// With the program's own main window: minimised together during a search, the main window
+// restored brings the results window back as the modal one through its timer 200.
+TEST_F(ResultsWindowTest, RestoringTheMainWindowMakesTheResultsWindowModalAgain) {
+    Dictionary(LongList());
+    DestroyWindow(mainWindow);
+    const HWND main = CreateDialog(appInstance, "KESTWIN", 0, MAINDIALOG);
+    ASSERT_NE(main, 0);
+    ASSERT_EQ(mainWindow, main);
+    SetRequest("*", "", false);
+    Until([] { return wordsChecked >= 200; }, "the first yield");
+    During([] { PostMessage(resultsWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, "minimise");
+    During([] { PostMessage(resultsWindow, WM_COMMAND, IDC_OUTPUT_PAUSE, 0); }, "pause");
+    UntilCaption("Searching Paused");
+    Step([&] {
+        EXPECT_TRUE(IsIconic(main));
+        EXPECT_TRUE(IsIconic(resultsWindow));
+        EXPECT_TRUE(IsWindowEnabled(main));
+        EXPECT_EQ(driver::TextOf(main), "Searching Found: " + std::to_string(lastShownMatches));
+        PostMessage(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }, "restore the main window");
+    headless::Wait(300);
+    Step([&] {
+        EXPECT_FALSE(IsIconic(main));
+        EXPECT_EQ(driver::TextOf(main), "Kestrum for Windows");
+        EXPECT_FALSE(IsWindowEnabled(main));
+        EXPECT_TRUE(IsWindowEnabled(resultsWindow));
+        const HWND focus = GetFocus();
+        EXPECT_TRUE(focus == resultsWindow || IsChild(resultsWindow, focus));
+    }, "modal again");
+    Exit();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_FALSE(TemporaryExists());
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    DestroyWindow(main);
+    mainWindow = MakeOwnerWindow();  // for the fixture's end
+}
+
 TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
     Dictionary({"cat", "cot", "cut"});
     SetRequest("c?t", "", false);
