@@ -410,7 +410,21 @@ BOOL OUTPUTDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
             return FALSE;
         case WM_DESTROY:
             KillTimer(hwnd, START_TIMER_ID);
-            if (resultsWindow == hwnd) resultsWindow = 0;
+            // Destroyed without Exit (with the main window, as the program ends): the same way
+            // out, without the question. A search in progress stops at its next yield and
+            // deletes the temporary file once its stream is closed.
+            if (resultsWindow == hwnd) {
+                const bool inProgress = searchRunning == 1 || searchPaused == 1;
+                searchRunning = 0;
+                resultsWindow = 0;
+                SetResultsFileName("");
+                if (!inProgress) {
+                    CloseResultsFile();
+                    DosRemove(resultsFileName);
+                }
+                progressWindow = 0;
+                abortFlag = 1;
+            }
             layout.measured = false;
             return FALSE;
         default:

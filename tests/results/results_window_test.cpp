@@ -305,6 +305,24 @@ TEST_F(ResultsWindowTest, ExitWhilePausedStopsTheSearchWithoutAQuestion) {
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
+// The program ends while a search runs (the main window is destroyed, and its results window
+// with it): the search stops and its temporary file goes too.
+TEST_F(ResultsWindowTest, EndingTheProgramDuringASearchLeavesNoTemporaryFile) {
+    Dictionary(LongList());
+    SetRequest("*", "", false);
+    Until([] { return wordsChecked >= 200; }, "the first yield");
+    During([] { DestroyWindow(mainWindow); }, "the main window goes");
+    headless::WaitUntil([] { return false; }, "nothing more");
+    Run();
+    EXPECT_FALSE(IsWindow(mainWindow));
+    EXPECT_LT(wordsChecked, static_cast<int32_t>(dictionary.size()));
+    EXPECT_EQ(resultsWindow, 0);
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_FALSE(TemporaryExists());
+    headless::Clear();
+    mainWindow = MakeOwnerWindow();  // for the fixture's end
+}
+
 TEST_F(ResultsWindowTest, ATemporaryFileThatCannotBeCreatedIsReportedAndTheWindowCloses) {
     Dictionary({"cat"});
     SetRequest("c?t", "", false);
