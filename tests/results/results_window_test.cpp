@@ -408,6 +408,56 @@ TEST_F(ResultsWindowTest, RestoringTheMainWindowMakesTheResultsWindowModalAgain)
     mainWindow = MakeOwnerWindow();  // for the fixture's end
 }
 
+TEST_F(ResultsWindowTest, HelpOpensItsTopicAndAboutComesFromTheSystemMenu) {
+    Dictionary({"cat"});
+    SetRequest("c?t", "", false);
+    WriteAll(dir_ / "kestrum.hlp",
+             "#kestrum-help 1\n#contents 1\n\n#topic 1 Contents\nAll.\n\n#topic 1032 The results window\nIt "
+             "counts.\n");
+    std::string helpCaption;
+    bool aboutOverResults = false;
+    UntilCaption("Searching Completed");
+    driver::Click(Button(IDC_OUTPUT_HELP));
+    Step([&] {
+        HWND help = FindWindow("KestrumHelpWindow", nullptr);
+        helpCaption = driver::TextOf(help);
+        WinHelp(resultsWindow, "kestrum.hlp", HELP_QUIT, 0);
+        PostMessage(resultsWindow, WM_SYSCOMMAND, IDM_ABOUT, 0);
+    }, "help shown");
+    Until([] { return GetActiveWindow() != resultsWindow && GetActiveWindow() != 0; }, "the About box");
+    Step([&] {
+        aboutOverResults = GetWindow(GetActiveWindow(), GW_OWNER) == resultsWindow &&
+                           driver::ScreenShows("Written by the Kestrum developers");
+    }, "about shown");
+    driver::Press(VK_RETURN);
+    Step([&] { SetFocus(resultsWindow); }, "back");
+    Exit();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(helpCaption, "Help - The results window");
+    EXPECT_TRUE(aboutOverResults);
+    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+TEST_F(ResultsWindowTest, DeleteInViewModeRemovesTheViewedFileAndCloses) {
+    SetRequest("c?t", "", false);
+    ASSERT_EQ(WriteResults({"cat"}, 5), 1);
+    CloseResultsFile();
+    fs::create_directories(dir_ / "files");
+    WriteAll(dir_ / "files" / "one.kst", ReadAll(dir_ / temporary));
+    viewMode = 1;
+    Until([] { return FindWindow(nullptr, "View Kestrum File") != 0; }, "the Open dialog");
+    driver::Type("one.kst");
+    driver::Press(VK_RETURN);
+    UntilCaption("View Search Results");
+    driver::Click(Button(IDC_OUTPUT_DELETE));
+    EXPECT_EQ(Run(), 1);
+    EXPECT_FALSE(fs::exists(dir_ / "files" / "one.kst"));
+    EXPECT_EQ(resultsWindow, 0);
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
 TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
     Dictionary({"cat", "cot", "cut"});
     SetRequest("c?t", "", false);
