@@ -1,6 +1,6 @@
 # Helpers of the whole-program tests that run a program of the window layer in a real terminal:
 # a private tmux server with one pane of 80 x 24 cells. Sourced after lib.sh.
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is not installed"; exit 0; }
+command -v tmux >/dev/null 2>&1 || fail "tmux is not installed (Debian package tmux)"
 
 TMUX_SOCKET="kestrum-e2e-$$"
 TMUX_PANE="kestrum:0.0"
