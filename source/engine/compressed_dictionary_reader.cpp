@@ -2,6 +2,7 @@
 // letter-pool test with section skipping.
 #include "engine/compressed_dictionary_reader.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -81,7 +82,7 @@ CompressedDictionaryReader::~CompressedDictionaryReader() = default;
 
 void CompressedDictionaryReader::loadIndex() {
     if (inMemory) {
-        std::memcpy(index, shared->index, sizeof index);
+        index = shared->index;
         indexComplete = shared->indexComplete;
         buffer = shared->bytes.data();
         bufferOffset = 0;
@@ -96,7 +97,7 @@ void CompressedDictionaryReader::loadIndex() {
     const size_t got = DosRead(file, raw, IndexBytes);
     indexComplete = (got == IndexBytes);
     for (int e = 0; e < IndexEntries; ++e)
-        index[e] = indexComplete ? GetLE32(raw + 4 * e) : 0;
+        ownIndex[e] = indexComplete ? GetLE32(raw + 4 * e) : 0;
     // Back to the start; reading begins with the first seekSection.
     DosSeek(file, 0, SEEK_SET);
     bufferOffset = 0;
@@ -137,6 +138,10 @@ void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
     const long target = static_cast<long>(index[lengthIndex * 26 + letterNumber]);
     const long filled = static_cast<long>(limit - buffer);
     ended = false;
+    if (table != nullptr) {
+        knownOffset = static_cast<uint32_t>(target);
+        knownWord = table->entryWord[lengthIndex * 26 + letterNumber];
+    }
     if (target >= bufferOffset && target < bufferOffset + filled) {
         cursor = buffer + (target - bufferOffset);
         return;
@@ -291,15 +296,17 @@ void CompressedDictionaryReader::settleAt(uint32_t number) {
     sharedPrefix = table->prefix[number];
     cursor = buffer + table->end[number];
     ended = false;
+    knownOffset = table->end[number];
+    knownWord = number + 1;
 }
 
 // The loop of nextCandidate for the pattern "*" with FROM letters, over the decoded words of a
 // sound file. Word by word the loop would: read the word and count it (yielding at every
 // multiple of wordsPerYield), end the file at a word longer than the pool, and call
-// takeFromPool. A word whose first letter the pool holds and that has a letter the pool lacks
-// fails takeFromPool without any effect but on remainingPool (which nobody reads after a
-// failure): such words are only counted here, whole runs at a time. Every other word goes
-// through the same steps as in the loop, takeFromPool itself included.
+// takeFromPool. A word whose first letter the pool holds and that needs a letter more often
+// than the pool holds it fails takeFromPool without any effect but on remainingPool (which
+// nobody reads after a failure): such words are only counted here, whole runs at a time.
+// Every other word goes through the same steps as in the loop, takeFromPool itself included.
 int CompressedDictionaryReader::scanCandidates(char* out) {
     if (!inMemory || shared == nullptr) return -1;
     if (!tableChecked) {
@@ -310,24 +317,41 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
     const DecodedDictionary& t = *table;
     const uint32_t count = static_cast<uint32_t>(t.size());
 
-    uint32_t inPool = 0;
-    for (int x = 0; x < 26; ++x)
-        if (pool->count[x] != 0) inPool |= 1u << x;
-    const uint32_t missing = ~inPool & ((1u << 26) - 1);
-    const uint32_t tooLong = poolTotal >= MaxWordLength ? count : t.firstOfLength[poolTotal + 1];
+    if (scanPattern != patternsSetUp) {
+        scanPattern = patternsSetUp;
+        scanSets = 0;
+        for (int u = 0; u < t.usedLetterCount; ++u) {
+            const int x = t.usedLetters[u];
+            if (pool->count[x] < t.mostOf[x]) scanRuledOut[scanSets++] = t.setOf(x, pool->count[x] + 1);
+        }
+        scanTooLong = poolTotal >= MaxWordLength ? count : t.firstOfLength[poolTotal + 1];
+    }
+    const uint32_t tooLong = scanTooLong;
 
     uint32_t untilYield = WordsUntilYield();
-    uint32_t i = t.wordAt(static_cast<uint32_t>(cursor - buffer));
+    const uint32_t here = static_cast<uint32_t>(cursor - buffer);
+    uint32_t i = here == knownOffset ? knownWord : t.wordAt(here);
     for (;;) {
         if (i >= count) {
             cursor = limit;
             return CandidateNoMore;
         }
-        if (i < tooLong && ((inPool >> (t.text[i][0] - 'a')) & 1u) != 0) {
+        if (i < tooLong && pool->count[t.text[i][0] - 'a'] != 0) {
             const uint32_t stop = t.sectionEnd[i] < tooLong ? t.sectionEnd[i] : tooLong;
+            // The first word from i on that no set of the pool rules out, 64 words at a time.
             uint32_t j = i;
-            const uint32_t* const sets = t.letterSet.data();
-            while (j < stop && (sets[j] & missing) != 0) ++j;
+            while (j < stop) {
+                const uint32_t block = j / 64;
+                uint64_t ruledOut = 0;
+                for (int k = 0; k < scanSets; ++k) ruledOut |= scanRuledOut[k][block];
+                const uint64_t spellable = ~ruledOut & (~uint64_t{0} << (j % 64));
+                if (spellable != 0) {
+                    j = block * 64 + static_cast<uint32_t>(std::countr_zero(spellable));
+                    break;
+                }
+                j = (block + 1) * 64;
+            }
+            if (j > stop) j = stop;
             uint32_t quiet = j - i;
             if (quiet != 0) {
                 while (quiet >= untilYield) {
@@ -357,7 +381,8 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
         const int taken = takeFromPool();
         if (taken < 0) return CandidateNoMore;
         if (taken == 0) {
-            i = cursor == limit ? count : t.wordAt(static_cast<uint32_t>(cursor - buffer));
+            const uint32_t at = static_cast<uint32_t>(cursor - buffer);
+            i = cursor == limit ? count : at == knownOffset ? knownWord : t.wordAt(at);
             continue;
         }
         std::memcpy(out, word, MaxWordLength + 1);

@@ -55,8 +55,20 @@ private:
     SharedDictionaryFile* shared = nullptr;
     const DecodedDictionary* table = nullptr;
     bool tableChecked = false;
+    // What the scan works out once per pattern: the sets of words the pool rules out, and the
+    // first word too long for it.
+    uint32_t scanPattern = 0;
+    const uint64_t* scanRuledOut[26] = {};  // the sets of words the pool cannot spell
+    int scanSets = 0;
+    uint32_t scanTooLong = 0;
+    // The word of the table that begins at `knownOffset` (where the last seek or word left the
+    // reader), so that the scan need not look it up.
+    uint32_t knownOffset = UINT32_MAX;
+    uint32_t knownWord = 0;
 
-    uint32_t index[IndexEntries] = {};
+    // The index: the reader's own copy, or the shared bytes' parsed one.
+    uint32_t ownIndex[IndexEntries];  // filled by loadIndex before any use
+    const uint32_t* index = ownIndex;
     bool indexComplete = false;  // the file held a whole index
 
     // The read buffer: `buffer` holds the bytes of the file from `bufferOffset` on (the whole

@@ -177,6 +177,34 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
         else
             t.sectionEnd[i] = i + 1;
     }
+    for (int e = 0; e < IndexEntries; ++e) t.entryWord[e] = t.wordAt(index[e]);
+
+    // The letter-count sets.
+    t.blocks = (count + 63) / 64;
+    std::vector<std::array<uint8_t, 26>> letterCounts(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        for (int k = 0; k < t.length[i]; ++k) {
+            const int x = t.text[i][static_cast<size_t>(k)] - 'a';
+            uint8_t& n = letterCounts[i][static_cast<size_t>(x)];
+            ++n;
+            if (n > t.mostOf[x]) t.mostOf[x] = n;
+        }
+    }
+    uint32_t sets = 0;
+    for (int x = 0; x < 26; ++x) {
+        t.firstSet[x] = sets;
+        sets += t.mostOf[x];
+        if (t.mostOf[x] != 0) t.usedLetters[t.usedLetterCount++] = static_cast<uint8_t>(x);
+    }
+    t.atLeast.assign(static_cast<size_t>(sets) * t.blocks, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        for (int x = 0; x < 26; ++x) {
+            for (int k = 1; k <= letterCounts[i][static_cast<size_t>(x)]; ++k) {
+                uint64_t* bits = t.atLeast.data() + (static_cast<size_t>(t.firstSet[x]) + static_cast<size_t>(k) - 1) * t.blocks;
+                bits[i / 64] |= uint64_t{1} << (i % 64);
+            }
+        }
+    }
     for (int L = 1; L <= MaxWordLength + 1; ++L) {
         uint32_t first = 0;
         while (first < count && t.length[first] < L) ++first;

@@ -41,12 +41,28 @@ struct DecodedDictionary {
     std::vector<uint8_t> prefix;
     std::vector<uint32_t> letterSet;
     std::vector<std::array<char, MaxWordLength + 2>> text;
+    // For each letter x and each count k from 1 to mostOf[x] (the most copies of x any word
+    // has), a bit set over the words: bit i of atLeast[firstSet[x] + k - 1] block by block is set
+    // when word i holds x at least k times. A pool with c copies of x (c < mostOf[x]) rules out
+    // exactly the words of set k = c + 1; a word that no set of the pool rules out can be spelled
+    // from it.
+    uint32_t blocks = 0;  // 64-word blocks of each set
+    uint8_t mostOf[26] = {};
+    uint8_t usedLetters[26] = {};  // the letters some word holds (mostOf not 0), in order
+    int usedLetterCount = 0;
+    uint32_t firstSet[26] = {};
+    std::vector<uint64_t> atLeast;
+    const uint64_t* setOf(int letter, int k) const {
+        return atLeast.data() + (static_cast<size_t>(firstSet[letter]) + static_cast<size_t>(k) - 1) * blocks;
+    }
     // firstOfLength[L] = the first word longer than L - 1 letters (L 1..16); the words are by
     // length, so words firstOfLength[L] onwards are at least L letters long.
     uint32_t firstOfLength[MaxWordLength + 2] = {};
     // sectionEnd[i] = one past the last word of the run of words that share word i's length
     // and first letter.
     std::vector<uint32_t> sectionEnd;
+    // entryWord[e] = the first word at or after the offset of index entry e.
+    uint32_t entryWord[IndexEntries] = {};
 
     size_t size() const { return length.size(); }
     // The first word whose bytes begin at or after `offset` (size() when there is none).

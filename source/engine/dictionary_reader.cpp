@@ -139,6 +139,7 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
 [[gnu::noinline]] int DictionaryReader::setUpPattern(const char* patternText, const LetterPool* letterPool,
                                                      int16_t minLength, int16_t startLetter) {
     if (wordsChecked == 0) searchStartTime = GetSearchTime();
+    ++patternsSetUp;
     segmentCount = 0;
     pool = nullptr;  // until the set-up succeeds, there is nothing to continue
     matchAll = (std::strcmp(patternText, "*") == 0) ? 1 : 0;

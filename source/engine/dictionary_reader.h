@@ -139,6 +139,7 @@ protected:
     LetterPool remainingPool = {};          // what takeFromPool left of *pool
     uint8_t poolTotal = 0;                  // pool->total when the pattern was set up
     uint8_t sharedPrefix = 0;               // decoder state of the compressed format
+    uint32_t patternsSetUp = 0;             // patterns set up so far (for what a reader keeps per pattern)
 };
 
 // 1 for a, e, i, o, u and y.

@@ -46,7 +46,16 @@ int WriteFailed(DosFile* file, const char* name) {
 
 const char* SubsetFileName(int n) {
     static char name[24];
+    // A multi-word search asks for the same names at every level: the last one is kept as it
+    // was formatted (a caller may not change the buffer, which is const to it).
+    static int lastNumber = 0;
+    static HINSTANCE lastInstance = 0;
+    static bool formatted = false;
+    if (formatted && n == lastNumber && appInstance == lastInstance) return name;
     std::snprintf(name, sizeof name, "%X%d.{}", static_cast<unsigned>(appInstance), n);
+    lastNumber = n;
+    lastInstance = appInstance;
+    formatted = true;
     return name;
 }
 
