@@ -8,13 +8,18 @@
 // wamerican-large is installed) into a temporary directory once per run.
 // - DecodeWholeDictionary/*: the pattern "*" over the whole file, as a one-word search without
 //   FROM letters reads it; "words_per_second" is the figure to watch (target: 50 million).
+// - CopyDictionaryBytes/*: copying the same file's bytes in memory, the limit of a full scan;
+//   its "words_per_second" (the words those bytes hold, per second of copying) is the figure
+//   to set beside DecodeWholeDictionary's.
 // - PatternCQT/*: the pattern "c?t"; "words_read" is how many words the reader had to decode
 //   (its section seeks and early ends keep that small).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,3 +131,40 @@ BENCHMARK_CAPTURE(DecodeWholeDictionary, default, &Default)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(DecodeWholeDictionary, large, &Large)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PatternCQT, default, &Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PatternCQT, large, &Large)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The limit of a full scan: copying the dictionary's bytes in memory, as fast as this machine
+// copies. "words_per_second" is the number of words those bytes hold times the copies per
+// second, to set beside DecodeWholeDictionary's figure.
+void CopyDictionaryBytes(benchmark::State& state, const BenchDictionary& (*which)()) {
+    const BenchDictionary& d = which();
+    if (d.path.empty()) {
+        state.SkipWithError(d.problem.c_str());
+        return;
+    }
+    std::vector<char> bytes;
+    if (FILE* f = std::fopen(d.path.c_str(), "rb")) {
+        char chunk[65536];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+        std::fclose(f);
+    }
+    std::vector<char> copy(bytes.size());
+    int64_t copies = 0;
+    for (auto _ : state) {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        ++copies;
+    }
+    state.SetBytesProcessed(copies * static_cast<int64_t>(bytes.size()));
+    state.counters["words_per_second"] =
+        benchmark::Counter(static_cast<double>(copies * d.words), benchmark::Counter::kIsRate);
+    state.counters["words"] = static_cast<double>(d.words);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(CopyDictionaryBytes, default, &Default)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CopyDictionaryBytes, large, &Large)->Unit(benchmark::kMicrosecond);
