@@ -146,6 +146,9 @@ constexpr int GWW_HINSTANCE = -6;
 constexpr int GWW_HWNDPARENT = -8;
 constexpr int GWW_ID = -12;
 constexpr int GWL_STYLE = -16;
+constexpr int GWL_ID = GWW_ID;  // the same slots read as longs
+constexpr int GWL_HINSTANCE = GWW_HINSTANCE;
+constexpr int GWL_HWNDPARENT = GWW_HWNDPARENT;
 constexpr int GWL_EXSTYLE = -20;
 // Window longs in extra bytes are pointer-sized, so the dialog slots are 8 apart.
 constexpr int DWL_MSGRESULT = 0;

@@ -141,6 +141,8 @@ TEST_F(WindowsTest, WindowLongsWordsAndExtraBytes) {
     EXPECT_EQ(static_cast<LONG_PTR>(WS_POPUP | WS_CAPTION), GetWindowLong(w, GWL_STYLE));
     EXPECT_EQ(221, GetDlgCtrlID(child));
     EXPECT_EQ(221, GetWindowWord(child, GWW_ID));
+    EXPECT_EQ(221, GetWindowLong(child, GWL_ID));
+    EXPECT_EQ(w, GetWindowLong(child, GWL_HWNDPARENT));
     EXPECT_EQ(child, GetDlgItem(w, 221));
     EXPECT_EQ(0, GetDlgItem(w, 222));
 
