@@ -93,7 +93,9 @@ agree() {
   done
 }
 
-checked_from() { awk -F': ' '/^Words Checked:/ { n = $2 } END { print n + 0 }' "$1"; }
+# Kestrum's "Words Checked" (a signed 32-bit counter: beyond 2^31 it shows negative, and is
+# read back here as the unsigned count it is).
+checked_from() { awk -F': ' '/^Words Checked:/ { n = $2 } END { n += 0; if (n < 0) n += 4294967296; printf "%.0f\n", n }' "$1"; }
 
 # race WHAT NORMALISER kestrum-command -- peer-name peer-command [-- peer-name peer-command]...
 # Checks the results agree, then runs all of them REPEAT times in turn (the order rotating from
@@ -146,7 +148,7 @@ race() {
     tp=$(median "${names[$j]}")
     awk -v w="$what" -v peer="${names[$j]}" -v tk="$tk" -v tp="$tp" -v r="$results" -v c="$words" 'BEGIN {
       ratio = tp > 0 ? tk / tp : 0
-      printf "%-44s %-9s %9.4fs %9.4fs %7.2f %s %9d %12d %14.0f\n", w, peer, tk, tp, ratio,
+      printf "%-44s %-9s %9.4fs %9.4fs %7.2f %s %9d %12.0f %14.0f\n", w, peer, tk, tp, ratio,
              (ratio <= 1.0 ? "ok  " : "SLOW"), r, c, (tk > 0 ? c / tk : 0) }'
   done
 }
