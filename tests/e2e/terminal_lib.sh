@@ -8,7 +8,7 @@ tmx() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
 trap 'tmx kill-server >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
 
 # start_in_terminal DIR PROGRAM...: runs the program in DIR in a fresh 80x24 pane. Its exit
-# status lands in $WORK/status; the terminal settings before and after in $WORK/stty.*.
+# status lands in $WORK/status, written last; the terminal settings before and after in $WORK/stty.*.
 start_in_terminal() {
     local dir=$1; shift
     printf '%q ' "$@" >"$WORK/command"
@@ -16,8 +16,9 @@ start_in_terminal() {
 cd "$dir" || exit 1
 stty -g >"$WORK/stty.before"
 $(cat "$WORK/command")
-echo \$? >"$WORK/status"
+rc=\$?
 stty -g >"$WORK/stty.after"
+echo \$rc >"$WORK/status"
 exec sleep 600
 SCRIPT
     tmx new-session -d -s kestrum -x 80 -y 24 "env TERM=xterm-256color bash $WORK/pane.sh"

@@ -8,7 +8,7 @@
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
 [ -x "$PROGRAM" ] || fail "no program at $PROGRAM"
 LIST=/usr/share/dict/american-english
-[ -f "$LIST" ] || { echo "SKIP: no default word list at $LIST"; exit 0; }
+[ -f "$LIST" ] || fail "no default word list at $LIST (Debian package wamerican)"
 
 data="$WORK/data"
 mkdir -p "$data"
