@@ -57,12 +57,19 @@ CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int
     if (file == nullptr) return;
     // The second reader of a file in one search reads it whole for itself and the readers after
     // it (the first one may be the only one, and reads no more than it needs).
-    if (shared != nullptr && shared->uses >= 2 && LoadSharedDictionary(*shared, file)) {
-        DosClose(file);
-        file = nullptr;
-        inMemory = true;
-        loadIndex();
-        return;
+    if (shared != nullptr && shared->uses >= 2) {
+        if (LoadSharedDictionary(*shared, file)) {
+            DosClose(file);
+            file = nullptr;
+            inMemory = true;
+            loadIndex();
+            return;
+        }
+        // A file that cannot be read would lose its words: the search is abandoned.
+        if (DosError(file) != 0) {
+            abandonFile();
+            return;
+        }
     }
     capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) : 0;
     if (capacity < SmallestBuffer) capacity = SmallestBuffer;
@@ -95,6 +102,11 @@ void CompressedDictionaryReader::loadIndex() {
     uint8_t raw[IndexBytes];
     DosSeek(file, 0, SEEK_SET);
     const size_t got = DosRead(file, raw, IndexBytes);
+    if (got != IndexBytes && DosError(file) != 0) {
+        // A read error is not a short file: taken for one, every word would be lost unseen.
+        abandonFile();
+        return;
+    }
     indexComplete = (got == IndexBytes);
     for (int e = 0; e < IndexEntries; ++e)
         ownIndex[e] = indexComplete ? GetLE32(raw + 4 * e) : 0;
@@ -166,8 +178,10 @@ int CompressedDictionaryReader::refill() {
     cursor = buffer;
     limit = buffer + got;
     if (got == 0) {
-        // End of the file, or a read error, which counts as the end.
         ended = true;
+        // A read error abandons the search (as a file that cannot be opened does) instead of
+        // passing for the end of the file, which would lose the words after it unseen.
+        if (DosError(file) != 0) abandonFile();
         return -1;
     }
     return *cursor++;

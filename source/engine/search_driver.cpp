@@ -7,6 +7,8 @@
 #include "engine/subsets.h"
 #include "engine/words.h"
 #include "platform/files.h"
+#include "platform/constants.h"
+#include "platform/program.h"
 #include "results/results_file.h"
 #include "userdict/user_dictionary_reader.h"
 
@@ -287,6 +289,9 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         if (abortFlag == 1) return 3;
         result = DrawCandidates(level, reader, findWord, static_cast<int16_t>(required),
                                 startLetter, false, stopped);
+        // A dictionary that could not be read to its end has abandoned the search (checked
+        // here, before the next reader of a new search level could clear the flag).
+        if (abortFlag == 1) return 3;
     }
     if (stopped) return 3;
 
@@ -295,6 +300,13 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         if (abortFlag == 1) return 3;
         result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
         if (stopped) return 3;
+        if (reader.readFailed()) {
+            // A read error ended the list early, so its later words were never seen: the search
+            // is abandoned as for a dictionary that cannot be opened (130, caption 129).
+            ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
+            abortFlag = 1;
+            return 3;
+        }
     }
     return result;
 }

@@ -88,7 +88,8 @@ int BuildSubsets(const char* fromLetters) {
             if (writer.writeWord(word) == WriterWriteFailed) return WriteFailed(file, name);
             code = reader.nextCandidate(word, nullptr, nullptr, 0, 0);
         }
-        if (code == CandidateStopped) {
+        // Stopped, or the dictionary could not be read to its end (the reader said so).
+        if (code == CandidateStopped || abortFlag == 1) {
             DosClose(file);
             return Fail(SubsetsStopped);
         }

@@ -192,8 +192,10 @@ int16_t UpdateUserDictionary(UserDictionaryReader* reader, const char* word) {
         CompressedDictionaryReader dictionary(name.c_str(), CompressedBufferSize);
         const int code = dictionary.nextCandidate(found, word, &noLetters, 0, 0);
         if (code == CandidateFound) return ADDWORD_EXISTS;
-        if (code == CandidateNoFile) return ADDWORD_FILE_ERROR;
         if (code == CandidateStopped) return ADDWORD_ABORTED;
+        // No file, or one that could not be read to its end (the reader has abandoned it and
+        // said so): the word may be in it.
+        if (code == CandidateNoFile || abortFlag == 1) return ADDWORD_FILE_ERROR;
     }
 
     // 2. The user dictionary itself. A stopped scan may not have reached the word.
