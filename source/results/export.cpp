@@ -92,7 +92,12 @@ Outcome WriteReport(DosFile* source, const ResultsHeader& header, ExportSink& si
     const size_t width = static_cast<size_t>(header.lineWidth);
     char record[RecordBufferSize];
     while (exportCancelled == 0) {
-        if (DosRead(source, record, width) != width) break;
+        if (DosRead(source, record, width) != width) {
+            // The end of the records, or a read error: then the report would lack the records
+            // after it, and the copy has failed.
+            if (DosError(source) != 0) return Outcome::WriteFailed;
+            break;
+        }
         record[width] = '\0';
         ++exportedCount;
         if (!Emit(sink, TrimRecord(record)) || !Emit(sink, "\n")) return Outcome::WriteFailed;

@@ -1,0 +1,285 @@
+// The results file, the ASCII export and Delete under failing file operations. For every kind
+// of fault at every step: either each step reports success and the file holds every record
+// under a header that counts them, or a step reports the failure; a failed write is never
+// taken for a finished file, and the export leaves either the whole report or nothing.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "engine/dictionary_compiler.h"
+#include "engine/subsets.h"
+#include "engine/words.h"
+#include "platform/headless_driver.h"
+#include "results/results_window.h"
+#include "results_fixture.h"
+
+namespace results_test {
+namespace {
+
+struct FaultKind {
+    DosOp op;
+    bool diskFull;
+    const char* name;
+};
+
+constexpr FaultKind Kinds[] = {
+    {DosOp::Open, false, "open"},         {DosOp::Read, false, "read"},
+    {DosOp::Write, false, "write"},       {DosOp::Write, true, "disk full"},
+    {DosOp::Close, false, "close"},       {DosOp::Rename, false, "rename"},
+    {DosOp::Remove, false, "remove"},     {DosOp::MakeDirectory, false, "make directory"},
+};
+
+const char* const Before[] = {"a cost ", "a cots "};
+const char* const After[] = {"a scot ", "as cot "};
+
+class ResultsFaultTest : public ResultsTest {
+protected:
+    // A search with a pause: create, two records, finish, resume, two records, finish.
+    // Answers true when every step reported success; stops at the first step that did not
+    // (as the results window stops the search), and then expects the stop to have been shown
+    // when the step is one that shows its own message.
+    bool PausedSearch() {
+        SetRequest("? ????", "acostx", true);
+        if (CreateResultsFile() != 1) {
+            EXPECT_EQ(resultsFile, nullptr);
+            return false;
+        }
+        for (const char* text : Before) {
+            ++matchCount;
+            if (AppendResultRecord(text) != 1) return false;
+        }
+        wordsChecked = 10;
+        if (FinishResultsFile(0) != 1) return ShownReloadError();
+        if (ResumeResultsFile() != 1) return false;
+        for (const char* text : After) {
+            ++matchCount;
+            if (AppendResultRecord(text) != 1) return false;
+        }
+        wordsChecked = 20;
+        if (FinishResultsFile(0) != 1) return ShownReloadError();
+        return true;
+    }
+
+    static bool ShownReloadError() {
+        EXPECT_FALSE(headless::Boxes().empty());
+        if (!headless::Boxes().empty()) {
+            EXPECT_EQ(headless::Boxes().back().text,
+                      "Kestrum Was Unable to Reload your Results File.");
+        }
+        return false;
+    }
+};
+
+TEST_F(ResultsFaultTest, ASearchWithAPauseEitherKeepsEveryRecordOrSaysItFailed) {
+    for (const FaultKind& kind : Kinds) {
+        for (int nth = 1; nth <= 8; ++nth) {
+            SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
+            CloseResultsFile();
+            headless::Clear();
+            for (int i = 0; i < 3; ++i) headless::Answer(IDOK);
+            matchCount = 0;
+            DosInjectFault(kind.op, nth, kind.diskFull);
+            const bool succeeded = PausedSearch();
+            DosClearFaults();
+            CloseResultsFile();
+            if (!succeeded) continue;
+            EXPECT_TRUE(headless::Boxes().empty());
+            ResultsFileInfo info{};
+            ASSERT_EQ(ReadResultsHeader("2A3.tmp", &info), ResultsReadOk);
+            EXPECT_EQ(info.header.matchCount, 4);
+            EXPECT_EQ(info.header.wordsChecked, 20);
+            EXPECT_EQ(info.recordCount, 4);
+            EXPECT_EQ(info.partialBytes, 0);
+            EXPECT_EQ(ReadAll(dir_ / "2A3.tmp").substr(127),
+                      "a cost    a cots    a scot    as cot    ");
+        }
+    }
+}
+
+TEST_F(ResultsFaultTest, AnExportEitherWritesTheWholeReportOrNothing) {
+    SetRequest("c?t", "", false);
+    ASSERT_EQ(WriteResults({"cat ", "cot ", "cut "}, 77), 1);
+    CloseResultsFile();
+    const std::string source = ReadAll(dir_ / "2A3.tmp");
+    ASSERT_EQ(ExportResultsToFile(0, "whole.asc", nullptr), ExportDone);
+    const std::string whole = ReadAll(dir_ / "whole.asc");
+    ASSERT_NE(whole.find("cat\r\ncot\r\ncut\r\n"), std::string::npos);
+
+    for (const FaultKind& kind : Kinds) {
+        for (int nth = 1; nth <= 4; ++nth) {
+            SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
+            headless::Clear();
+            headless::Answer(IDOK);
+            SetResultsFileName("");
+            DosInjectFault(kind.op, nth, kind.diskFull);
+            const int outcome = ExportResultsToFile(0, "out.asc", nullptr);
+            DosClearFaults();
+            if (outcome == ExportDone) {
+                EXPECT_TRUE(headless::Boxes().empty());
+                EXPECT_EQ(ReadAll(dir_ / "out.asc"), whole);
+            } else {
+                EXPECT_EQ(headless::Boxes().size(), 1u);
+                EXPECT_FALSE(std::filesystem::exists(dir_ / "out.asc"));
+            }
+            EXPECT_EQ(ReadAll(dir_ / "2A3.tmp"), source);
+            std::filesystem::remove(dir_ / "out.asc");
+        }
+    }
+}
+
+TEST_F(ResultsFaultTest, ADeleteThatFailsKeepsTheFileAndTheList) {
+    SetRequest("c?t", "", false);
+    ASSERT_EQ(WriteResults({"cat "}), 1);
+    const std::string bytes = ReadAll(dir_ / "2A3.tmp");
+    const HWND window = MakeOwnerWindow();
+    ASSERT_NE(window, 0);
+
+    // The delete fails: message 49, the file stays and is open again for the list.
+    headless::Answer(IDOK);
+    DosInjectFault(DosOp::Remove, 1);
+    EXPECT_EQ(DeleteResultsFile(window), 0);
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    EXPECT_EQ(headless::Boxes()[0].text, "Kestrum was Unable to Delete your Results File.");
+    EXPECT_NE(resultsFile, nullptr);
+    EXPECT_EQ(ReadAll(dir_ / "2A3.tmp"), bytes);
+
+    // The delete and then the reopening fail: both are said, and nothing is posted.
+    headless::Clear();
+    headless::Answer(IDOK);
+    headless::Answer(IDOK);
+    DosInjectFault(DosOp::Remove, 1);
+    DosInjectFault(DosOp::Open, 1);
+    EXPECT_EQ(DeleteResultsFile(window), 0);
+    ASSERT_EQ(headless::Boxes().size(), 2u);
+    EXPECT_EQ(headless::Boxes()[1].text, "Kestrum Was Unable to Reload your Results File.");
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_EQ(ReadAll(dir_ / "2A3.tmp"), bytes);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, window, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    DestroyWindow(window);
+}
+
+// The results window over a search whose file operations fail: the window says so, the search
+// ends, and the temporary file is gone once the window has closed.
+class ResultsWindowFaultTest : public ResultsFaultTest {
+protected:
+    void SetUp() override {
+        ResultsFaultTest::SetUp();
+        headless::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
+        mainWindow = MakeOwnerWindow();
+        ASSERT_NE(mainWindow, 0);
+        SetWindowText(mainWindow, MainWindowTitle);
+        ShowWindow(mainWindow, SW_SHOWNORMAL);
+        resultsWindow = 0;
+        progressWindow = 0;
+        abortFlag = 0;
+        pauseState = 0;
+        viewMode = 0;
+        subsetsBuilt = 0;
+        readerBufferSize = OneWordReaderBufferSize;
+        // Every two-letter word: a search for "*" yields after 200 words and at its end.
+        std::vector<std::string> words;
+        for (char a = 'a'; a <= 'z'; ++a)
+            for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
+        SortDictionaryWords(words);
+        ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
+        ASSERT_EQ(BuildCatalogue(), 1);
+        SetRequest("*", "", false);
+    }
+    void TearDown() override {
+        DestroyWindow(mainWindow);
+        mainWindow = 0;
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        }
+        headless::SetFailureHandler(nullptr);
+        ResultsFaultTest::TearDown();
+    }
+    int Run() { return DialogBox(appInstance, "OUTPUT_DLG", mainWindow, OUTPUTDLGPROC); }
+    // An action due at once: while a search runs virtual time stands still.
+    static void Then(std::function<void()> action, const char* label) {
+        headless::Step step;
+        step.delayMs = 0;
+        step.action = std::move(action);
+        step.label = label;
+        headless::AddStep(std::move(step));
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : headless::Boxes()) texts.push_back(box.text);
+        return texts;
+    }
+    // The working directory holds nothing but the dictionary.
+    std::vector<std::string> Left() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.path().filename() != "words.vcb") names.push_back(entry.path().filename());
+        return names;
+    }
+    std::vector<std::string> failures;
+};
+
+TEST_F(ResultsWindowFaultTest, RecordsLostToAFullDiskEndTheSearchWithMessage34) {
+    DosInjectFault(DosOp::Write, 2, true);  // the first write is the provisional header
+    headless::Answer(IDOK);
+    headless::WaitUntil([] { return false; }, "the window closes by itself");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+    EXPECT_EQ(resultsWindow, 0);
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_EQ(Left(), std::vector<std::string>{});
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    headless::Clear();
+}
+
+TEST_F(ResultsWindowFaultTest, AHeaderThatCannotBeRewrittenAtTheEndClosesTheWindow) {
+    // Opens: 1 the dictionary's reader, 2 the user dictionary's test, ... so the fault is aimed
+    // at the header's rewrite by failing every open from the first yield on.
+    headless::Answer(IDOK);
+    headless::WaitUntil([] { return wordsChecked >= 200; }, "the first yield");
+    Then([] { for (int n = 1; n <= 8; ++n) DosInjectFault(DosOp::Open, n); }, "opens fail");
+    headless::WaitUntil([] { return false; }, "the window closes by itself");
+    EXPECT_EQ(Run(), 1);
+    DosClearFaults();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+    EXPECT_EQ(resultsWindow, 0);
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_EQ(Left(), std::vector<std::string>{});
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    headless::Clear();
+}
+
+TEST_F(ResultsWindowFaultTest, AResumeThatCannotReopenTheFileEndsTheSearch) {
+    headless::Answer(IDOK);
+    headless::WaitUntil([] { return wordsChecked >= 200; }, "the first yield");
+    driver::Click([] { return GetDlgItem(resultsWindow, IDC_OUTPUT_PAUSE); });
+    headless::WaitUntil([] { return resultsWindow != 0 && driver::TextOf(resultsWindow) == "Searching Paused"; },
+                        "paused");
+    Then([] { DosInjectFault(DosOp::Open, 1); }, "the reopening fails");
+    driver::Click([] { return GetDlgItem(resultsWindow, IDC_OUTPUT_PAUSE); });
+    headless::Wait(1000);
+    driver::Press(VK_ESCAPE);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to Open Output File."});
+    EXPECT_LT(wordsChecked, 26 * 26);  // the search went no further
+    EXPECT_EQ(searchRunning, 0);
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_EQ(resultsWindow, 0);
+    EXPECT_EQ(Left(), std::vector<std::string>{});
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+TEST_F(ResultsWindowFaultTest, ATemporaryFileThatCannotBeDeletedKeepsItsStartUpName) {
+    headless::WaitUntil([] { return resultsWindow != 0 && driver::TextOf(resultsWindow) == "Searching Completed"; },
+                        "completed");
+    Then([] { DosInjectFault(DosOp::Remove, 1); }, "the delete fails");
+    driver::Press(VK_ESCAPE);
+    EXPECT_EQ(Run(), 1);
+    // Left under the "*.tmp" name that the next first start deletes.
+    EXPECT_EQ(Left(), std::vector<std::string>{"2A3.tmp"});
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace results_test
