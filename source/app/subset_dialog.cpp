@@ -16,8 +16,8 @@ namespace {
 int32_t shownMatches = 0;
 HWND keptProgressWindow = 0;
 
-void ShowCount(HWND dialog, int id, int32_t value) {
-    char text[16];
+void ShowCount(HWND dialog, int id, int64_t value) {
+    char text[24];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
     SetDlgItemText(dialog, id, text);
 }

@@ -371,12 +371,12 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
                 while (quiet >= untilYield) {
                     i += untilYield;
                     quiet -= untilYield;
-                    wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + untilYield);
+                    wordsChecked += untilYield;
                     settleAt(i - 1);
                     if (SearchYield() == 1) return CandidateStopped;
                     untilYield = WordsUntilYield();
                 }
-                wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + quiet);
+                wordsChecked += quiet;
                 untilYield -= quiet;
                 i = j;
                 settleAt(i - 1);
@@ -386,7 +386,7 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
 
         // A word that the loop's own steps must see.
         settleAt(i);
-        wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + 1u);
+        ++wordsChecked;
         if (--untilYield == 0) {
             if (SearchYield() == 1) return CandidateStopped;
             untilYield = WordsUntilYield();

@@ -45,7 +45,7 @@ void RecomputeWordsPerYield() {
 
 uint32_t WordsUntilYield() {
     const uint32_t every = wordsPerYield != 0 ? wordsPerYield : 1;
-    return every - static_cast<uint32_t>(wordsChecked) % every;
+    return every - static_cast<uint32_t>(static_cast<uint64_t>(wordsChecked) % every);
 }
 
 int SearchYield() {
@@ -54,8 +54,8 @@ int SearchYield() {
     if (progressWindow == 0 || !PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0))
         PostMessage(0, WM_COMMAND, PROGRESS_COMMAND, 0);
 
-    const uint32_t checked = static_cast<uint32_t>(wordsChecked);
-    if (checked == wordsPerYield || checked % (ThrottleFactor * wordsPerYield) == 0)
+    const uint64_t checked = static_cast<uint64_t>(wordsChecked);
+    if (checked == wordsPerYield || checked % (uint64_t{ThrottleFactor} * wordsPerYield) == 0)
         RecomputeWordsPerYield();
 
     MSG msg;
@@ -214,7 +214,7 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
     for (;;) {
         if (readNextWord() == 0) return CandidateNoMore;
 
-        wordsChecked = static_cast<int32_t>(static_cast<uint32_t>(wordsChecked) + 1u);
+        ++wordsChecked;
         if (--untilYield == 0) {
             if (SearchYield() == 1) return CandidateStopped;
             untilYield = WordsUntilYield();

@@ -5,7 +5,7 @@
 
 SearchRequest searchRequest = {};
 
-int32_t wordsChecked = 0;
+int64_t wordsChecked = 0;
 int32_t matchCount = 0;
 uint16_t abortFlag = 0;
 uint8_t pauseState = 0;

@@ -61,7 +61,8 @@ SearchTime GetSearchTime();
 int32_t ElapsedMilliseconds(const SearchTime& from, const SearchTime& to);
 
 // The search state (one of each per running program).
-extern int32_t wordsChecked;       // words read by the readers in this search or subset build
+extern int64_t wordsChecked;       // words read by the readers in this search or subset build
+                                   // (64-bit: a long search reads more than 2^31 words)
 extern int32_t matchCount;         // records written, or words written to subset files
 extern uint16_t abortFlag;         // 1 asks the running work to stop at its next yield
 extern uint8_t pauseState;         // 0 running, 1 pause requested, 2 paused

@@ -222,7 +222,9 @@ int FinishResultsFile(HWND owner) {
                                                 : ComputeLineWidth(searchRequest.findPattern);
         header.signature = ResultsSignature;
         header.matchCount = matchCount;
-        header.wordsChecked = wordsChecked;
+        // The header keeps a signed 32-bit count: a longer search is recorded as the largest
+        // count the field holds rather than as a wrapped, negative one.
+        header.wordsChecked = wordsChecked > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wordsChecked);
         std::memcpy(header.findText, searchRequest.findText, FindTextSize);
         std::memcpy(header.fromLetters, searchRequest.fromLetters, FromLettersSize);
         std::memcpy(header.includeLetters, searchRequest.includeLetters, IncludeLettersSize);

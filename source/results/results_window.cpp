@@ -40,8 +40,8 @@ HWND List(HWND hwnd) { return GetDlgItem(hwnd, IDC_OUTPUT_LIST); }
 
 void Enable(HWND hwnd, int id, bool on) { EnableWindow(GetDlgItem(hwnd, id), on ? TRUE : FALSE); }
 
-void ShowNumber(HWND hwnd, int id, int32_t value) {
-    char text[16];
+void ShowNumber(HWND hwnd, int id, int64_t value) {
+    char text[24];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
     SetDlgItemText(hwnd, id, text);
 }

@@ -47,7 +47,7 @@ struct ReaderRun {
     std::vector<std::string> words;  // the candidates, in order
     std::vector<int> lengths;        // wordLength() after each
     int code = -1;                   // the code that ended the run
-    int32_t checked = 0;             // wordsChecked afterwards
+    int64_t checked = 0;             // wordsChecked afterwards
 };
 
 // Sets up `pattern` on `reader` and draws candidates until a non-zero code.

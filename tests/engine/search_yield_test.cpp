@@ -19,7 +19,7 @@ constexpr WPARAM PauseCommand = 224;
 constexpr WPARAM ResumeCommand = 225;
 
 struct ProgressRecord {
-    int32_t checked;
+    int64_t checked;
     uint32_t perYield;
     uint8_t pause;
 };
@@ -148,7 +148,7 @@ TEST_F(SearchYieldTest, PauseParksTheSearchUntilResume) {
     onProgress = [this] {
         if (progress.size() == 1) PostMessage(window, WM_COMMAND, PauseCommand, 0);
     };
-    int32_t checkedWhilePaused = -1;
+    int64_t checkedWhilePaused = -1;
     uint8_t stateWhilePaused = 0;
     headless::Do([&] {
         checkedWhilePaused = wordsChecked;

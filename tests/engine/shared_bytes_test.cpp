@@ -47,11 +47,11 @@ struct Step {
 struct Drawn {
     std::vector<Step> steps;
     int code = -1;
-    int32_t checked = 0;
-    std::vector<int32_t> yields;  // wordsChecked at each progress message
+    int64_t checked = 0;
+    std::vector<int64_t> yields;  // wordsChecked at each progress message
 };
 
-std::vector<int32_t>* yieldLog = nullptr;
+std::vector<int64_t>* yieldLog = nullptr;
 int32_t stopAt = -1;  // the progress message that sets abortFlag (-1: none)
 
 LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -261,6 +261,20 @@ TEST_F(ResultsTest, FinishingAPauseWithNoMatchesCountsZero) {
     EXPECT_EQ(info.recordCount, 0);
 }
 
+// A long search reads more words than the header's signed 32-bit field holds: the header then
+// records the largest count it can, never a wrapped, negative one.
+TEST_F(ResultsTest, ACountBeyondTheHeaderFieldIsRecordedAsItsLargestValue) {
+    SetRequest("c?t", "", false);
+    ASSERT_EQ(CreateResultsFile(), 1);
+    for (int64_t checked : {int64_t{INT32_MAX}, int64_t{INT32_MAX} + 1, int64_t{6000000000}}) {
+        wordsChecked = checked;
+        ASSERT_EQ(FinishResultsFile(0), 1);
+        ResultsFileInfo info{};
+        ASSERT_EQ(ReadResultsHeader("2A3.tmp", &info), ResultsReadOk);
+        EXPECT_EQ(info.header.wordsChecked, INT32_MAX) << checked;
+    }
+}
+
 TEST_F(ResultsTest, ATextLongerThanTheRecordIsNeverWritten) {
     SetRequest("c?t", "", false);
     ASSERT_EQ(CreateResultsFile(), 1);
