@@ -33,7 +33,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
 RUN_PACKAGES=(wamerican)
-TEST_PACKAGES=(tmux wamerican an)
+TEST_PACKAGES=(tmux wamerican an valgrind)
 
 # build_project [TARGET...]: configures (once) and builds the checkout in $KESTRUM_BUILD.
 build_project() {

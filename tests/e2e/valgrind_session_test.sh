@@ -2,7 +2,7 @@
 # any memory error or leak (definite, indirect or possible) fails, as do the session's own
 # checks (no temporary file left, no global memory block alive).
 . "$(dirname "$0")/lib.sh"
-command -v valgrind >/dev/null 2>&1 || { echo "SKIP: valgrind is not installed"; exit 0; }
+command -v valgrind >/dev/null 2>&1 || fail "valgrind is not installed (Debian package valgrind)"
 TESTS="$KESTRUM_BUILD/tests/app/app_tests"
 [ -x "$TESTS" ] || fail "no test binary at $TESTS"
 cd "$WORK"
