@@ -228,10 +228,14 @@ int CellsNeeded(HWND control) {
     return 0;
 }
 
-// A one-row text or button whose text the dialog-unit scale would cut is made
-// wider where the cells beside it are free (right-aligned texts grow to the
-// left), within the dialog's client area. Frames and group boxes do not count
-// as taking cells.
+// Fits the one-row texts and buttons to the cells the dialog-unit scale gives
+// them. A static text whose rectangle runs into a neighbouring control (a
+// label whose box reaches past the start of its field) is first cut back to
+// the neighbour's edge, never below the cells its text needs, so that it does
+// not paint over the neighbour. Then a text the scale would cut is made wider
+// where the cells beside it are free (right-aligned texts grow to the left),
+// within the dialog's client area. Frames and group boxes do not count as
+// taking cells.
 void WidenToFitTexts(HWND dialog) {
     RECT client;
     GetClientRect(dialog, &client);
@@ -248,6 +252,25 @@ void WidenToFitTexts(HWND dialog) {
         if (ResourceNameEquals("STATIC", cls)) return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
         return false;
     };
+    auto isStatic = [](HWND h) {
+        char cls[16];
+        GetClassName(h, cls, sizeof cls);
+        return ResourceNameEquals("STATIC", cls);
+    };
+    for (HWND h : items) {
+        int need = CellsNeeded(h);
+        RECT r = rectOf(h);
+        if (need == 0 || r.bottom - r.top != 1 || !isStatic(h)) continue;
+        RECT cut = r;
+        for (HWND other : items) {
+            if (other == h || isOutline(other)) continue;
+            RECT o = rectOf(other), overlap;
+            if (!IntersectRect(&overlap, &cut, &o)) continue;
+            if (o.left > cut.left) cut.right = static_cast<int16_t>(std::max<int>(cut.left + need, o.left));
+            else if (o.right < cut.right) cut.left = static_cast<int16_t>(std::min<int>(cut.right - need, o.right));
+        }
+        if (!EqualRect(&cut, &r)) MoveWindow(h, cut.left, cut.top, cut.right - cut.left, 1, FALSE);
+    }
     for (HWND h : items) {
         int need = CellsNeeded(h);
         RECT r = rectOf(h);

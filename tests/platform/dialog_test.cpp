@@ -81,6 +81,84 @@ TEST_F(DialogTest, MainWindowTemplateFitsTheScreenWithEveryTextWhole) {
     DestroyWindow(main);
 }
 
+// The text a label shows: its window text without the mnemonic marks.
+std::string ShownText(HWND h) {
+    std::string text = driver::TextOf(h), out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+bool IsOutline(HWND h) {
+    char cls[16];
+    GetClassName(h, cls, sizeof cls);
+    DWORD type = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x0F;
+    if (std::string(cls) == "BUTTON") return type == BS_GROUPBOX;
+    return std::string(cls) == "STATIC" && (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME);
+}
+
+bool IsTextLabel(HWND h) {
+    char cls[16];
+    GetClassName(h, cls, sizeof cls);
+    DWORD type = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & SS_TYPEMASK;
+    return std::string(cls) == "STATIC" && !driver::TextOf(h).empty() &&
+           (type == SS_LEFT || type == SS_RIGHT || type == SS_CENTER || type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE);
+}
+
+// In every dialog of the program, each text lies clear of every other control (frames and group
+// boxes, which enclose texts, aside) and is shown whole where it stands: a label whose box runs
+// into its field would paint over the field's first cells.
+TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls) {
+    ASSERT_TRUE(LoadProgramResources(1));
+    for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
+        SCOPED_TRACE(t.name);
+        HWND d = CreateDialog(1, t.name.c_str(), 0, Recorder::CALLBACK_Proc);
+        ASSERT_NE(d, 0);
+        ShowWindow(d, SW_SHOWNORMAL);
+        Settle();
+        const std::vector<std::string> rows = driver::ScreenRows();
+        std::vector<HWND> controls;
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
+        for (HWND label : controls) {
+            if (!IsTextLabel(label)) continue;
+            const std::string text = ShownText(label);
+            RECT lr;
+            GetWindowRect(label, &lr);
+            for (HWND other : controls) {
+                if (other == label || IsOutline(other)) continue;
+                RECT orc, overlap;
+                GetWindowRect(other, &orc);
+                EXPECT_FALSE(IntersectRect(&overlap, &lr, &orc))
+                    << "\"" << text << "\" runs into control " << GetDlgCtrlID(other);
+            }
+            if (lr.bottom - lr.top == 1) {
+                EXPECT_GE(lr.right - lr.left, static_cast<int>(text.size())) << text;
+            }
+            ASSERT_LT(lr.top, static_cast<int>(rows.size())) << text;
+            EXPECT_NE(rows[static_cast<size_t>(lr.top)].find(text), std::string::npos)
+                << text << "\n" << driver::Screen();
+        }
+        DestroyWindow(d);
+    }
+}
+
+// The letters typed into the Add New Word field are all drawn, the first one included.
+TEST_F(DialogTest, TheNewWordFieldShowsItsFirstLetter) {
+    ASSERT_TRUE(LoadProgramResources(1));
+    std::string drawn;
+    driver::TypeInto(driver::Control("Add New Word", 201), "word");
+    driver::Check([&] {
+        RECT r;
+        GetWindowRect(GetDlgItem(driver::WindowCaptioned("Add New Word"), 201), &r);
+        drawn = driver::ScreenRows()[static_cast<size_t>(r.top)].substr(static_cast<size_t>(r.left), 4);
+    }, "read the field");
+    driver::Press(VK_ESCAPE);
+    EXPECT_EQ(DialogBox(1, "NEW_WORD", 0, Recorder::CALLBACK_Proc), 77);
+    EXPECT_EQ(drawn, "word");
+}
+
 TEST_F(DialogTest, UnknownTemplateAndNamesWithoutRegardToCase) {
     EXPECT_EQ(CreateDialog(1, "NOSUCH", 0, Recorder::CALLBACK_Proc), 0);
     EXPECT_EQ(DialogBox(1, "NOSUCH", 0, Recorder::CALLBACK_Proc), -1);
