@@ -27,6 +27,10 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
+// The status WM_SHOWWINDOW carries in lParam when a window is hidden or shown
+// because its owner is minimised or restored (0 when it is shown or hidden itself).
+constexpr LPARAM SW_PARENTCLOSING = 1;
+constexpr LPARAM SW_PARENTOPENING = 3;
 constexpr UINT WM_CTLCOLOR = 0x0019;
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_SETCURSOR = 0x0020;

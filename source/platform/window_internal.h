@@ -70,6 +70,7 @@ struct Window {
     std::vector<uint8_t> extraBytes;
     std::map<std::string, HANDLE> props;  // keys lower-cased
     bool iconic = false, zoomed = false;
+    bool hiddenWithOwner = false;  // hidden because its owner was minimised; shown again with it
     RECT restoreRect{};
     // Invalidation: updateRect in client coordinates when updatePending.
     bool updatePending = false, eraseWanted = false;

@@ -703,6 +703,75 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
 }
 
 // ---- State ----
+namespace {
+
+// Hides a window: WM_SHOWWINDOW with `status` in lParam, the focus out of it and the
+// activation to the next window. Answers whether it was visible.
+BOOL HideWindow(HWND hwnd, LPARAM status) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) return FALSE;
+    w->hiddenWithOwner = false;
+    if (!(w->style & WS_VISIBLE)) return FALSE;
+    bool top = !(w->style & WS_CHILD);
+    RECT before = WindowRectOnScreen(hwnd);
+    SendMessage(hwnd, WM_SHOWWINDOW, FALSE, status);
+    if (!(w = FindWindowRecord(hwnd))) return TRUE;
+    w->style &= ~WS_VISIBLE;
+    InvalidateOnScreen(before);
+    if (focusWindow && IsDescendantOrSelf(hwnd, focusWindow)) {
+        HWND parent = (w->style & WS_CHILD) ? w->parent : 0;
+        if (parent) SetFocus(parent); else SetFocus(0);
+    }
+    if (top && activeWindow == hwnd) {
+        HWND next = NextToActivate(hwnd);
+        activeWindow = 0;
+        SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(next, 0));
+        if (next) SetActiveWindow(next);
+    }
+    return TRUE;
+}
+
+// The visible windows `owner` owns (and the ones they own) are hidden while it is an icon:
+// the minimised owner stands for all of them.
+void HideOwnedWindows(HWND owner) {
+    std::vector<HWND> owned;
+    for (HWND h : topLevel)
+        if (Window* o = FindWindowRecord(h); o && o->owner == owner && (o->style & WS_VISIBLE)) owned.push_back(h);
+    for (HWND h : owned) {
+        HideOwnedWindows(h);
+        if (HideWindow(h, SW_PARENTCLOSING))
+            if (Window* o = FindWindowRecord(h)) o->hiddenWithOwner = true;
+    }
+}
+
+// Brings back what HideOwnedWindows hid when `owner` leaves its icon. An owned window that
+// was itself minimised comes back restored, so that restoring one icon restores them all.
+// The activation is left to the owner's restore.
+void ShowOwnedWindows(HWND owner) {
+    std::vector<HWND> owned;
+    for (HWND h : topLevel)
+        if (Window* o = FindWindowRecord(h); o && o->owner == owner && o->hiddenWithOwner) owned.push_back(h);
+    for (HWND h : owned) {
+        Window* o = FindWindowRecord(h);
+        if (!o || !o->hiddenWithOwner) continue;
+        o->hiddenWithOwner = false;
+        bool wasIconic = o->iconic;
+        if (wasIconic) {
+            o->rect = o->restoreRect;
+            o->iconic = false;
+            o->style &= ~WS_MINIMIZE;
+        }
+        SendMessage(h, WM_SHOWWINDOW, TRUE, SW_PARENTOPENING);
+        if (!(o = FindWindowRecord(h))) continue;
+        o->style |= WS_VISIBLE;
+        InvalidateRect(h, nullptr, TRUE);
+        if (wasIconic) SendSize(o);
+        ShowOwnedWindows(h);
+    }
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int command) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return FALSE;
@@ -710,6 +779,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     bool top = !(w->style & WS_CHILD);
     RECT before = WindowRectOnScreen(hwnd);
     auto makeVisible = [&]() {
+        w->hiddenWithOwner = false;
         if (!(w->style & WS_VISIBLE)) {
             SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
             if (!(w = FindWindowRecord(hwnd))) return;
@@ -718,35 +788,24 @@ BOOL ShowWindow(HWND hwnd, int command) {
         InvalidateRect(hwnd, nullptr, TRUE);
     };
     switch (command) {
-        case SW_HIDE: {
-            if (!wasVisible) return FALSE;
-            SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
-            if (!(w = FindWindowRecord(hwnd))) return wasVisible;
-            w->style &= ~WS_VISIBLE;
-            InvalidateOnScreen(before);
-            if (focusWindow && IsDescendantOrSelf(hwnd, focusWindow)) {
-                HWND parent = (w->style & WS_CHILD) ? w->parent : 0;
-                if (parent) SetFocus(parent); else SetFocus(0);
-            }
-            if (top && activeWindow == hwnd) {
-                HWND next = NextToActivate(hwnd);
-                activeWindow = 0;
-                SendMessage(hwnd, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(next, 0));
-                if (next) SetActiveWindow(next);
-            }
-            return wasVisible;
-        }
+        case SW_HIDE:
+            return HideWindow(hwnd, 0);
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE: {
             if (!w->iconic) {
+                if (top) {
+                    HideOwnedWindows(hwnd);
+                    if (!(w = FindWindowRecord(hwnd))) return wasVisible;
+                }
                 w->restoreRect = w->rect;
                 w->iconic = true;
                 w->style |= WS_MINIMIZE;
-                // The icon: the caption's first letters on the bottom row of the screen.
+                // The icon: the caption's first letters on the bottom row of the screen, after
+                // the icons already shown there.
                 int icons = 0;
                 for (HWND h : topLevel)
-                    if (Window* o = FindWindowRecord(h); o && o != w && o->iconic) ++icons;
+                    if (Window* o = FindWindowRecord(h); o && o != w && o->iconic && (o->style & WS_VISIBLE)) ++icons;
                 Screen& screen = TheScreen();
                 int16_t iconX = Clamp16(icons * 12), iconY = Clamp16(screen.height() - 1);
                 if (top) w->rect = RECT{iconX, iconY, Clamp16(iconX + 11), Clamp16(iconY + 1)};
@@ -765,35 +824,29 @@ BOOL ShowWindow(HWND hwnd, int command) {
             }
             return wasVisible;
         }
-        case SW_MAXIMIZE: {
-            if (!w->zoomed) {
-                if (!w->iconic) w->restoreRect = w->rect;
-                w->iconic = false;
-                w->zoomed = true;
-                w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
-                Screen& screen = TheScreen();
-                if (top) w->rect = RECT{0, 0, Clamp16(screen.width()), Clamp16(screen.height())};
-                InvalidateOnScreen(before);
-                makeVisible();
-                if (!(w = FindWindowRecord(hwnd))) return wasVisible;
-                SendSize(w);
-            } else {
-                makeVisible();
-            }
-            if (top && IsWindow(hwnd)) SetActiveWindow(hwnd);
-            return wasVisible;
-        }
+        case SW_MAXIMIZE:
         case SW_RESTORE:
         case SW_SHOWNORMAL: {
-            if (w->iconic || w->zoomed) {
-                w->rect = w->restoreRect;
+            // Out of the icon or the zoom: maximised to the whole screen, or restored to the
+            // rectangle kept when it was minimised or maximised.
+            const bool zoom = command == SW_MAXIMIZE;
+            if (zoom ? !w->zoomed : (w->iconic || w->zoomed)) {
+                const bool wasIconic = w->iconic;
+                if (zoom) {
+                    if (!w->iconic) w->restoreRect = w->rect;
+                    Screen& screen = TheScreen();
+                    if (top) w->rect = RECT{0, 0, Clamp16(screen.width()), Clamp16(screen.height())};
+                } else {
+                    w->rect = w->restoreRect;
+                }
                 w->iconic = false;
-                w->zoomed = false;
-                w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+                w->zoomed = zoom;
+                w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | (zoom ? WS_MAXIMIZE : 0);
                 InvalidateOnScreen(before);
                 makeVisible();
                 if (!(w = FindWindowRecord(hwnd))) return wasVisible;
                 SendSize(w);
+                if (wasIconic && top && IsWindow(hwnd)) ShowOwnedWindows(hwnd);
             } else {
                 makeVisible();
             }

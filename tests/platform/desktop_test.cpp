@@ -92,3 +92,77 @@ TEST_F(DesktopTest, ADoubleClickOnAnIconRestoresItAndClosesItsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// An owner that is minimised takes the windows it owns down with it: only its own icon shows.
+// Restored, it brings them back, and an owned window that was an icon itself comes back
+// restored with it (a search window minimised along with the main window).
+TEST_F(DesktopTest, OwnedWindowsGoWithTheirOwnerIntoItsIconAndComeBackWithIt) {
+    struct Case {
+        const char* what;
+        int ownedBefore;  // SW_SHOW, SW_MINIMIZE or SW_HIDE before the owner goes down
+        bool shownAfter;  // the owned window after the owner's restore
+    } cases[] = {
+        {"an open owned window", SW_SHOW, true},
+        {"an owned window minimised first", SW_MINIMIZE, true},
+        {"an owned window hidden on purpose", SW_HIDE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND owner = MakeWindow(2, 1, 40, 12);
+        SetWindowText(owner, "Owner");
+        HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
+                                  4, 30, 8, owner, 0, 0, nullptr);
+        ASSERT_NE(owned, 0);
+        const RECT ownedPlace = Rect(owned);
+        ShowWindow(owned, c.ownedBefore);
+        ShowWindow(owner, SW_MINIMIZE);
+        headless::Pump();
+        EXPECT_TRUE(IsIconic(owner));
+        EXPECT_FALSE(IsWindowVisible(owned));
+        const std::vector<std::string> rows = headless::ScreenRows();
+        EXPECT_EQ(rows.back().find("Owned"), std::string::npos) << rows.back();
+        EXPECT_LT(rows.back().find("Owner"), 11u) << rows.back();  // in the first icon's place
+
+        ShowWindow(owner, SW_RESTORE);
+        headless::Pump();
+        EXPECT_FALSE(IsIconic(owner));
+        EXPECT_EQ(IsWindowVisible(owned) != 0, c.shownAfter);
+        if (c.shownAfter) {
+            EXPECT_FALSE(IsIconic(owned));
+            const RECT place = Rect(owned);
+            EXPECT_TRUE(EqualRect(&ownedPlace, &place));
+            EXPECT_NE(headless::ScreenText().find("Owned"), std::string::npos) << headless::ScreenText();
+            RECT client;
+            GetClientRect(owned, &client);
+            EXPECT_EQ(client.right, 28);  // its size was given back to it
+        }
+        EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+        DestroyWindow(owner);
+    }
+}
+
+// The owner restored from its icon by a double click, the way a person does it.
+TEST_F(DesktopTest, ADoubleClickOnTheOwnersIconBringsBackTheOwnedIconRestored) {
+    HWND owner = MakeWindow(2, 1, 40, 12);
+    HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 4,
+                              30, 8, owner, 0, 0, nullptr);
+    ShowWindow(owned, SW_MINIMIZE);
+    ShowWindow(owner, SW_MINIMIZE);
+    RECT icon = Rect(owner);
+    headless::Click(icon.left + 1, icon.top, true);
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
+    EXPECT_FALSE(IsIconic(owner));
+    EXPECT_FALSE(IsIconic(owned));
+    EXPECT_TRUE(IsWindowVisible(owned));
+    EXPECT_EQ(GetTopWindow(0), owned);  // above its owner
+}
+
+}  // namespace
