@@ -38,22 +38,39 @@ void UnregisterCtl3dOnce() {
 }
 
 void DeleteMatchingFiles(const char* pattern, bool (*wanted)(const char* name)) {
-    // The names come with no directory, so the pattern must be one of the working directory.
+    // The names come without the pattern's directory; it is put back in front of each.
+    const std::string text(pattern);
+    const size_t cut = text.find_last_of("/\\");
+    const std::string directory = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
     for (const std::string& name : DosFindFiles(pattern)) {
         if (wanted != nullptr && !wanted(name.c_str())) continue;
-        DosRemove(name.c_str());
+        DosRemove((directory + name).c_str());
     }
+}
+
+namespace {
+
+// Whether `text`, from `from` on, is one to four hexadecimal digits and then ".tmp".
+bool IsHexThenTmp(const std::string& text, size_t from) {
+    if (text.size() < from + 5 || text.size() > from + 8) return false;
+    if (!EqualNoCase(text.substr(text.size() - 4), ".tmp")) return false;
+    for (size_t i = from; i + 4 < text.size(); ++i) {
+        if (!IsHexDigit(text[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsSaveTemporaryName(const char* name) {
+    const std::string text(name);
+    return text.size() > 3 && EqualNoCase(text.substr(0, 3), "KST") && IsHexThenTmp(text, 3);
 }
 
 bool IsProgramTemporaryName(const char* name) {
     std::string text(name);
     if (EqualNoCase(text, "Kest{}.tmp")) return true;
-    if (text.size() < 5 || text.size() > 8) return false;
-    if (!EqualNoCase(text.substr(text.size() - 4), ".tmp")) return false;
-    for (size_t i = 0; i + 4 < text.size(); ++i) {
-        if (!IsHexDigit(text[i])) return false;
-    }
-    return true;
+    return IsHexThenTmp(text, 0) || IsSaveTemporaryName(name);
 }
 
 LRESULT HelpKeyHook(int code, WPARAM wParam, LPARAM lParam) {
@@ -84,6 +101,15 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
     }
 
     LoadSettings();
+    if (previous == 0) {
+        // A Save cut short by a crash leaves its copy beside the destination. Besides the
+        // working directory only the files directory is cleaned: the program keeps no record
+        // of other directories it saved into, and a name alone does not make a file there ours.
+        std::string files = GetFilesDirectory();
+        if (!files.empty() && files.back() != '\\' && files.back() != '/') files += '\\';
+        files += "*.tmp";
+        DeleteMatchingFiles(files.c_str(), IsSaveTemporaryName);
+    }
 
     FARPROC hookProc = MakeProcInstance(HelpKeyHook, appInstance);
     if (hookProc == 0) {

@@ -14,16 +14,22 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
 // Unregisters the 3-D look the first time it is called and does nothing afterwards.
 void UnregisterCtl3dOnce();
 
-// Deletes every ordinary file of the working directory that matches `pattern` (wildcards * and
-// ?, no directories, no hidden files) and that `wanted` accepts (every match when it is null).
-// Files that cannot be deleted, read-only ones for instance, stay; nothing is reported.
+// Deletes every ordinary file that matches `pattern` (wildcards * and ?, in the working
+// directory or in the directory the pattern names; no directories, no hidden files) and that
+// `wanted` accepts (every match when it is null). Files that cannot be deleted, read-only ones
+// for instance, stay; nothing is reported.
 void DeleteMatchingFiles(const char* pattern, bool (*wanted)(const char* name) = nullptr);
 
 // Whether a "*.tmp" name is one this program makes: a results temporary file (one to four
-// hexadecimal digits, the instance handle, then ".tmp") or the user dictionary's temporary
-// "Kest{}.tmp". The start-up clean-up deletes only these, so that temporary files of other
-// programs in the same folder are left alone. Names are compared without regard to case.
+// hexadecimal digits, the instance handle, then ".tmp"), the copy a Save writes beside its
+// destination ("KST", one to four hexadecimal digits, ".tmp") or the user dictionary's
+// temporary "Kest{}.tmp". The start-up clean-up of the working directory deletes only these,
+// so that temporary files of other programs in the same folder are left alone. Names are
+// compared without regard to case.
 bool IsProgramTemporaryName(const char* name);
+// Whether a name is that of a Save's copy ("KST", one to four hexadecimal digits, ".tmp"):
+// what the start-up clean-up deletes in the files directory.
+bool IsSaveTemporaryName(const char* name);
 
 // The message-filter hook: F1 pressed anywhere in the program (dialogs, message boxes, menus)
 // opens the contents of "kestrum.hlp". The key stroke is passed on as usual.

@@ -2,6 +2,8 @@
 // instance leaves alone, the ways the program ends, and F1.
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "app/main_window.h"
 #include "platform/resources.h"
 #include "app/startup.h"
@@ -23,7 +25,7 @@ protected:
     }
     // The files the clean-up is about: ours, other programs', read-only and not files at all.
     void MakeTemporaryFiles() {
-        for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "Kest{}.tmp",
+        for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "Kest{}.tmp", "KST1001.tmp",
                                  "y.tmp", "notes.tmp", "12345.tmp", "z.vcb", "readme.txt"})
             WriteFile(name, "data");
         WriteFile("2B.tmp", "read-only");
@@ -51,8 +53,35 @@ TEST_F(StartupTest, SecondInstanceDeletesNothing) {
     ASSERT_TRUE(OtherInstanceRunning());
     headless::Key(VK_ESCAPE);
     EXPECT_EQ(Run(appInstance), 0);
-    for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "Kest{}.tmp", "y.tmp"})
+    for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "Kest{}.tmp", "KST1001.tmp", "y.tmp"})
         EXPECT_TRUE(Exists(name)) << name;
+}
+
+// The copy a Save cut short leaves beside its destination goes from the files directory as
+// well, when no other instance runs; other files there, and copies in other directories, stay.
+TEST_F(StartupTest, AFirstInstanceDeletesTheCopiesOfSavesCutShortInTheFilesDirectory) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first instance" : "second instance");
+        WriteFile("kestrum.ini", "[FILES]\r\nPATH=.\\kept\r\n");
+        MakeDirectory("kept");
+        MakeDirectory("elsewhere");
+        for (const char* name : {"kept/KST1001.tmp", "kept/kst0a.TMP", "kept/1A.tmp", "kept/notes.tmp",
+                                 "kept/KST12345.tmp", "kept/found.kst", "elsewhere/KST1001.tmp"})
+            WriteFile(name, "data");
+        std::unique_ptr<OtherInstance> other;
+        if (!first) {
+            other = std::make_unique<OtherInstance>(registryDir);
+            ASSERT_TRUE(other->running());
+        }
+        headless::Key(VK_ESCAPE);
+        EXPECT_EQ(Run(first ? 0 : appInstance), 0);
+        EXPECT_TRUE(failures().empty());
+        EXPECT_NE(Exists("kept/KST1001.tmp"), first);
+        EXPECT_NE(Exists("kept/kst0a.TMP"), first);
+        for (const char* name : {"kept/1A.tmp", "kept/notes.tmp", "kept/KST12345.tmp", "kept/found.kst",
+                                 "elsewhere/KST1001.tmp"})
+            EXPECT_TRUE(Exists(name)) << name;
+    }
 }
 
 TEST_F(StartupTest, ProgramTemporaryNames) {
@@ -61,8 +90,14 @@ TEST_F(StartupTest, ProgramTemporaryNames) {
         bool ours;
     } cases[] = {{"1.tmp", true},       {"1A2B.tmp", true},  {"abcd.TMP", true}, {"Kest{}.tmp", true},
                  {"KEST{}.TMP", true},  {"12345.tmp", false}, {".tmp", false},   {"G1.tmp", false},
-                 {"1A.tmp.bak", false}, {"1A .tmp", false},   {"Kest{}x.tmp", false}, {"kest.tmp", false}};
+                 {"1A.tmp.bak", false}, {"1A .tmp", false},   {"Kest{}x.tmp", false}, {"kest.tmp", false},
+                 {"KST1A2B.tmp", true}, {"kst1.TMP", true},   {"KST.tmp", false},  {"KST12345.tmp", false},
+                 {"KSTG1.tmp", false},  {"XST1A.tmp", false}, {"KST1A.tmpx", false}};
     for (const Case& c : cases) EXPECT_EQ(IsProgramTemporaryName(c.name), c.ours) << c.name;
+    // In the files directory only a Save's copies are this program's.
+    for (const char* name : {"KST1A2B.tmp", "kst1.TMP"}) EXPECT_TRUE(IsSaveTemporaryName(name)) << name;
+    for (const char* name : {"1A.tmp", "Kest{}.tmp", "KST.tmp", "KST12345.tmp", "notes.tmp"})
+        EXPECT_FALSE(IsSaveTemporaryName(name)) << name;
 }
 
 // Each way of ending the program gives exit code 0 and leaves no window, hook or flag behind.
