@@ -194,6 +194,7 @@ void Paint(HWND hwnd, EditState& e) {
     CellAttr face = FaceAttr();
     bool enabled = IsWindowEnabled(hwnd) != 0;
     if (!enabled) attr = MakeAttr(NearestColour(GetSysColor(COLOR_GRAYTEXT)), AttrBackground(face));
+    attr |= AttrField;
     // The field is the first row; rows below it (a combo box's edit part is two rows tall) show the face.
     FillClient(hwnd, r, face);
     RECT row{0, 0, r.right, 1};
@@ -207,7 +208,7 @@ void Paint(HWND hwnd, EditState& e) {
     for (int x = 0; x < width; ++x) {
         int i = e.scroll + x;
         if (i >= static_cast<int>(text.size())) break;
-        CellAttr a = showSel && i >= lo && i < hi ? HighlightAttr() : attr;
+        CellAttr a = showSel && i >= lo && i < hi ? static_cast<CellAttr>(HighlightAttr() | AttrField) : attr;
         PutClientText(hwnd, x, 0, std::string(1, text[static_cast<size_t>(i)]), a);
     }
     EndPaint(hwnd, &ps);

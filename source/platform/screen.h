@@ -16,6 +16,9 @@ constexpr CellAttr AttrBold = 0x0100;
 constexpr CellAttr AttrUnderline = 0x0200;
 constexpr CellAttr AttrReverse = 0x0400;
 constexpr CellAttr AttrLarge = 0x0800;  // text of a large font, where the terminal can show it
+// A cell of an entry field. Colour sets a field apart by its background; a terminal without
+// colour underlines these cells, so that an empty field can still be seen.
+constexpr CellAttr AttrField = 0x1000;
 constexpr int ColourBlack = 0, ColourRed = 1, ColourGreen = 2, ColourYellow = 3, ColourBlue = 4,
               ColourMagenta = 5, ColourCyan = 6, ColourWhite = 7, ColourBright = 8;
 constexpr CellAttr MakeAttr(int foreground, int background, CellAttr flags = 0) {

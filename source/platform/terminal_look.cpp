@@ -28,6 +28,7 @@ TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours) {
     bool reversed = (attr & AttrReverse) != 0;
     switch (colours) {
     case TerminalColours::None:
+        if (attr & AttrField) r.underline = true;
         r.reverse = IsDark(bg) != reversed;
         r.dim = fg == bg || (fg == ColourBlack + ColourBright && !IsDark(bg)) ||
                 (fg == ColourWhite && bg == ColourWhite + ColourBright);

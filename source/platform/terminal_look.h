@@ -21,8 +21,8 @@ struct TerminalRendition {
 
 // Without colour (a terminal that has none, or NO_COLOR set), the look stays readable: a cell on
 // a dark background (selections, the active caption, the default button) is shown in reverse
-// video, a cell whose text has the colour of its background (greyed text) is dim, and bold and
-// underline (mnemonics) are kept. With eight colours a bright foreground is shown bold and a
+// video, a cell whose text has the colour of its background (greyed text) is dim, the cells of
+// an entry field are underlined, and bold and underline (mnemonics) are kept. With eight colours a bright foreground is shown bold and a
 // bright background as its plain colour.
 TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours);
 

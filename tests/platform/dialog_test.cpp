@@ -1,6 +1,8 @@
 // Dialogs from templates: creation, the keyboard interface, modal loops.
 #include "window_test_support.h"
 
+#include "platform/terminal_look.h"
+#include "platform/window_internal.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>
@@ -157,6 +159,45 @@ TEST_F(DialogTest, TheNewWordFieldShowsItsFirstLetter) {
     driver::Press(VK_ESCAPE);
     EXPECT_EQ(DialogBox(1, "NEW_WORD", 0, Recorder::CALLBACK_Proc), 77);
     EXPECT_EQ(drawn, "word");
+}
+
+// On a terminal without colour an entry field is still set apart from the face around it,
+// empty or not: its cells are underlined, the face and the labels beside it are not.
+TEST_F(DialogTest, WithoutColourEveryEntryFieldIsMarkedEmptyOrNot) {
+    ASSERT_TRUE(LoadProgramResources(1));
+    auto underlined = [](int x, int y) {
+        return RenditionFor(platform::TheScreen().at(x, y).attr, TerminalColours::None).underline;
+    };
+    struct Case {
+        const char* dialog;
+        int field;      // the control that holds the field (a combo box's is its edit part)
+        int label;      // the label before it
+        const char* typed;
+    } cases[] = {
+        {"KESTWIN", 105, 101, ""}, {"KESTWIN", 106, 102, "abc"}, {"KESTWIN", 107, 103, ""},
+        {"KESTWIN", 108, 104, ""}, {"NEW_WORD", 201, -1, ""},    {"NEW_WORD", 201, -1, "word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.field) + " '" + c.typed + "'");
+        HWND d = CreateDialog(1, c.dialog, 0, Recorder::CALLBACK_Proc);
+        ASSERT_NE(d, 0);
+        ShowWindow(d, SW_SHOWNORMAL);
+        HWND field = GetDlgItem(d, c.field);
+        if (HWND part = GetWindow(field, GW_CHILD)) field = part;
+        SetWindowText(field, c.typed);
+        SetFocus(GetDlgItem(d, 1) ? GetDlgItem(d, 1) : GetDlgItem(d, 2));  // the caret elsewhere
+        Settle();
+        RECT f;
+        GetWindowRect(field, &f);
+        ASSERT_GT(f.right - f.left, 4);
+        for (int x = f.left; x < f.right; ++x) EXPECT_TRUE(underlined(x, f.top)) << "field cell " << x;
+        EXPECT_FALSE(underlined(f.right, f.top)) << "the face after the field";
+        HWND label = c.label >= 0 ? GetDlgItem(d, c.label) : GetWindow(d, GW_CHILD);
+        RECT l;
+        GetWindowRect(label, &l);
+        EXPECT_FALSE(underlined(l.left + 2, l.top)) << "the label's third letter (no mnemonic)";
+        DestroyWindow(d);
+    }
 }
 
 TEST_F(DialogTest, UnknownTemplateAndNamesWithoutRegardToCase) {

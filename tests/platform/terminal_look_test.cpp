@@ -21,6 +21,9 @@ TEST(TerminalLook, WithoutColourDarkBackgroundsAreReversed) {
         {"mnemonic", MakeAttr(ColourBlack, ColourWhite, AttrUnderline), false, false, false, true},
         {"reverse flag on light", MakeAttr(ColourBlack, ColourWhite, AttrReverse), true, false, false, false},
         {"reverse flag on dark", MakeAttr(ColourWhite, ColourBlack, AttrReverse), false, false, false, false},
+        {"entry field", MakeAttr(ColourBlack, ColourWhite + ColourBright, AttrField), false, false, false, true},
+        {"disabled entry field", MakeAttr(ColourBlack + ColourBright, ColourWhite, AttrField), false, true, false,
+         true},
     };
     for (const Case& c : cases) {
         TerminalRendition r = RenditionFor(c.attr, TerminalColours::None);
@@ -48,6 +51,9 @@ TEST(TerminalLook, ColoursMapOntoPairs) {
     EXPECT_EQ(r16.pair, RenditionFor(caption, TerminalColours::Sixteen).pair);
     EXPECT_GT(RenditionFor(MakeAttr(15, 15), TerminalColours::Sixteen).pair, 0);
     EXPECT_LE(RenditionFor(MakeAttr(15, 15), TerminalColours::Sixteen).pair, 256);
+    // With colour a field is set apart by its background alone.
+    for (TerminalColours colours : {TerminalColours::Eight, TerminalColours::Sixteen})
+        EXPECT_FALSE(RenditionFor(MakeAttr(ColourBlack, ColourWhite + ColourBright, AttrField), colours).underline);
 }
 
 TEST(TerminalLook, NoColourIsHonoured) {
