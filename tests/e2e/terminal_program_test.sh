@@ -140,6 +140,8 @@ row_attrs "Kestrum for Windows" | grep -qE $'\e\\[([0-9]+;)*7(;[0-9]+)*m\\[-\\] 
     fail "the active caption is not in reverse video without colour"
 row_attrs "Suppress Permutations" | grep -qE $'\e\\[([0-9]+;)*2(;[0-9]+)*m\\[ \\]' ||
     fail "the disabled check box is not dim without colour"
+row_attrs "From" | grep -qE $'\e\\[([0-9]+;)*4(;[0-9]+)*m {20}' ||
+    fail "the empty FROM field is not underlined without colour"
 keys M-e
 expect_eq "exit status without colour" 0 "$(wait_exit)"
 terminal_restored
