@@ -31,6 +31,12 @@ ensure_packages() {
   fi
 }
 
+# ensure_terminal_type: the terminal type that the tests run the program under (tmux's own,
+# tmux-256color) has a terminfo entry; older systems have it only in ncurses-term.
+ensure_terminal_type() {
+  infocmp tmux-256color >/dev/null 2>&1 || ensure_packages ncurses-term
+}
+
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
 RUN_PACKAGES=(wamerican)
 TEST_PACKAGES=(tmux wamerican an valgrind)

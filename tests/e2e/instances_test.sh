@@ -19,6 +19,8 @@ awk 'BEGIN { n = split("a b c d e f g h", L, " "); last[1] = ""; m = 1
     delete last; for (i = 1; i <= k; i++) last[i] = next_[i]; m = k; delete next_ } }' > "$WORK/list"
 "$CLI" mkdict -o "$D/strings.vcb" "$WORK/list" >/dev/null 2>&1 || fail "mkdict failed"
 printf 'hag\r\nbadge\r\n' > "$D/kestrum.usr"
+# A search runs once its temporary results file exists.
+searching() { (cd "$D" && ls | grep -qi '\.tmp$'); }
 snapshot() { cp "$D/kestrum.usr" "$WORK/usr.before"; }
 listing() { (cd "$D" && ls -A | sort | tr '\n' ' '); }
 clean=$(listing)
@@ -44,13 +46,16 @@ a=$!
 "$CLI" search -C "$D" "${one_word[@]}" > "$WORK/one.out" 2>"$WORK/one.err" &
 b=$!
 seen=""
-for ((i = 0; i < 1000; i++)); do
+both_running() {
+  local now temps
   now=$(cd "$D" && ls | sort | tr '\n' ' ')
   temps=$(echo "$now" | tr ' ' '\n' | grep -ci '\.tmp$' || true)
-  if [ "$temps" -ge 2 ]; then seen=$now; break; fi
-  kill -0 $a 2>/dev/null || kill -0 $b 2>/dev/null || break
-  sleep 0.01
-done
+  if [ "$temps" -ge 2 ]; then seen=$now; return 0; fi
+  # Both searches gone: no point in waiting any longer.
+  kill -0 $a 2>/dev/null || kill -0 $b 2>/dev/null || return 0
+  return 1
+}
+poll 10 both_running || true
 # While another instance runs, kestrum-cli add is refused and changes nothing.
 snapshot
 set +e
@@ -75,7 +80,7 @@ cmp -s "$WORK/one.out" "$WORK/one.alone" || fail "the one-word search beside ano
 # New Word in the program while a search of kestrum-cli runs: message 7, no dialog.
 "$CLI" search -C "$D" -q "${multi[@]}" >/dev/null 2>&1 &
 c=$!
-for ((i = 0; i < 400; i++)); do (cd "$D" && ls | grep -qi '\.tmp$') && break; sleep 0.01; done
+poll 10 searching || fail "the search of kestrum-cli did not start"
 keys M-n
 wait_for "You can not add New Words to Kestrum whilst"
 wait_for "Add New Word Unavailable"
@@ -86,7 +91,7 @@ wait $c || fail "the search beside the program failed"
 # A search killed with SIGKILL: its files stay, but nothing blocks the next instance.
 "$CLI" search -C "$D" -q "${multi[@]}" >/dev/null 2>&1 &
 k=$!
-for ((i = 0; i < 400; i++)); do (cd "$D" && ls | grep -qi '\.tmp$') && break; sleep 0.01; done
+poll 10 searching || fail "the search of kestrum-cli did not start"
 kill -KILL $k
 wait $k 2>/dev/null || true
 left=$(cd "$D" && ls | grep -i '\.tmp$\|\.{}$' | tr '\n' ' ' || true)

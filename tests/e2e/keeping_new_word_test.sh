@@ -22,11 +22,13 @@ wait_for "Search"
 keys M-n
 wait_for "Add New Word"
 wait_for "Enter Word to be Added:"
-sleep 0.3
 type_text "eMu"
+typed() { screen_text | grep -qiF "emu"; }
+wait_until "the typed word is not in the field" 15 typed
 keys Enter
-for ((i = 0; i < 100; i++)); do [ -e "$data/kestrum.bak" ] && break; sleep 0.05; done
-expect_eq "kestrum.usr after Add Word" "$(printf 'at\r\nemu\r\nowl\r\nable\r\n')" "$(cat "$data/kestrum.usr")"
+added=$(printf 'at\r\nemu\r\nowl\r\nable\r\n')
+usr_is() { [ "$(cat "$data/kestrum.usr" 2>/dev/null)" = "$1" ]; }
+wait_until "kestrum.usr does not hold the word added" 15 usr_is "$added"
 expect_eq "kestrum.bak after Add Word" "$(printf 'at\r\nowl\r\nable\r\n')" "$(cat "$data/kestrum.bak")"
 
 # A word the dictionary holds: message 2, and the word stays in the field.

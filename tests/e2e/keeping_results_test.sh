@@ -13,14 +13,6 @@ mkdir -p "$data" "$WORK/run"
 printf '%s\n' cat act tac cot cut dog god > "$WORK/words.txt"
 "$CLI" mkdict -o "$data/small.vcb" "$WORK/words.txt" >/dev/null 2>&1 || fail "mkdict failed"
 
-# wait_file PATH: until the file exists.
-wait_file() {
-    local i
-    for ((i = 0; i < 200; i++)); do [ -e "$1" ] && return 0; sleep 0.05; done
-    screen_text >&2
-    fail "no file $1"
-}
-
 start_in_terminal "$data" env XDG_RUNTIME_DIR="$WORK/run" "$PROGRAM"
 wait_for "Kestrum for Windows"
 wait_for "Search"
@@ -43,7 +35,7 @@ cmp -s "$data/mine.kst" "$WORK/cli.kst" || fail "the saved file differs from kes
 keys M-e
 wait_gone "Searching Completed"
 keys M-c   # Clear All: FIND is "*" again
-sleep 0.3
+wait_gone "c?t"
 
 keys M-v
 wait_for "View Kestrum File"

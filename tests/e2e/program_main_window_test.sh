@@ -8,30 +8,26 @@ export KESTRUM_DATA="$WORK/data"
 session="kestrum-e2e-$$"
 socket="$WORK/tmux.sock"
 tm() { tmux -S "$socket" "$@"; }
-trap 'tm kill-server 2>/dev/null || true; rm -rf "$WORK"' EXIT
+E2E_AT_EXIT+=("tm kill-server")
 
 screen_text() { tm capture-pane -p -t "$session"; }
 screen_attrs() { tm capture-pane -p -e -t "$session"; }
+# until WHAT SECONDS COMMAND...: polls the command until it succeeds; fails with WHAT at the
+# deadline (longer in a sanitizer build).
+until_true() {
+  local what=$1 limit=$2; shift 2
+  poll "$limit" "$@" && return 0
+  echo "--- screen ---" >&2; screen_text >&2
+  fail "$what"
+}
+shows() { screen_text | grep -qF -- "$1"; }
+lacks() { ! screen_text | grep -qF -- "$1"; }
+shows_line() { screen_text | grep -qxE -- "$1"; }
 # wait_for TEXT [SECONDS]: until the pane shows TEXT.
-wait_for() {
-  local i limit=$(( ${2:-20} * 10 ))
-  for ((i = 0; i < limit; i++)); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen ---" >&2; screen_text >&2
-  fail "the screen never showed [$1]"
-}
+wait_for() { until_true "the screen never showed [$1]" "${2:-20}" shows "$1"; }
+wait_gone() { until_true "the screen still shows [$1]" "${2:-20}" lacks "$1"; }
 # wait_for_line REGEX [SECONDS]: until a whole line of the pane matches REGEX.
-wait_for_line() {
-  local i limit=$(( ${2:-20} * 10 ))
-  for ((i = 0; i < limit; i++)); do
-    screen_text | grep -qxE -- "$1" && return 0
-    sleep 0.1
-  done
-  echo "--- screen ---" >&2; screen_text >&2
-  fail "no line of the screen matched [$1]"
-}
+wait_for_line() { until_true "no line of the screen matched [$1]" "${2:-20}" shows_line "$1"; }
 # The row of the pane, with its colours, that shows TEXT.
 row_with() {
   local n
@@ -39,20 +35,18 @@ row_with() {
   [ -n "$n" ] || { echo "no row shows [$1]"; return 0; }
   screen_attrs | sed -n "${n}p"
 }
-keys() { tm send-keys -t "$session" "$@"; sleep 0.3; }
+# keys KEY...: with a pause after them, so that a lone Escape is not taken for an Alt key.
+keys() { tm send-keys -t "$session" "$@"; sleep 0.1; }
 
 tm -f /dev/null new-session -d -s "$session" -x 80 -y 24 \
-  "env -u TMUX PS1='e2e\$ ' KESTRUM_DATA='$KESTRUM_DATA' KESTRUM_BUILD='$KESTRUM_BUILD' bash --norc --noprofile -i"
+  "env -u TMUX TERM=tmux-256color PS1='e2e\$ ' KESTRUM_DATA='$KESTRUM_DATA' KESTRUM_BUILD='$KESTRUM_BUILD' ASAN_OPTIONS='$ASAN_OPTIONS' UBSAN_OPTIONS='$UBSAN_OPTIONS' bash --norc --noprofile -i"
 wait_for 'e2e$'
 keys "'$KESTRUM_SOURCE/scripts/run'; echo \"status=\$?\"" Enter
 wait_for "Kestrum for Windows" 300
 wait_for "Search"
-sleep 0.5
-
-shown=$(screen_text)
 for text in "Kestrum for Windows" "Find" "From" "Include" "Exclude" "Suppress Permutations" \
             "Use All FROM Letters" "View" "New Word" "Clear All" "Exit" "Help" "Search"; do
-  echo "$shown" | grep -qF -- "$text" || { echo "$shown" >&2; fail "[$text] is not shown whole"; }
+  until_true "[$text] is not shown whole" 10 shows "$text"
 done
 [ -f "$KESTRUM_DATA/kestrum.ini" ] || fail "no kestrum.ini in the data directory"
 
@@ -62,21 +56,21 @@ exclude_before=$(row_with "Exclude")
 keys BSpace BSpace
 keys -l "cat dog"
 wait_for "cat dog"
-[ "$(row_with "Include")" != "$include_before" ] || fail "INCLUDE is drawn the same after a two-word FIND"
-[ "$(row_with "Exclude")" != "$exclude_before" ] || fail "EXCLUDE is drawn the same after a two-word FIND"
+row_changed() { [ "$(row_with "$1")" != "$2" ]; }
+row_same() { [ "$(row_with "$1")" = "$2" ]; }
+until_true "INCLUDE is drawn the same after a two-word FIND" 10 row_changed "Include" "$include_before"
+until_true "EXCLUDE is drawn the same after a two-word FIND" 10 row_changed "Exclude" "$exclude_before"
 
 keys M-c
-sleep 0.3
-screen_text | grep -qF "cat dog" && fail "Clear All left the FIND text"
-[ "$(row_with "Include")" = "$include_before" ] || fail "INCLUDE is not enabled again after Clear All"
+wait_gone "cat dog"
+until_true "INCLUDE is not enabled again after Clear All" 10 row_same "Include" "$include_before"
 
 # About, from the system menu.
 keys M-Space
 keys a
 wait_for "Written by the Kestrum developers"
 keys Enter
-sleep 0.3
-screen_text | grep -qF "Written by the Kestrum developers" && fail "the About box did not close"
+wait_gone "Written by the Kestrum developers"
 
 keys M-e
 wait_for_line "status=[0-9]+" 20

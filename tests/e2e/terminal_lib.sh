@@ -1,11 +1,20 @@
 # Helpers of the whole-program tests that run a program of the window layer in a real terminal:
-# a private tmux server with one pane of 80 x 24 cells. Sourced after lib.sh.
+# a private tmux server with one pane of 80 x 24 cells, under tmux's own terminal type. Sourced
+# after lib.sh.
+#
+# Nothing here waits a fixed time for the program: every wait polls the pane (or a file) until
+# it shows what the test expects, with a deadline generous enough for a sanitizer build, which
+# runs several times slower. The only fixed pauses are those that the input itself needs (a lone
+# Escape, the gap that keeps two clicks from making a double click).
 command -v tmux >/dev/null 2>&1 || fail "tmux is not installed (Debian package tmux)"
+TERMINAL_TYPE=tmux-256color
+infocmp "$TERMINAL_TYPE" >/dev/null 2>&1 ||
+    fail "no terminfo entry $TERMINAL_TYPE (Debian package ncurses-base, or ncurses-term)"
 
 TMUX_SOCKET="kestrum-e2e-$$"
 TMUX_PANE="kestrum:0.0"
 tmx() { tmux -L "$TMUX_SOCKET" -f /dev/null "$@"; }
-trap 'tmx kill-server >/dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+E2E_AT_EXIT+=("tmx kill-server")
 
 # start_in_terminal DIR PROGRAM...: runs the program in DIR in a fresh 80x24 pane. Its exit
 # status lands in $WORK/status, written last; the terminal settings before and after in $WORK/stty.*.
@@ -14,6 +23,8 @@ start_in_terminal() {
     printf '%q ' "$@" >"$WORK/command"
     cat >"$WORK/pane.sh" <<SCRIPT
 cd "$dir" || exit 1
+export TERM=$TERMINAL_TYPE
+export ASAN_OPTIONS=$(printf '%q' "$ASAN_OPTIONS") UBSAN_OPTIONS=$(printf '%q' "$UBSAN_OPTIONS")
 stty -g >"$WORK/stty.before"
 $(cat "$WORK/command")
 rc=\$?
@@ -21,33 +32,41 @@ stty -g >"$WORK/stty.after"
 echo \$rc >"$WORK/status"
 exec sleep 600
 SCRIPT
-    tmx new-session -d -s kestrum -x 80 -y 24 "env TERM=xterm-256color bash $WORK/pane.sh"
+    tmx new-session -d -s kestrum -x 80 -y 24 "bash $WORK/pane.sh"
 }
 
 screen_text() { tmx capture-pane -p -t "$TMUX_PANE"; }
 
+shows() { screen_text | grep -qF -- "$1"; }
+lacks() { ! screen_text | grep -qF -- "$1"; }
+
 # wait_for TEXT [SECONDS]: waits until the screen shows TEXT (a fixed string).
 wait_for() {
-    local text=$1 limit=${2:-10} i
-    for ((i = 0; i < limit * 20; i++)); do
-        screen_text | grep -qF -- "$text" && return 0
-        sleep 0.05
-    done
+    poll "${2:-15}" shows "$1" && return 0
     echo "--- screen ---" >&2
     screen_text >&2
-    fail "the screen never showed: $text"
+    fail "the screen never showed: $1"
 }
 
 # wait_gone TEXT [SECONDS]
 wait_gone() {
-    local text=$1 limit=${2:-10} i
-    for ((i = 0; i < limit * 20; i++)); do
-        screen_text | grep -qF -- "$text" || return 0
-        sleep 0.05
-    done
+    poll "${2:-15}" lacks "$1" && return 0
+    echo "--- screen ---" >&2
     screen_text >&2
-    fail "the screen still shows: $text"
+    fail "the screen still shows: $1"
 }
+
+# wait_until WHAT SECONDS COMMAND...: until the command succeeds, else fails with WHAT.
+wait_until() {
+    local what=$1 limit=$2; shift 2
+    poll "$limit" "$@" && return 0
+    echo "--- screen ---" >&2
+    screen_text >&2
+    fail "$what"
+}
+
+# wait_file PATH [SECONDS]: until the file exists.
+wait_file() { wait_until "no file $1" "${2:-15}" test -e "$1"; }
 
 # keys KEY...: tmux key names (Tab, Enter, M-Space, F1...), each sent on its own, with a pause
 # so that a lone Escape is not taken for the start of an Alt key.
@@ -61,11 +80,21 @@ keys() {
 # type_text TEXT: literal characters.
 type_text() { tmx send-keys -t "$TMUX_PANE" -l -- "$1"; sleep 0.1; }
 
-# The mouse as an xterm reports it in its extended (SGR) form; cells are 0-based here.
+# The mouse as the terminal reports it, in the encoding the program asked for: the extended
+# (SGR) form where it turned that on, else the classic one (button and cells as bytes from 32,
+# a release as button 3). Cells are 0-based here.
 # mouse_report BUTTONCODE X Y [m]: "m" for a release.
 mouse_report() {
-    tmx send-keys -t "$TMUX_PANE" -l -- "$(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "${4:-M}")"
+    local button=$1 x=$(($2 + 1)) y=$(($3 + 1)) report
+    if [ "$(tmx display -p -t "$TMUX_PANE" '#{mouse_sgr_flag}')" = 1 ]; then
+        report=$(printf '\033[<%d;%d;%d%s' "$button" "$x" "$y" "${4:-M}")
+    else
+        [ "${4:-M}" = m ] && button=$((button & ~3 | 3))
+        report=$(printf '\033[M%b%b%b' "$(octal $((32 + button)))" "$(octal $((32 + x)))" "$(octal $((32 + y)))")
+    fi
+    tmx send-keys -t "$TMUX_PANE" -l -- "$report"
 }
+octal() { printf '\\%03o' "$1"; }
 click() { mouse_report 0 "$1" "$2"; sleep 0.05; mouse_report 0 "$1" "$2" m; sleep 0.15; }
 double_click() {
     mouse_report 0 "$1" "$2"; mouse_report 0 "$1" "$2" m
@@ -84,11 +113,7 @@ position_of() {
 
 # wait_exit [SECONDS]: waits for the program to end; prints its status.
 wait_exit() {
-    local limit=${1:-10} i
-    for ((i = 0; i < limit * 20; i++)); do
-        [ -s "$WORK/status" ] && { cat "$WORK/status"; return 0; }
-        sleep 0.05
-    done
+    poll "${1:-15}" test -s "$WORK/status" && { cat "$WORK/status"; return 0; }
     screen_text >&2
     fail "the program did not end"
 }

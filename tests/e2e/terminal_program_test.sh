@@ -8,6 +8,23 @@
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
 [ -x "$PROGRAM" ] || fail "no program at $PROGRAM"
 
+caret_at() { [ "$(tmx display -p -t "$TMUX_PANE" '#{cursor_x},#{cursor_y}')" = "$1" ]; }
+caption_at() { [ "$(row_of "Kestrum for Windows")" = "$1" ]; }
+caption_above() { local row; row=$(row_of "Kestrum for Windows"); [ -n "$row" ] && [ "$row" -lt "$1" ]; }
+# The program has drawn in the part of the screen that a terminal of COLUMNS x ROWS did not
+# have (tmux keeps the old cells of the rows it kept, so those rows do not tell).
+drawn_beyond() {
+    screen_text | awk -v c="$1" -v r="$2" 'NR > r && length($0) > c { found = 1 } END { exit !found }'
+}
+# "X Y" of the sizing corner ("/") of the help window.
+help_corner() { screen_text | awk 'NR > 1 { i = index($0, "/"); if (i) { print i - 1, NR - 1; exit } }'; }
+corner_at() { [ "$(help_corner | tr ' ' ,)" = "$1" ]; }
+has_colours() { [ -n "$(colour_codes)" ]; }
+reverse_caption() {
+    row_attrs "Kestrum for Windows" | grep -qE $'\e\\[([0-9]+;)*7(;[0-9]+)*m\\[-\\] +Kestrum for Windows'
+}
+dim_check_box() { row_attrs "Suppress Permutations" | grep -qE $'\e\\[([0-9]+;)*2(;[0-9]+)*m\\[ \\]'; }
+
 data="$WORK/data"
 mkdir -p "$data"
 printf '%s\n' cat act tac dog god > "$WORK/words.txt"
@@ -24,9 +41,9 @@ wait_for "Search"
 type_text "c?t"
 wait_for "c?t"
 read -r fx fy < <(position_of "c?t")
-expect_eq "caret after the typed text" "$((fx + 3)),$fy" "$(tmx display -p -t "$TMUX_PANE" '#{cursor_x},#{cursor_y}')"
+wait_until "the caret is not after the typed text" 15 caret_at "$((fx + 3)),$fy"
 keys Left Left
-expect_eq "caret after two Left keys" "$((fx + 1)),$fy" "$(tmx display -p -t "$TMUX_PANE" '#{cursor_x},#{cursor_y}')"
+wait_until "the caret is not two places back after two Left keys" 15 caret_at "$((fx + 1)),$fy"
 keys End
 
 # A click on a check box toggles it.
@@ -53,26 +70,23 @@ wait_for "Kestrum for Windows"
 read -r cx cy < <(position_of "Kestrum for Windows")
 sleep 0.6
 drag "$cx" "$cy" "$cx" "$((cy + 2))"
-expect_eq "caption row after the drag" "$((cy + 2))" "$(row_of "Kestrum for Windows")"
+wait_until "the caption is not at row $((cy + 2)) after the drag" 15 caption_at "$((cy + 2))"
 
 # Move from the system menu, with the keyboard: two rows down.
 keys M-Space
 wait_for "Move"
 keys m Down Down Enter
-sleep 0.3
-expect_eq "caption row after Move" "$((cy + 4))" "$(row_of "Kestrum for Windows")"
+wait_until "the caption is not at row $((cy + 4)) after Move" 15 caption_at "$((cy + 4))"
 keys M-Space
 wait_for "Move"
 keys m Up Up Up Up Enter
-sleep 0.3
+wait_until "the caption is not back at row $cy after Move" 15 caption_at "$cy"
 
 # A smaller terminal: the window is moved back within reach.
 tmx resize-window -t kestrum -x 60 -y 16
-sleep 0.5
-row=$(row_of "Kestrum for Windows")
-[ -n "$row" ] && [ "$row" -lt 15 ] || { screen_text >&2; fail "the caption is out of reach after the resize"; }
+wait_until "the caption is out of reach after the resize" 15 caption_above 15
 tmx resize-window -t kestrum -x 80 -y 24
-sleep 0.5
+wait_until "the program did not draw across the larger terminal again" 15 drawn_beyond 60 16
 
 # F1 opens the help contents; Tab and Enter follow a link; Backspace goes back; Escape closes.
 keys F1
@@ -82,7 +96,7 @@ wait_for "Help - The search form"
 keys BSpace
 wait_for "Help - Kestrum Help Contents"
 # Sizing the help window by its corner: the text is laid out again in the new width.
-read -r hx hy < <(screen_text | awk 'NR > 1 { i = index($0, "/"); if (i) { print i - 1, NR - 1; exit } }')
+read -r hx hy < <(help_corner)
 [ -n "$hy" ] || { screen_text >&2; fail "no sizing corner on the help window"; }
 sleep 0.6
 drag "$hx" "$hy" "$((hx - 20))" "$((hy - 4))"
@@ -91,9 +105,8 @@ wait_for "| anagram or a letter game."
 keys M-Space
 wait_for "Size"
 keys s Right Right Right Right Right Enter
-sleep 0.3
-read -r sx sy < <(screen_text | awk 'NR > 1 { i = index($0, "/"); if (i) { print i - 1, NR - 1; exit } }')
-expect_eq "help window corner after Size" "$((hx - 15)),$((hy - 4))" "$sx,$sy"
+wait_until "the help window's corner is not at $((hx - 15)),$((hy - 4)) after Size (at $(help_corner))" 15 \
+    corner_at "$((hx - 15)),$((hy - 4))"
 keys Escape
 wait_gone "Help - "
 wait_for "Kestrum for Windows"
@@ -124,8 +137,7 @@ done
 rm -f "$WORK/status"
 start_in_terminal "$data" "$PROGRAM"
 wait_for "Search"
-sleep 0.3
-[ -n "$(colour_codes)" ] || fail "no colours on a terminal that has them"
+wait_until "no colours on a terminal that has them" 15 has_colours
 keys M-e
 wait_exit >/dev/null
 tmx kill-server
@@ -133,13 +145,11 @@ tmx kill-server
 rm -f "$WORK/status"
 start_in_terminal "$data" env NO_COLOR=1 "$PROGRAM"
 wait_for "Search"
-sleep 0.3
+# The form drawn whole first, then no colour anywhere in it.
+wait_until "the active caption is not in reverse video without colour" 15 reverse_caption
+wait_until "the disabled check box is not dim without colour" 15 dim_check_box
 codes=$(colour_codes)
 [ -z "$codes" ] || fail "colour codes with NO_COLOR set: $(echo $codes)"
-row_attrs "Kestrum for Windows" | grep -qE $'\e\\[([0-9]+;)*7(;[0-9]+)*m\\[-\\] +Kestrum for Windows' ||
-    fail "the active caption is not in reverse video without colour"
-row_attrs "Suppress Permutations" | grep -qE $'\e\\[([0-9]+;)*2(;[0-9]+)*m\\[ \\]' ||
-    fail "the disabled check box is not dim without colour"
 row_attrs "From" | grep -qE $'\e\\[([0-9]+;)*4(;[0-9]+)*m {20}' ||
     fail "the empty FROM field is not underlined without colour"
 keys M-e
