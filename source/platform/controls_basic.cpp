@@ -121,16 +121,7 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
             CellAttr frame = MakeAttr(type == SS_BLACKFRAME ? ColourBlack : (type == SS_GRAYFRAME ? 8 : 15),
                                       AttrBackground(attr));
-            for (int x = 0; x < w; ++x) {
-                PutClientText(hwnd, x, 0, "-", frame);
-                PutClientText(hwnd, x, h - 1, "-", frame);
-            }
-            for (int y = 0; y < h; ++y) {
-                PutClientText(hwnd, 0, y, "|", frame);
-                PutClientText(hwnd, w - 1, y, "|", frame);
-            }
-            for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
-                PutClientText(hwnd, x, y, "+", frame);
+            DrawBoxLines(0, 0, w, h, [&](int x, int y, char ch) { PutClientText(hwnd, x, y, std::string(1, ch), frame); });
         } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
             int colour = type == SS_BLACKRECT ? ColourBlack : (type == SS_GRAYRECT ? 8 : 15);
             FillClient(hwnd, r, MakeAttr(colour, colour));
@@ -224,16 +215,7 @@ void PaintButton(HWND hwnd) {
     if (type != BS_GROUPBOX) FillClient(hwnd, r, face);
     if (type == BS_GROUPBOX) {
         // The frame alone: the controls inside show through.
-        CellAttr frame = face;
-        for (int x = 0; x < w; ++x) {
-            PutClientText(hwnd, x, 0, "-", frame);
-            PutClientText(hwnd, x, h - 1, "-", frame);
-        }
-        for (int y = 0; y < h; ++y) {
-            PutClientText(hwnd, 0, y, "|", frame);
-            PutClientText(hwnd, w - 1, y, "|", frame);
-        }
-        for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) PutClientText(hwnd, x, y, "+", frame);
+        DrawBoxLines(0, 0, w, h, [&](int x, int y, char ch) { PutClientText(hwnd, x, y, std::string(1, ch), face); });
         if (!label.empty() && w > 4) {
             std::string shown = label.substr(0, static_cast<size_t>(w - 4));
             PutClientText(hwnd, 2, 0, shown, textAttr, ul < static_cast<int>(shown.size()) ? ul : -1);

@@ -541,16 +541,9 @@ void DrawNonClient(HWND hwnd) {
     if (!child && (in.left || in.top)) {
         bool active = GetActiveWindow() == hwnd;
         CellAttr frame = FaceAttr();
-        for (int x = 0; x < width; ++x) {
-            if (Cell* c = s.at(x, height - 1)) *c = Cell{'-', frame};
-            if (Cell* c = s.at(x, 0)) *c = Cell{'-', frame};
-        }
-        for (int y = 0; y < height; ++y) {
-            if (Cell* c = s.at(0, y)) *c = Cell{'|', frame};
-            if (Cell* c = s.at(width - 1, y)) *c = Cell{'|', frame};
-        }
-        for (auto [x, y] : {std::pair{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}})
-            if (Cell* c = s.at(x, y)) *c = Cell{'+', frame};
+        DrawBoxLines(0, 0, width, height, [&](int x, int y, char ch) {
+            if (Cell* c = s.at(x, y)) *c = Cell{ch, frame};
+        });
         if ((w->style & WS_THICKFRAME) && width > 1 && height > 1)
             if (Cell* c = s.at(width - 1, height - 1)) *c = Cell{'/', frame};
         if ((w->style & WS_CAPTION) == WS_CAPTION) {
@@ -936,17 +929,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH) {
     DCState* dc = FindDC(hdc);
     if (!dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
-    for (int x = rect->left; x < rect->right; ++x) {
-        PutCell(*dc, x, rect->top, '-', false, nullptr);
-        PutCell(*dc, x, rect->bottom - 1, '-', false, nullptr);
-    }
-    for (int y = rect->top; y < rect->bottom; ++y) {
-        PutCell(*dc, rect->left, y, '|', false, nullptr);
-        PutCell(*dc, rect->right - 1, y, '|', false, nullptr);
-    }
-    for (auto [x, y] : {std::pair<int, int>{rect->left, rect->top}, {rect->right - 1, rect->top},
-                        {rect->left, rect->bottom - 1}, {rect->right - 1, rect->bottom - 1}})
-        PutCell(*dc, x, y, '+', false, nullptr);
+    DrawBoxLines(rect->left, rect->top, rect->right, rect->bottom,
+                 [&](int x, int y, char ch) { PutCell(*dc, x, y, ch, false, nullptr); });
     return 1;
 }
 

@@ -1,6 +1,8 @@
 // The screen of character cells and its record of what was last shown.
 #include "platform/screen.h"
 
+#include "platform/terminal_look.h"
+
 #include <algorithm>
 
 Screen::Screen(int width, int height)
@@ -58,7 +60,11 @@ std::string Screen::rowText(int y) const {
     std::string row;
     if (y < 0 || y >= height_) return row;
     row.reserve(static_cast<size_t>(width_));
-    for (int x = 0; x < width_; ++x) row += cells_[static_cast<size_t>(y * width_ + x)].ch;
+    for (int x = 0; x < width_; ++x) {
+        // Line-drawing glyphs read as their ASCII stand-ins.
+        char ch = cells_[static_cast<size_t>(y * width_ + x)].ch;
+        row += ch > 0 && ch < 32 ? GlyphAscii(ch) : ch;
+    }
     return row;
 }
 

@@ -53,7 +53,8 @@ public:
     void fill(int left, int top, int right, int bottom, char ch, CellAttr attr);
     void blank(CellAttr attr = DefaultAttr);  // every cell a blank
 
-    // One row as text (trailing blanks kept) and all rows.
+    // One row as text (trailing blanks kept, line-drawing glyphs as their ASCII stand-ins) and
+    // all rows.
     std::string rowText(int y) const;
     std::vector<std::string> rows() const;
     // All rows joined with "\n", trailing blanks of each row removed.

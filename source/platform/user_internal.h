@@ -6,6 +6,7 @@
 #include "platform/gdi.h"
 #include "platform/resource_script.h"
 #include "platform/screen.h"
+#include "platform/terminal_look.h"
 #include "platform/user.h"
 #include "platform/window_internal.h"
 
@@ -61,6 +62,27 @@ char MnemonicOf(const std::string& text);
 // clipped to the client rectangle; `underline` marks one character.
 void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr attr, int underline = -1);
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
+
+// Draws the outline of the box from (left, top) to (right, bottom), exclusive, with the
+// terminal's line-drawing glyphs (terminal_look.h): put(x, y, ch) is called for every cell of
+// its edges, the corners last. Window frames, frame statics, group boxes and FrameRect draw
+// their boxes with it.
+template <class Put>
+void DrawBoxLines(int left, int top, int right, int bottom, Put&& put) {
+    if (right <= left || bottom <= top) return;
+    for (int x = left; x < right; ++x) {
+        put(x, top, GlyphHorizontal);
+        put(x, bottom - 1, GlyphHorizontal);
+    }
+    for (int y = top; y < bottom; ++y) {
+        put(left, y, GlyphVertical);
+        put(right - 1, y, GlyphVertical);
+    }
+    put(left, top, GlyphTopLeft);
+    put(right - 1, top, GlyphTopRight);
+    put(left, bottom - 1, GlyphBottomLeft);
+    put(right - 1, bottom - 1, GlyphBottomRight);
+}
 
 // The attributes of the standard parts.
 CellAttr FaceAttr();        // dialog and button face

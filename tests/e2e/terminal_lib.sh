@@ -35,7 +35,20 @@ SCRIPT
     tmx new-session -d -s kestrum -x 80 -y 24 "bash $WORK/pane.sh"
 }
 
-screen_text() { tmx capture-pane -p -t "$TMUX_PANE"; }
+# The program draws its frames with the terminal's line graphics; tmux hands those cells back
+# as the VT100 letters (l k m j q x ...) between SO and SI, a state that can run on from one
+# line into the next. plain_glyphs turns them into the program's ASCII stand-ins (corners and
+# tees +, lines - and |, arrows ^ v < >, shade :, bullet *) and keeps the colour codes, so that
+# the tests read the screen the same way on any terminal.
+plain_glyphs() {
+    perl -ne 'BEGIN { $acs = 0 }
+        for my $part (split /(\e\[[0-9;:]*m|\x0e|\x0f)/) {
+            if ($part eq "\x0e") { $acs = 1 } elsif ($part eq "\x0f") { $acs = 0 }
+            elsif ($acs && $part !~ /^\e/) { (my $t = $part) =~ tr/lkmjtuvwnqx\-.,+a~/+++++++++\-|^v<>:*/; print $t }
+            else { print $part }
+        }'
+}
+screen_text() { tmx capture-pane -p -e -t "$TMUX_PANE" | plain_glyphs | perl -pe 's/\e\[[0-9;:]*m//g'; }
 
 shows() { screen_text | grep -qF -- "$1"; }
 lacks() { ! screen_text | grep -qF -- "$1"; }
@@ -140,7 +153,7 @@ row_of() { screen_text | grep -nF -- "$1" | head -n 1 | cut -d: -f1 | awk '{prin
 row_attrs() {
     local n
     n=$(screen_text | grep -nF -- "$1" | head -n 1 | cut -d: -f1)
-    [ -n "$n" ] && tmx capture-pane -p -e -t "$TMUX_PANE" | sed -n "${n}p"
+    [ -n "$n" ] && tmx capture-pane -p -e -t "$TMUX_PANE" | plain_glyphs | sed -n "${n}p"
 }
 # colour_codes: the colour parameters (30-37, 40-47, 90-97, 100-107, 38/48) in the pane's SGR codes.
 colour_codes() {

@@ -2,6 +2,7 @@
 // composition of the screen from overlapping windows.
 #include "window_test_support.h"
 
+#include "platform/terminal_look.h"
 #include "platform/window_internal.h"
 
 #include <functional>
@@ -165,6 +166,48 @@ TEST_F(GdiTest, OverlappingWindowsComposeInZOrder) {
     rows = driver::ScreenRows();
     EXPECT_EQ(rows[2].substr(4, 5), "bbbbb");
     DestroyWindow(upper);
+}
+
+TEST_F(GdiTest, FramesAreLineGraphicsThatReadBackAsAscii) {
+    // A bordered window with a FrameRect box, a frame static and a group box in its client area.
+    painter = [](HWND, HDC hdc) {
+        RECT r{1, 0, 6, 3};
+        FrameRect(hdc, &r, 0);
+    };
+    HWND w = CreateWindow("CANVAS", "", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 24, 7, 0, 0, 1, nullptr);
+    HWND frame = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, 8, 0, 5, 3, w, 0, 1, nullptr);
+    HWND group = CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 15, 0, 6, 5, w, 0, 1, nullptr);
+    ASSERT_NE(frame, 0);
+    ASSERT_NE(group, 0);
+    Settle();
+    const std::vector<std::string> picture{
+        "+----------------------+",
+        "| +---+  +---+  +----+ |",
+        "| |   |  |   |  |    | |",
+        "| +---+  +---+  |    | |",
+        "|               |    | |",
+        "|               +----+ |",
+        "+----------------------+",
+    };
+    EXPECT_EQ(driver::CellsOf(w), picture);
+    // Underneath, every line cell holds the glyph of its place, not the ASCII character.
+    const Screen& screen = platform::TheScreen();
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 24; ++x) {
+            char shown = picture[static_cast<size_t>(y)][static_cast<size_t>(x)], held = screen.at(x, y).ch;
+            if (shown == ' ') continue;
+            EXPECT_TRUE(held > 0 && held < 32) << "cell " << x << "," << y << " holds '" << held << "'";
+            EXPECT_EQ(GlyphAscii(held), shown) << "cell " << x << "," << y;
+        }
+    for (RECT box : {RECT{0, 0, 24, 7}, RECT{2, 1, 7, 4}, RECT{9, 1, 14, 4}, RECT{16, 1, 22, 6}}) {
+        EXPECT_EQ(screen.at(box.left, box.top).ch, GlyphTopLeft);
+        EXPECT_EQ(screen.at(box.right - 1, box.top).ch, GlyphTopRight);
+        EXPECT_EQ(screen.at(box.left, box.bottom - 1).ch, GlyphBottomLeft);
+        EXPECT_EQ(screen.at(box.right - 1, box.bottom - 1).ch, GlyphBottomRight);
+        EXPECT_EQ(screen.at(box.left + 1, box.top).ch, GlyphHorizontal);
+        EXPECT_EQ(screen.at(box.left, box.top + 1).ch, GlyphVertical);
+    }
+    DestroyWindow(w);
 }
 
 TEST_F(GdiTest, CursorsAndTheProgramIcon) {
