@@ -113,6 +113,7 @@ public:
             else if (COLORS >= 8 && COLOR_PAIRS >= 64) colours_ = TerminalColours::Eight;
         }
         pairReady_.assign(static_cast<size_t>(COLOR_PAIRS > 0 ? COLOR_PAIRS : 1), false);
+        lineGraphics_ = LineGraphicsUsable(term, UserCharacterLocale(), std::getenv("NCURSES_NO_UTF8_ACS"));
 
         mouse_ = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
         mouseinterval(0);  // presses and releases as they come: double clicks are ours
@@ -319,6 +320,8 @@ private:
     }
 
     chtype glyph(char ch) const {
+        if (ch == GlyphBlock) return ' ' | A_REVERSE;
+        if (!lineGraphics_) return static_cast<unsigned char>(GlyphAscii(ch));
         switch (ch) {
         case GlyphHorizontal: return ACS_HLINE;
         case GlyphVertical: return ACS_VLINE;
@@ -331,7 +334,6 @@ private:
         case GlyphArrowLeft: return ACS_LARROW;
         case GlyphArrowRight: return ACS_RARROW;
         case GlyphShade: return ACS_CKBOARD;
-        case GlyphBlock: return ' ' | A_REVERSE;
         case GlyphBullet: return ACS_BULLET;
         default: return static_cast<unsigned char>(GlyphAscii(ch));
         }
@@ -384,6 +386,7 @@ private:
     static TerminalBackend* active;
     SCREEN* screen_ = nullptr;
     TerminalColours colours_ = TerminalColours::None;
+    bool lineGraphics_ = true;  // false: the glyphs are drawn as their ASCII stand-ins
     std::vector<bool> pairReady_;
     bool mouse_ = false;
     bool busyShown_ = false;

@@ -1,7 +1,10 @@
 // Colours and glyphs of the terminal backend (see terminal_look.h).
 #include "platform/terminal_look.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -71,4 +74,20 @@ char GlyphAscii(char ch) {
     case GlyphBullet: return '*';
     default: return ch >= 32 && ch <= 126 ? ch : '?';
     }
+}
+
+bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8Acs) {
+    if (noUtf8Acs && *noUtf8Acs) return std::atoi(noUtf8Acs) == 0;
+    std::string charset;
+    for (const char* p = locale ? locale : ""; *p; ++p)
+        if (*p != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    bool utf8 = charset.find("utf8") != std::string::npos;
+    // Other terminals (tmux and screen among them) keep their line graphics in UTF-8.
+    return !(utf8 && term && std::strncmp(term, "linux", 5) == 0);
+}
+
+const char* UserCharacterLocale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return "";
 }

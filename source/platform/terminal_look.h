@@ -49,3 +49,16 @@ constexpr char GlyphBullet = '\x14';
 // The ASCII stand-in of a cell's character (for terminals without line graphics and for reading
 // the screen back as text).
 char GlyphAscii(char ch);
+
+// Whether the backend may draw the glyphs with the terminal's line graphics. Where the terminal
+// description has none, the terminal library puts the ASCII stand-ins in by itself; but the
+// Linux console ignores its line graphics while it works in UTF-8 and would show the letters
+// that select them (lqqqk) instead, so there the backend draws the stand-ins. `term` is TERM,
+// `locale` the user's character locale (UserCharacterLocale) and `noUtf8Acs` the value of
+// NCURSES_NO_UTF8_ACS, the terminal library's own switch for such terminals (null when not set):
+// a non-zero number asks for the stand-ins on any terminal, zero for line graphics.
+bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8Acs);
+
+// The locale that names the terminal's character set: LC_ALL, LC_CTYPE or LANG, the first one
+// set and not empty ("" when none is).
+const char* UserCharacterLocale();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/terminal_look.h"
 
@@ -74,6 +75,48 @@ TEST(TerminalLook, LineGraphicsHaveAsciiStandIns) {
     EXPECT_EQ('v', GlyphAscii(GlyphArrowDown));
     EXPECT_EQ('a', GlyphAscii('a'));
     EXPECT_EQ('?', GlyphAscii('\x7f'));
+}
+
+TEST(TerminalLook, TheLinuxConsoleInUtf8DrawsLinesInAscii) {
+    struct Case {
+        const char *term, *locale, *noUtf8Acs;
+        bool usable;
+    } cases[] = {
+        {"xterm-256color", "en_US.UTF-8", nullptr, true},
+        {"tmux-256color", "C.UTF-8", nullptr, true},
+        {"linux", "en_GB.utf8", nullptr, false},
+        {"linux-16color", "C.UTF-8", nullptr, false},
+        {"linux", "C", nullptr, true},  // a console not in UTF-8 has its line graphics
+        {"linux", "", nullptr, true},
+        {"linux", "C.UTF-8", "0", true},  // the library's switch decides either way
+        {"xterm", "C.UTF-8", "1", false},
+        {"xterm", "C.UTF-8", "", true},
+        {nullptr, "C.UTF-8", nullptr, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineGraphicsUsable(c.term, c.locale, c.noUtf8Acs), c.usable)
+            << (c.term ? c.term : "(no TERM)") << " " << c.locale << " " << (c.noUtf8Acs ? c.noUtf8Acs : "-");
+}
+
+TEST(TerminalLook, TheCharacterLocaleIsTheFirstSetOfItsVariables) {
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    setenv("LC_ALL", "", 1);
+    setenv("LC_CTYPE", "de_DE.UTF-8", 1);
+    setenv("LANG", "C", 1);
+    EXPECT_STREQ(UserCharacterLocale(), "de_DE.UTF-8");  // an empty LC_ALL does not count
+    setenv("LC_ALL", "POSIX", 1);
+    EXPECT_STREQ(UserCharacterLocale(), "POSIX");
+    for (const char* name : names) unsetenv(name);
+    EXPECT_STREQ(UserCharacterLocale(), "");
+    for (int i = 0; i < 3; ++i)
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
 }
 
 }  // namespace
