@@ -114,7 +114,7 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 const MenuItem& it = v->menu->items[i];
                 int row = static_cast<int>(i);
                 if (it.flags & MF_SEPARATOR) {
-                    PutClientText(hwnd, 0, row, std::string(static_cast<size_t>(r.right), '-'), FaceAttr());
+                    PutClientText(hwnd, 0, row, std::string(static_cast<size_t>(r.right), GlyphHorizontal), FaceAttr());
                     continue;
                 }
                 CellAttr a = (it.flags & (MF_GRAYED | MF_DISABLED)) ? DisabledAttr() : FaceAttr();

@@ -2,6 +2,8 @@
 // minimising and restoring, moving and sizing with the keyboard and the mouse.
 #include "window_test_support.h"
 
+#include "platform/terminal_look.h"
+
 namespace {
 
 const char* kScript = R"(
@@ -55,10 +57,20 @@ protected:
 
 TEST_F(FrameTest, SystemMenuShowsItsItemsAndCarriesTheProgramsOwn) {
     std::vector<std::string> screen;
+    std::vector<std::string> separators;  // the cells of the menu's separator rows, as held
     UINT restoreState = 0, sizeState = 0;
     driver::Press(VK_SPACE, driver::Keys{false, false, true});
     driver::Check([&] {
         screen = driver::ScreenRows();
+        RECT items = platform::ClientRectOnScreen(OpenMenuWindow());
+        for (int y = items.top; y < items.bottom; ++y) {
+            std::string shown = screen[static_cast<size_t>(y)].substr(static_cast<size_t>(items.left),
+                                                                       static_cast<size_t>(items.right - items.left));
+            if (shown.find_first_not_of('-') != std::string::npos) continue;
+            std::string held;
+            for (int x = items.left; x < items.right; ++x) held += platform::TheScreen().at(x, y).ch;
+            separators.push_back(held);
+        }
         HMENU menu = GetSystemMenu(driver::WindowCaptioned("Frame"), FALSE);
         restoreState = GetMenuState(menu, SC_RESTORE, MF_BYCOMMAND);
         sizeState = GetMenuState(menu, SC_SIZE, MF_BYCOMMAND);
@@ -71,6 +83,10 @@ TEST_F(FrameTest, SystemMenuShowsItsItemsAndCarriesTheProgramsOwn) {
     for (const std::string& row : screen) all += row + "\n";
     for (const char* item : {"Restore", "Move", "Size", "Minimize", "Maximize", "Close", "About..."})
         EXPECT_NE(all.find(item), std::string::npos) << item << "\n" << all;
+    // Separators are lines of the menu's frame, as the layer's own glyph.
+    ASSERT_EQ(separators.size(), 2u) << all;
+    for (const std::string& held : separators)
+        EXPECT_EQ(held, std::string(held.size(), GlyphHorizontal));
     EXPECT_EQ(restoreState & MF_GRAYED, MF_GRAYED);
     EXPECT_EQ(sizeState & MF_GRAYED, 0u);
     EXPECT_EQ(seen, (std::vector<std::string>{"syscommand 3"}));
