@@ -21,6 +21,14 @@ DictionaryBytesScope::~DictionaryBytesScope() {
 
 bool SharingDictionaryBytes() { return scopeDepth > 0; }
 
+SharedDictionaryFile* FindSharedDictionary(const char* fileName) {
+    if (scopeDepth == 0 || fileName == nullptr) return nullptr;
+    for (auto& entry : store) {
+        if (entry->name == fileName) return entry.get();
+    }
+    return nullptr;
+}
+
 SharedDictionaryFile* UseSharedDictionary(const char* fileName) {
     if (scopeDepth == 0 || fileName == nullptr) return nullptr;
     for (auto& entry : store) {
@@ -210,5 +218,36 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
         while (first < count && t.length[first] < L) ++first;
         t.firstOfLength[L] = first;
     }
+
+    // What the candidate lists need: the letter counts and vowels of each word, the first word
+    // of every section, and whether the file is ordered so that these tell a reader's walk.
+    t.counts.resize(count);
+    t.vowelCount.resize(count);
+    bool ordered = true;
+    for (uint32_t i = 0; i < count; ++i) {
+        LetterCounts& c = t.counts[i];
+        std::memset(c.n, 0, sizeof c.n);
+        std::memcpy(c.n, letterCounts[i].data(), 26);
+        uint8_t vowels = 0;
+        for (int k = 0; k < t.length[i]; ++k) {
+            const char x = t.text[i][static_cast<size_t>(k)];
+            if (x == 'a' || x == 'e' || x == 'i' || x == 'o' || x == 'u' || x == 'y') ++vowels;
+        }
+        t.vowelCount[i] = vowels;
+        t.lettersOfLength[t.length[i] - 1] |= 1u << (t.text[i][0] - 'a');
+        if (i > 0 && (t.length[i] < t.length[i - 1] ||
+                      (t.length[i] == t.length[i - 1] && t.text[i][0] < t.text[i - 1][0])))
+            ordered = false;
+    }
+    uint32_t next = 0;
+    for (int e = 0; e < IndexEntries; ++e) {
+        const int L = e / 26 + 1;
+        const char letter = static_cast<char>('a' + e % 26);
+        while (next < count && (t.length[next] < L || (t.length[next] == L && t.text[next][0] < letter))) ++next;
+        t.sectionFirst[e] = next;
+        if (t.entryWord[e] != next) ordered = false;
+    }
+    t.sectionFirst[IndexEntries] = count;
+    t.wellOrdered = ordered;
     return table;
 }

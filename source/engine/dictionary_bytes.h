@@ -29,6 +29,12 @@
 // Files larger than this are always read through their stream.
 constexpr uint64_t MaxSharedDictionaryBytes = 64u << 20;
 
+// How often a word holds each letter 'a' .. 'z' (the last six bytes are 0), laid out so that a
+// whole set of counts can be compared at once.
+struct alignas(32) LetterCounts {
+    uint8_t n[32];
+};
+
 // The words of a sound dictionary file, in file order.
 struct DecodedDictionary {
     // Per word: where its bytes begin (its prefix byte, or its first code; a length marker
@@ -64,6 +70,24 @@ struct DecodedDictionary {
     // entryWord[e] = the first word at or after the offset of index entry e.
     uint32_t entryWord[IndexEntries] = {};
 
+    // For the candidate lists of a multi-word search (search_driver.cpp), which follow a
+    // reader's walk through the sections arithmetically:
+    // wellOrdered: the words run by length and then by first letter, and every index entry
+    // leads to the first word of its section or of the first later one (entryWord[e] ==
+    // sectionFirst[e]); only then is a reader's walk what the sections say it is.
+    bool wellOrdered = false;
+    // sectionFirst[e]: the first word whose (length, first letter) is at or after those of
+    // entry e; sectionFirst[IndexEntries] is size(). So the words of length L beginning with
+    // letters x up to y - 1 are sectionFirst[IndexEntry(L, x)] .. sectionFirst[IndexEntry(L, y)]
+    // (y may be 26: the end of length L).
+    uint32_t sectionFirst[IndexEntries + 1] = {};
+    // lettersOfLength[L - 1]: bit x set when some word of length L begins with letter x.
+    uint32_t lettersOfLength[MaxWordLength] = {};
+    // Per word: how often it holds each letter (a word can be spelled from a pool when no count
+    // is above the pool's), and its number of vowels (a, e, i, o, u, y).
+    std::vector<LetterCounts> counts;
+    std::vector<uint8_t> vowelCount;
+
     size_t size() const { return length.size(); }
     // The first word whose bytes begin at or after `offset` (size() when there is none).
     uint32_t wordAt(uint32_t offset) const;
@@ -97,6 +121,10 @@ bool SharingDictionaryBytes();
 // The store's entry for `fileName`, made on first use (nullptr outside a scope). Its `uses`
 // has been raised by one for the asking reader.
 SharedDictionaryFile* UseSharedDictionary(const char* fileName);
+
+// The store's entry for `fileName` if there is one (nullptr outside a scope), without counting
+// a use.
+SharedDictionaryFile* FindSharedDictionary(const char* fileName);
 
 // Fills entry.bytes with the whole of an open stream's file and parses its index; false (and
 // nothing kept) when the file is too large or a read fails.

@@ -191,6 +191,12 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
     return CandidateFound;
 }
 
+int DictionaryReader::beginPattern(const char* patternText, const LetterPool* letterPool, int16_t minLength,
+                                   int16_t startLetter) {
+    if (file == nullptr && !inMemory) return CandidateNoFile;
+    return setUpPattern(patternText, letterPool, minLength, startLetter);
+}
+
 int DictionaryReader::nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
                                     int16_t minLength, int16_t startLetter) {
     if (file == nullptr && !inMemory) return CandidateNoFile;

@@ -90,6 +90,12 @@ public:
     int nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
                       int16_t minLength, int16_t startLetter);
 
+    // Sets up a pattern exactly as nextCandidate does, without drawing a candidate. Answers
+    // CandidateFound when candidates may now be drawn (nextCandidate without a pattern), else
+    // the code nextCandidate would have answered.
+    int beginPattern(const char* patternText, const LetterPool* letterPool, int16_t minLength,
+                     int16_t startLetter);
+
     // What takeFromPool left of the pool after the last candidate's letters.
     const LetterPool& leftOver() const { return remainingPool; }
 

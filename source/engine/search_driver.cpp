@@ -1,6 +1,14 @@
 #include "engine/search_driver.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <deque>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/compressed_dictionary_reader.h"
 #include "engine/dictionary_bytes.h"
@@ -73,11 +81,11 @@ struct Level {
     int orderedLevel;
 };
 
-// Handles one candidate of a level; returns its candidate result (3: stop).
-int16_t HandleCandidate(const Level& level, DictionaryReader& reader, const char* candidate,
+// Handles one candidate of a level (`length` letters, `left` the pool after them); returns its
+// candidate result (3: stop).
+int16_t HandleCandidate(const Level& level, const char* candidate, int length, const LetterPool& left,
                         bool fromUserDictionary) {
     const SearchRequest& request = searchRequest;
-    const int length = reader.wordLength();
 
     char line[SearchLineSize];
     if (level.lineLength + static_cast<size_t>(length) + 2 > sizeof line) return 0;
@@ -87,7 +95,7 @@ int16_t HandleCandidate(const Level& level, DictionaryReader& reader, const char
     line[level.lineLength + static_cast<size_t>(length) + 1] = '\0';
 
     if (request.multiWord == 1) {
-        LetterPool rest = reader.leftOver();
+        const LetterPool rest = left;
         int16_t m = 0;
         int16_t s = 0;
         if (level.orderedLevel == 1) {
@@ -116,7 +124,8 @@ int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char*
     int16_t candidateResult = 0;
     int code = reader.nextCandidate(candidate, findWord, level.pool, required, startLetter);
     while (code == CandidateFound) {
-        candidateResult = HandleCandidate(level, reader, candidate, fromUserDictionary);
+        candidateResult =
+            HandleCandidate(level, candidate, reader.wordLength(), reader.leftOver(), fromUserDictionary);
         if (candidateResult == 3) break;
         code = reader.nextCandidate(candidate, nullptr, nullptr, 0, 0);
     }
@@ -127,7 +136,254 @@ int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char*
     return static_cast<int16_t>(code != CandidateFound ? code : candidateResult);
 }
 
+// ---- Candidate lists ----
+//
+// A level of a multi-word search whose FIND word is `*` draws, from a compressed dictionary,
+// every word at or after the section (shortest length, start letter) that is no longer than
+// its pool and can be spelled from it. A reader finds them by walking the file from that
+// section: it reads every word of a section whose first letter the pool holds, reads one word
+// of any other section it lands on and seeks past it, and stops at the first word longer than
+// the pool (which it reads too). Every word read counts in wordsChecked.
+//
+// For a dictionary whose decoded words are well ordered (dictionary_bytes.h), the words a
+// level can use are a subset of those its parent level could use (the pool only shrinks, the
+// start only moves on), so each level filters its parent's list instead of walking the file,
+// and works out from the sections alone how many words the walk would have read before each
+// candidate and in all. It counts them (yielding where the walk would yield) and hands out the
+// same candidates with the same left-over pools, so records and counts stay what the walk gives.
+
+// What a level that draws `*` with a pool of known size needs to make its lists.
+struct ListedLevel {
+    uint64_t number = 0;  // the level's number in this process (never 0)
+    bool listed = false;  // the level draws `*` from a finite pool, so it may have lists
+    LetterPool pool = {};
+    uint32_t letters = 0;  // the letters the pool holds (bit x for 'a' + x)
+    int firstLength = 0;  // the section the walk starts at: length (1..16) and letter (0..25)
+    int firstLetter = 0;
+};
+
+struct CandidateList {
+    const DecodedDictionary* table = nullptr;
+    uint64_t level = 0;  // the number of the level it was made for
+    std::vector<uint32_t> words;  // word numbers of the table, in file order
+};
+
+uint64_t levelsStarted = 0;
+// By depth (0 = the top level): the level in progress at that depth, and its lists, one per
+// dictionary of the catalogue. A deque keeps every depth's lists in place while deeper levels
+// are added.
+std::deque<ListedLevel> listedLevels;
+std::deque<std::vector<CandidateList>> candidateLists;
+
+// The pool's counts as one 32-byte vector (a count above any word's is as good as any other).
+struct alignas(32) PoolCounts {
+    uint8_t n[32];
+};
+PoolCounts CountsOf(const LetterPool& pool) {
+    PoolCounts p{};
+    std::memcpy(p.n, pool.count, 26);
+    return p;
+}
+
+// True when the word's counts are nowhere above the pool's.
+inline bool Spellable(const LetterCounts& word, const PoolCounts& pool) {
+#if defined(__SSE2__)
+    const __m128i* w = reinterpret_cast<const __m128i*>(word.n);
+    const __m128i* p = reinterpret_cast<const __m128i*>(pool.n);
+    const __m128i over = _mm_or_si128(_mm_subs_epu8(_mm_load_si128(w), _mm_load_si128(p)),
+                                      _mm_subs_epu8(_mm_load_si128(w + 1), _mm_load_si128(p + 1)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+#else
+    for (int x = 0; x < 26; ++x) {
+        if (word.n[x] > pool.n[x]) return false;
+    }
+    return true;
+#endif
+}
+
+// The letters a pool holds, as a bit set (bit x for 'a' + x).
+uint32_t LettersHeld(const LetterPool& pool) {
+#if defined(__SSE2__)
+    // Counts 0..15 and 10..25: two loads of 16 bytes inside the pool.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pool.count));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pool.count + 10));
+    const uint32_t empty = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+                           (static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 10);
+    return ~empty & ((1u << 26) - 1);
+#else
+    uint32_t letters = 0;
+    for (int x = 0; x < 26; ++x) {
+        if (pool.count[x] != 0) letters |= 1u << x;
+    }
+    return letters;
+#endif
+}
+
+// True when `a` holds no letter more often than `b`.
+bool NoMoreLetters(const LetterPool& a, const LetterPool& b) {
+#if defined(__SSE2__)
+    const __m128i over =
+        _mm_or_si128(_mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.count)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.count))),
+                     _mm_subs_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a.count + 10)),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.count + 10))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+#else
+    for (int x = 0; x < 26; ++x) {
+        if (a.count[x] > b.count[x]) return false;
+    }
+    return true;
+#endif
+}
+
+// `pool` less the letters of a word that can be spelled from it.
+LetterPool PoolLeft(const LetterPool& pool, const LetterCounts& word, int length, int vowels) {
+    LetterPool left = pool;
+#if defined(__SSE2__)
+    const __m128i low = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pool.count)),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(word.n)));
+    const __m128i high = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pool.count + 10)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(word.n + 10)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.count), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left.count + 10), high);
+#else
+    for (int x = 0; x < 26; ++x) left.count[x] = static_cast<uint8_t>(pool.count[x] - word.n[x]);
+#endif
+    left.total = static_cast<uint8_t>(pool.total - length);
+    left.vowels = static_cast<uint8_t>(pool.vowels - vowels);
+    return left;
+}
+
+int SectionOf(int length, int letter) { return (length - 1) * 26 + letter; }
+
+// The words of `child` are among those of `parent`: its pool holds no letter more often, and
+// its walk starts no earlier.
+bool Within(const ListedLevel& child, const ListedLevel& parent) {
+    if (!parent.listed || child.pool.total > parent.pool.total) return false;
+    if (SectionOf(child.firstLength, child.firstLetter) < SectionOf(parent.firstLength, parent.firstLetter))
+        return false;
+    return NoMoreLetters(child.pool, parent.pool);
+}
+
+// The list of the level at `depth` for dictionary `dictionary`, made now if it is not there:
+// filtered from the parent level's list when the parent's words include this level's, else
+// from the table.
+const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictionary& table) {
+    CandidateList& list = candidateLists[depth][static_cast<size_t>(dictionary)];
+    const ListedLevel& level = listedLevels[depth];
+    if (list.table == &table && list.level == level.number) return list;
+
+    const CandidateList* source = nullptr;
+    if (depth > 0 && Within(level, listedLevels[depth - 1])) source = &ListFor(depth - 1, dictionary, table);
+
+    list.table = &table;
+    list.level = level.number;
+    list.words.clear();
+    if (level.firstLength > MaxWordLength) return list;
+    const uint32_t first = table.sectionFirst[SectionOf(level.firstLength, level.firstLetter)];
+    const uint32_t end = level.pool.total >= MaxWordLength ? static_cast<uint32_t>(table.size())
+                                                           : table.firstOfLength[level.pool.total + 1];
+    const PoolCounts pool = CountsOf(level.pool);
+    const LetterCounts* counts = table.counts.data();
+    if (source != nullptr) {
+        auto at = std::lower_bound(source->words.begin(), source->words.end(), first);
+        for (; at != source->words.end() && *at < end; ++at) {
+            if (Spellable(counts[*at], pool)) list.words.push_back(*at);
+        }
+    } else {
+        for (uint32_t w = first; w < end; ++w) {
+            if (Spellable(counts[w], pool)) list.words.push_back(w);
+        }
+    }
+    return list;
+}
+
+// The walk of a reader for `level` through `table`: for every section whose words it reads
+// in full, how many words it has read before that section (in `before`), and the words it
+// reads in all.
+uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, uint32_t (&before)[IndexEntries]) {
+    if (level.firstLength > MaxWordLength) return 0;
+    const uint32_t count = static_cast<uint32_t>(table.size());
+    const LetterPool& pool = level.pool;
+    const uint32_t letters = level.letters;
+    uint64_t read = 0;
+    uint32_t at = table.sectionFirst[SectionOf(level.firstLength, level.firstLetter)];
+    while (at < count) {
+        const int length = table.length[at];
+        ++read;
+        if (length > pool.total) break;  // read, and the end
+        const int letter = table.text[at][0] - 'a';
+        const int section = SectionOf(length, letter);
+        if ((letters >> letter) & 1u) {
+            before[section] = static_cast<uint32_t>(read - 1);
+            const uint32_t next = table.sectionFirst[section + 1];
+            read += next - at - 1;
+            at = next;
+            continue;
+        }
+        // Read one word of the section, then on to the next letter the pool holds.
+        const uint32_t later = letters & ~((2u << letter) - 1);
+        if (later != 0) {
+            at = table.sectionFirst[SectionOf(length, std::countr_zero(later))];
+        } else {
+            if (length >= MaxWordLength) break;
+            at = table.sectionFirst[SectionOf(length + 1, 0)];
+        }
+    }
+    return read;
+}
+
+// Counts `words` more words read, yielding wherever the reader would have. False when the
+// search is to stop.
+bool CountWordsRead(uint64_t words) {
+    uint32_t untilYield = WordsUntilYield();
+    while (words >= untilYield) {
+        wordsChecked += untilYield;
+        words -= untilYield;
+        if (SearchYield() == 1) return false;
+        untilYield = WordsUntilYield();
+    }
+    wordsChecked += words;
+    return true;
+}
+
+// Draws the candidates of a listed level from `table` as DrawCandidates would from a reader
+// over it (the reader has set up the pattern): the same candidates, counts, yields and codes.
+int16_t DrawListed(const Level& level, size_t depth, int dictionary, const DecodedDictionary& table,
+                   bool& stopped) {
+    const ListedLevel& listed = listedLevels[depth];
+    uint32_t before[IndexEntries];
+    const uint64_t total = WalkSections(listed, table, before);
+    const CandidateList& list = ListFor(depth, dictionary, table);
+    const LetterPool& pool = listed.pool;
+    uint64_t counted = 0;
+    for (size_t k = 0; k < list.words.size(); ++k) {
+        const uint32_t w = list.words[k];
+        const int length = table.length[w];
+        const int section = SectionOf(length, table.text[w][0] - 'a');
+        const uint64_t upTo = uint64_t{before[section]} + (w - table.sectionFirst[section]) + 1;
+        if (!CountWordsRead(upTo - counted)) {
+            stopped = true;
+            return 3;
+        }
+        counted = upTo;
+        const LetterPool left = PoolLeft(pool, table.counts[w], length, table.vowelCount[w]);
+        if (HandleCandidate(level, table.text[w].data(), length, left, false) == 3) {
+            stopped = true;
+            return 3;
+        }
+    }
+    if (!CountWordsRead(total - counted)) {
+        stopped = true;
+        return 3;
+    }
+    return CandidateNoMore;
+}
+
 }  // namespace
+
+bool searchCandidateLists = true;
 
 int IsVowel(char letter) { return IsVowelLetter(letter) ? 1 : 0; }
 
@@ -216,6 +472,12 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
                     int16_t startLetter) {
     const DepthGuard depth;
     const SearchRequest& request = searchRequest;
+    // This level's place among the listed levels: not listed until it says so below.
+    const size_t depthIndex = static_cast<size_t>(searchDepth - 1);
+    while (listedLevels.size() <= depthIndex) listedLevels.emplace_back();
+    while (candidateLists.size() <= depthIndex) candidateLists.emplace_back();
+    listedLevels[depthIndex].number = ++levelsStarted;
+    listedLevels[depthIndex].listed = false;
     int useAll = request.useAllFromLetters;
 
     // This level's FIND word, and the words after it.
@@ -280,6 +542,22 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     if (request.suppressPermutations == 1 && lastWord && required != minLength) startLetter = 0;
 
     const Level level{owner, rest, &pool, lineSoFar, lineLength, restMarker, orderedLevel};
+    // A multi-word level that draws `*` from a pool of known size can take its candidates
+    // from lists (see above) wherever a dictionary's words are decoded and well ordered.
+    ListedLevel& listed = listedLevels[depthIndex];
+    if (searchCandidateLists && request.multiWord == 1 && std::strcmp(findWord, "*") == 0 &&
+        pool.total != 0 && pool.total != UnlimitedCount) {
+        listed.listed = true;
+        listed.pool = pool;
+        listed.letters = LettersHeld(pool);
+        int first = required > 1 ? required : 1;
+        if (first > MaxWordLength) first = MaxWordLength + 1;
+        listed.firstLength = first;
+        listed.firstLetter = (startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0;
+    }
+    if (candidateLists[depthIndex].size() <= static_cast<size_t>(dictCount))
+        candidateLists[depthIndex].resize(static_cast<size_t>(dictCount) + 1);
+
     bool stopped = false;
     int16_t result = 0;
     for (int i = 1; i <= dictCount && !stopped; ++i) {
@@ -287,8 +565,20 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         if (name == nullptr) continue;
         CompressedDictionaryReader reader(name, static_cast<int16_t>(readerBufferSize));
         if (abortFlag == 1) return 3;
-        result = DrawCandidates(level, reader, findWord, static_cast<int16_t>(required),
-                                startLetter, false, stopped);
+        const DecodedDictionary* table = nullptr;
+        if (listed.listed && reader.readsSharedBytes()) {
+            SharedDictionaryFile* shared = FindSharedDictionary(name);
+            if (shared != nullptr) table = DecodedWords(*shared);
+            if (table != nullptr && !table->wellOrdered) table = nullptr;
+        }
+        if (table != nullptr) {
+            const int code = reader.beginPattern(findWord, &pool, static_cast<int16_t>(required), startLetter);
+            result = code == CandidateFound ? DrawListed(level, depthIndex, i, *table, stopped)
+                                            : static_cast<int16_t>(code);
+        } else {
+            result = DrawCandidates(level, reader, findWord, static_cast<int16_t>(required),
+                                    startLetter, false, stopped);
+        }
         // A dictionary that could not be read to its end has abandoned the search (checked
         // here, before the next reader of a new search level could clear the flag).
         if (abortFlag == 1) return 3;

@@ -23,6 +23,11 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
                     const char* lineSoFar, int16_t restMarker, int16_t minLength,
                     int16_t startLetter);
 
+// Whether a multi-word level takes its candidates from lists filtered level by level instead
+// of walking every dictionary (the same records and counts either way; tests and benchmarks
+// switch it off to compare). On unless changed.
+extern bool searchCandidateLists;
+
 // A pool of the letters of `text`: a lower-case letter counts once per occurrence, an
 // upper-case one makes that letter (and the pool's total) unlimited. Other characters are
 // ignored.
