@@ -107,9 +107,12 @@ bool DecodeTerminalKey(int code, const std::string& name, bool alt, InputEvent& 
         event = e;
         return true;
     }
-    if (code >= KEY_F(1) && code <= KEY_F(48)) {
-        int n = code - KEY_F(1);  // 0-11 plain, 12-23 shift, 24-35 ctrl, 36-47 ctrl+shift
-        SetKey(e, static_cast<WPARAM>(VK_F1 + n % 12), 0, (n / 12) % 2 == 1, n >= 24);
+    if (code >= KEY_F(1) && code <= KEY_F(63)) {
+        // Twelve keys for each set of modifiers: plain, shift, ctrl, ctrl+shift, alt, and
+        // alt+shift (of which terminals name only the first three).
+        int n = code - KEY_F(1), set = n / 12;
+        SetKey(e, static_cast<WPARAM>(VK_F1 + n % 12), 0, set % 2 == 1, set == 2 || set == 3);
+        e.alt = alt || set >= 4;
         event = e;
         return true;
     }

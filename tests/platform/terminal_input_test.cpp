@@ -37,6 +37,11 @@ TEST(TerminalInput, KeysBecomeVirtualKeysWithTheirModifiers) {
         {22, "", false, 'V', 22, false, true, false},   // Ctrl+V
         {KEY_F(1), "", false, VK_F1, 0, false, false, false},
         {KEY_F(13), "", false, VK_F1, 0, true, false, false},
+        {KEY_F(28), "", false, VK_F4, 0, false, true, false},
+        {KEY_F(48), "", false, VK_F12, 0, true, true, false},
+        {KEY_F(52), "", false, VK_F4, 0, false, false, true},  // Alt+F4 closes the window
+        {KEY_F(61), "", false, VK_F1, 0, true, false, true},
+        {KEY_F(4), "", true, VK_F4, 0, false, false, true},    // Escape, then F4
         {KEY_DC, "", false, VK_DELETE, 0, false, false, false},
         {KEY_HOME, "", false, VK_HOME, 0, false, false, false},
         {KEY_FIND, "", false, VK_HOME, 0, false, false, false},
