@@ -512,3 +512,5 @@ void DosInjectFault(DosOp op, int nth, bool diskFull) {
 }
 
 void DosClearFaults() { faults.clear(); }
+
+int DosPendingFaults() { return static_cast<int>(faults.size()); }

@@ -58,3 +58,5 @@ std::vector<std::string> DosFindFiles(const char* pattern);
 enum class DosOp { Open, Read, Write, Close, Rename, Remove, MakeDirectory };
 void DosInjectFault(DosOp op, int nth, bool diskFull = false);
 void DosClearFaults();
+// How many injected faults have not failed an operation yet.
+int DosPendingFaults();

@@ -282,7 +282,13 @@ void CompletePause(HWND hwnd) {
     searchPaused = 1;
     // The pointer follows searchRunning, as it does when the mouse moves.
     SetPointer(false);
-    FinishResultsFile(hwnd);  // reports its own failure
+    if (!FinishResultsFile(hwnd)) {
+        // Records were lost or the file cannot be read back (FinishResultsFile has said so): a
+        // search resumed on it would end with a header that counts records the file lacks.
+        searchPaused = 0;
+        EndResultsWindow(hwnd, true);
+        return;
+    }
     ShowCounters(hwnd);
     FocusOnList(hwnd);
     if (matchCount != 0) {

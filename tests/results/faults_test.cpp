@@ -233,6 +233,25 @@ TEST_F(ResultsWindowFaultTest, RecordsLostToAFullDiskEndTheSearchWithMessage34) 
     headless::Clear();
 }
 
+TEST_F(ResultsWindowFaultTest, RecordsLostBeforeAPauseEndTheSearchAtThePause) {
+    // Resumed, the search would have ended with a header counting a record the file lacks.
+    DosInjectFault(DosOp::Write, 2, true);  // the first record after the provisional header
+    headless::Answer(IDOK);
+    headless::WaitUntil([] { return wordsChecked >= 200; }, "the first yield");
+    driver::Click([] { return GetDlgItem(resultsWindow, IDC_OUTPUT_PAUSE); });
+    headless::WaitUntil([] { return false; }, "the window closes by itself");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+    EXPECT_LT(wordsChecked, 26 * 26);  // the search went no further
+    EXPECT_EQ(searchRunning, 0);
+    EXPECT_EQ(searchPaused, 0);
+    EXPECT_EQ(resultsWindow, 0);
+    EXPECT_EQ(resultsFile, nullptr);
+    EXPECT_EQ(Left(), std::vector<std::string>{});
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    headless::Clear();
+}
+
 TEST_F(ResultsWindowFaultTest, AHeaderThatCannotBeRewrittenAtTheEndClosesTheWindow) {
     // Opens: 1 the dictionary's reader, 2 the user dictionary's test, ... so the fault is aimed
     // at the header's rewrite by failing every open from the first yield on.
