@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "../support/faults.h"
 #include "program_fixture.h"
 
 namespace {
 
-struct FaultKind {
-    DosOp op;
-    bool diskFull;
-    const char* name;
-};
-
-constexpr FaultKind Kinds[] = {
-    {DosOp::Open, false, "open"},         {DosOp::Read, false, "read"},
-    {DosOp::Write, false, "write"},       {DosOp::Write, true, "disk full"},
-    {DosOp::Close, false, "close"},       {DosOp::Rename, false, "rename"},
-    {DosOp::Remove, false, "remove"},     {DosOp::MakeDirectory, false, "make directory"},
-};
+using fault_test::AllFaultKinds;
+using fault_test::FaultKind;
 
 class SettingsFaultTest : public ProgramTest {
 protected:
@@ -39,7 +30,7 @@ protected:
 const std::string Written = "[FILES]\r\nPATH=.\\files\r\n";
 
 TEST_F(SettingsFaultTest, TheFirstStartWritesTheWholeFileOrSaysItCouldNot) {
-    for (const FaultKind& kind : Kinds) {
+    for (const FaultKind& kind : AllFaultKinds) {
         for (int nth = 1; nth <= 3; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             if (Exists("kestrum.ini")) {
@@ -66,7 +57,7 @@ TEST_F(SettingsFaultTest, TheFirstStartWritesTheWholeFileOrSaysItCouldNot) {
 
 TEST_F(SettingsFaultTest, ALaterStartKeepsTheFileAndMakesTheFolderOrSaysItCouldNot) {
     const std::string user = "[OTHER]\r\nKEY=kept\r\n[FILES]\r\nPATH=.\\mine\r\n";
-    for (const FaultKind& kind : Kinds) {
+    for (const FaultKind& kind : AllFaultKinds) {
         for (int nth = 1; nth <= 3; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             WriteFile("kestrum.ini", user);
@@ -102,7 +93,7 @@ TEST_F(SettingsFaultTest, ALaterStartKeepsTheFileAndMakesTheFolderOrSaysItCouldN
 TEST_F(SettingsFaultTest, ASaveThatFailsLeavesTheOldFileWhole) {
     const std::string user = "[OTHER]\r\nKEY=kept\r\n[FILES]\r\nPATH=.\\files\r\n";
     MakeDirectory("elsewhere");
-    for (const FaultKind& kind : Kinds) {
+    for (const FaultKind& kind : AllFaultKinds) {
         for (int nth = 1; nth <= 3; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             WriteFile("kestrum.ini", user);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "../support/faults.h"
 #include "engine/dictionary_compiler.h"
 #include "platform/headless_driver.h"
 #include "program_run.h"
@@ -27,14 +28,8 @@ void UntilWindow(const char* caption) {
 }
 
 TEST_F(SessionTest, ASearchPausedSavedViewedExportedAndAWordAddedLeavesNothingAlive) {
-    // Every two-letter word and the three-letter words from a to h: a search for "*" yields
-    // several times.
-    std::vector<std::string> words;
-    for (char a = 'a'; a <= 'z'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
-    for (char a = 'a'; a <= 'h'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b)
-            for (char c = 'a'; c <= 'z'; ++c) words.push_back(std::string{a, b, c});
+    // A search for "*" over these words yields several times.
+    std::vector<std::string> words = fault_test::LongWordList();
     SortDictionaryWords(words);
     ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
     WriteFile("kestrum.ini", "[FILES]\r\nPATH=.\\files\r\n");

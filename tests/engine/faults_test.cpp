@@ -7,6 +7,7 @@
 #include <string>
 
 #include "resources/program_resources.h"
+#include "../support/faults.h"
 #include "search_fixture.h"
 
 namespace {
@@ -19,18 +20,8 @@ protected:
     }
 };
 
-struct FaultKind {
-    DosOp op;
-    bool diskFull;
-    const char* name;
-};
-
-constexpr FaultKind Kinds[] = {
-    {DosOp::Open, false, "open"},         {DosOp::Read, false, "read"},
-    {DosOp::Write, false, "write"},       {DosOp::Write, true, "disk full"},
-    {DosOp::Close, false, "close"},       {DosOp::Rename, false, "rename"},
-    {DosOp::Remove, false, "remove"},     {DosOp::MakeDirectory, false, "make directory"},
-};
+using fault_test::AllFaultKinds;
+using fault_test::FaultKind;
 
 TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
     appInstance = 0x3C;
@@ -43,7 +34,7 @@ TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
     const WordList wantB = ReadDictionary("3C2.{}");
     ASSERT_EQ(WordList({"at", "eat", "sat", "seat"}), wantB);
 
-    for (const FaultKind& kind : Kinds) {
+    for (const FaultKind& kind : AllFaultKinds) {
         for (int nth = 1; nth <= 6; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             lastSubsetFrom[0] = '\0';

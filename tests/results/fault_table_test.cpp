@@ -129,26 +129,17 @@ struct Operation {
     std::set<std::string> kindsNotMet;
 };
 
-class FaultTableTest : public ResultsTest,
+class FaultTableTest : public ResultsWindowSetting,
                        public ::testing::WithParamInterface<std::tuple<const Operation*, FaultKind>> {
 protected:
     void SetUp() override {
-        ResultsTest::SetUp();
-        headless::SetFailureHandler([this](const std::string& what) { scriptFailures.push_back(what); });
-        mainWindow = MakeOwnerWindow();
-        ASSERT_NE(mainWindow, 0);
-        SetWindowText(mainWindow, MainWindowTitle);
-        ShowWindow(mainWindow, SW_SHOWNORMAL);
+        ResultsWindowSetting::SetUp();
         fs::create_directories(dir_ / "files");
         ResetSettings();
     }
     void TearDown() override {
-        DestroyWindow(mainWindow);
-        mainWindow = 0;
-        DrainMessages();
-        headless::SetFailureHandler(nullptr);
         ResetSettings();
-        ResultsTest::TearDown();
+        ResultsWindowSetting::TearDown();
     }
 
 public:
@@ -158,12 +149,8 @@ public:
     void Fresh() {
         headless::Clear();
         for (int i = 0; i < 6; ++i) headless::Answer(IDOK);
-        scriptFailures.clear();
-        resultsWindow = 0;
-        progressWindow = 0;
-        abortFlag = 0;
-        pauseState = 0;
-        viewMode = 0;
+        failures.clear();
+        ResetWindowState();
         searchRunning = 0;
         searchPaused = 0;
         subsetsBuilt = 0;
@@ -175,7 +162,7 @@ public:
     }
 
     fs::path dir() const { return dir_; }
-    std::vector<std::string> scriptFailures;
+    using ResultsWindowSetting::failures;
     // Bytes a run compares with: what a file held before, and what the work should write.
     std::string before, whole;
     std::vector<std::string> subsets;
@@ -259,7 +246,7 @@ bool RunSearch(FaultTableTest& t, SearchStep step, fault_test::Arming& arm) {
     FaultTableTest::DrainMessages();
 
     // Stopped cleanly, whatever happened.
-    EXPECT_EQ(t.scriptFailures, std::vector<std::string>{});
+    EXPECT_EQ(t.failures, std::vector<std::string>{});
     EXPECT_EQ(resultsWindow, 0);
     EXPECT_EQ(searchRunning, 0);
     EXPECT_EQ(resultsFile, nullptr);

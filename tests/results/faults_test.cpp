@@ -12,23 +12,14 @@
 #include "engine/words.h"
 #include "platform/headless_driver.h"
 #include "results/results_window.h"
+#include "../support/faults.h"
 #include "results_fixture.h"
 
 namespace results_test {
 namespace {
 
-struct FaultKind {
-    DosOp op;
-    bool diskFull;
-    const char* name;
-};
-
-constexpr FaultKind Kinds[] = {
-    {DosOp::Open, false, "open"},         {DosOp::Read, false, "read"},
-    {DosOp::Write, false, "write"},       {DosOp::Write, true, "disk full"},
-    {DosOp::Close, false, "close"},       {DosOp::Rename, false, "rename"},
-    {DosOp::Remove, false, "remove"},     {DosOp::MakeDirectory, false, "make directory"},
-};
+using fault_test::AllFaultKinds;
+using fault_test::FaultKind;
 
 const char* const Before[] = {"a cost ", "a cots "};
 const char* const After[] = {"a scot ", "as cot "};
@@ -72,7 +63,7 @@ protected:
 };
 
 TEST_F(ResultsFaultTest, ASearchWithAPauseEitherKeepsEveryRecordOrSaysItFailed) {
-    for (const FaultKind& kind : Kinds) {
+    for (const FaultKind& kind : AllFaultKinds) {
         for (int nth = 1; nth <= 8; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             CloseResultsFile();
@@ -106,7 +97,7 @@ TEST_F(ResultsFaultTest, AnExportEitherWritesTheWholeReportOrNothing) {
     const std::string whole = ReadAll(dir_ / "whole.asc");
     ASSERT_NE(whole.find("cat\r\ncot\r\ncut\r\n"), std::string::npos);
 
-    for (const FaultKind& kind : Kinds) {
+    for (const FaultKind& kind : AllFaultKinds) {
         for (int nth = 1; nth <= 4; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             headless::Clear();
@@ -162,39 +153,16 @@ TEST_F(ResultsFaultTest, ADeleteThatFailsKeepsTheFileAndTheList) {
 
 // The results window over a search whose file operations fail: the window says so, the search
 // ends, and the temporary file is gone once the window has closed.
-class ResultsWindowFaultTest : public ResultsFaultTest {
+class ResultsWindowFaultTest : public ResultsWindowSetting {
 protected:
     void SetUp() override {
-        ResultsFaultTest::SetUp();
-        headless::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
-        mainWindow = MakeOwnerWindow();
-        ASSERT_NE(mainWindow, 0);
-        SetWindowText(mainWindow, MainWindowTitle);
-        ShowWindow(mainWindow, SW_SHOWNORMAL);
-        resultsWindow = 0;
-        progressWindow = 0;
-        abortFlag = 0;
-        pauseState = 0;
-        viewMode = 0;
-        subsetsBuilt = 0;
-        readerBufferSize = OneWordReaderBufferSize;
+        ResultsWindowSetting::SetUp();
         // Every two-letter word: a search for "*" yields after 200 words and at its end.
-        std::vector<std::string> words;
-        for (char a = 'a'; a <= 'z'; ++a)
-            for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
+        std::vector<std::string> words = fault_test::TwoLetterWords();
         SortDictionaryWords(words);
         ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
         ASSERT_EQ(BuildCatalogue(), 1);
         SetRequest("*", "", false);
-    }
-    void TearDown() override {
-        DestroyWindow(mainWindow);
-        mainWindow = 0;
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        }
-        headless::SetFailureHandler(nullptr);
-        ResultsFaultTest::TearDown();
     }
     int Run() { return DialogBox(appInstance, "OUTPUT_DLG", mainWindow, OUTPUTDLGPROC); }
     // An action due at once: while a search runs virtual time stands still.
@@ -217,7 +185,6 @@ protected:
             if (entry.path().filename() != "words.vcb") names.push_back(entry.path().filename());
         return names;
     }
-    std::vector<std::string> failures;
 };
 
 TEST_F(ResultsWindowFaultTest, RecordsLostToAFullDiskEndTheSearchWithMessage34) {

@@ -10,10 +10,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "../support/faults.h"
+#include "app/main_window.h"
 #include "engine/search_state.h"
+#include "engine/subsets.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/kernel.h"
@@ -21,20 +25,15 @@
 #include "platform/windows.h"
 #include "results/export.h"
 #include "results/results_file.h"
+#include "results/results_window.h"
 #include "resources/program_resources.h"
 
 namespace results_test {
 
 inline const std::string Stars = std::string(60, '*');
 
-inline std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using fault_test::ReadAll;
+using fault_test::WriteAll;
 
 // Sets the request as the main window and validation would leave it.
 inline void SetRequest(const char* find, const char* from, bool multiWord, bool useAll = false,
@@ -120,6 +119,42 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
+};
+
+// The results window's surroundings: a shown main window to own it, the state of the window
+// and of the search as a start leaves it, and the script's failures collected (instead of
+// ending the test binary) for the test to check.
+class ResultsWindowSetting : public ResultsTest {
+protected:
+    void SetUp() override {
+        ResultsTest::SetUp();
+        headless::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
+        mainWindow = MakeOwnerWindow();
+        ASSERT_NE(mainWindow, 0);
+        SetWindowText(mainWindow, MainWindowTitle);
+        ShowWindow(mainWindow, SW_SHOWNORMAL);
+        ResetWindowState();
+    }
+    void TearDown() override {
+        DestroyWindow(mainWindow);
+        mainWindow = 0;
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+        }
+        headless::SetFailureHandler(nullptr);
+        ResultsTest::TearDown();
+    }
+    static void ResetWindowState() {
+        resultsWindow = 0;
+        progressWindow = 0;
+        abortFlag = 0;
+        pauseState = 0;
+        viewMode = 0;
+        subsetsBuilt = 0;
+        readerBufferSize = OneWordReaderBufferSize;
+    }
+
+    std::vector<std::string> failures;
 };
 
 }  // namespace results_test

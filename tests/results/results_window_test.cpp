@@ -63,44 +63,13 @@ driver::Target Button(int id) {
     return [id] { return GetDlgItem(resultsWindow, id); };
 }
 
-// Every two-letter word and the three-letter words from a to h: 6084 words, so that a search
-// for "*" yields several times (after 200 words, then every 2000).
-std::vector<std::string> LongList() {
-    std::vector<std::string> words;
-    for (char a = 'a'; a <= 'z'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
-    for (char a = 'a'; a <= 'h'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b)
-            for (char c = 'a'; c <= 'z'; ++c) words.push_back(std::string{a, b, c});
-    return words;
-}
+using fault_test::LongWordList;
 
-class ResultsWindowTest : public ResultsTest {
+class ResultsWindowTest : public ResultsWindowSetting {
 protected:
     void SetUp() override {
-        ResultsTest::SetUp();
-        headless::SetFailureHandler([this](const std::string& what) { failures.push_back(what); });
-        mainWindow = MakeOwnerWindow();
-        ASSERT_NE(mainWindow, 0);
-        SetWindowText(mainWindow, MainWindowTitle);
-        ShowWindow(mainWindow, SW_SHOWNORMAL);
-        resultsWindow = 0;
-        progressWindow = 0;
-        abortFlag = 0;
-        pauseState = 0;
-        viewMode = 0;
-        subsetsBuilt = 0;
-        readerBufferSize = OneWordReaderBufferSize;
+        ResultsWindowSetting::SetUp();
         temporary = SetResultsFileName("");
-    }
-    void TearDown() override {
-        DestroyWindow(mainWindow);
-        mainWindow = 0;
-        MSG msg;
-        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        }
-        headless::SetFailureHandler(nullptr);
-        ResultsTest::TearDown();
     }
 
     void Dictionary(std::vector<std::string> words) {
@@ -152,7 +121,6 @@ protected:
 
     std::string temporary;
     std::vector<std::string> dictionary;
-    std::vector<std::string> failures;
     size_t stepsLeft = 0;
 };
 
@@ -214,7 +182,7 @@ TEST_F(ResultsWindowTest, ASearchWithoutMatchesEndsWithNothingToSaveOrList) {
 
 // Pause, a pause during which time passes, Resume and the end: one search, one file.
 TEST_F(ResultsWindowTest, PauseShowsWhatWasFoundAndResumeGoesOnInTheSameFile) {
-    Dictionary(LongList());
+    Dictionary(LongWordList());
     SetRequest("*", "", false);
     SearchTime startBeforePause{};
     size_t sizeAtPause = 0;
@@ -264,7 +232,7 @@ TEST_F(ResultsWindowTest, PauseShowsWhatWasFoundAndResumeGoesOnInTheSameFile) {
 }
 
 TEST_F(ResultsWindowTest, ExitDuringASearchAsksAndNoLetsItGoOn) {
-    Dictionary(LongList());
+    Dictionary(LongWordList());
     SetRequest("*", "", false);
     headless::Answer(IDNO);
     headless::Answer(IDYES);
@@ -291,7 +259,7 @@ TEST_F(ResultsWindowTest, ExitDuringASearchAsksAndNoLetsItGoOn) {
 }
 
 TEST_F(ResultsWindowTest, ExitWhilePausedStopsTheSearchWithoutAQuestion) {
-    Dictionary(LongList());
+    Dictionary(LongWordList());
     SetRequest("*", "", false);
     Until([] { return wordsChecked >= 200; }, "the first yield");
     driver::Click(Button(IDC_OUTPUT_PAUSE));
@@ -308,7 +276,7 @@ TEST_F(ResultsWindowTest, ExitWhilePausedStopsTheSearchWithoutAQuestion) {
 // The program ends while a search runs (the main window is destroyed, and its results window
 // with it): the search stops and its temporary file goes too.
 TEST_F(ResultsWindowTest, EndingTheProgramDuringASearchLeavesNoTemporaryFile) {
-    Dictionary(LongList());
+    Dictionary(LongWordList());
     SetRequest("*", "", false);
     Until([] { return wordsChecked >= 200; }, "the first yield");
     During([] { DestroyWindow(mainWindow); }, "the main window goes");
@@ -343,7 +311,7 @@ TEST_F(ResultsWindowTest, ATemporaryFileThatCannotBeCreatedIsReportedAndTheWindo
 }
 
 TEST_F(ResultsWindowTest, MinimisingTakesTheMainWindowAlongWithTheCountInItsCaption) {
-    Dictionary(LongList());
+    Dictionary(LongWordList());
     SetRequest("*", "", false);
     std::string checkedBefore;
     Until([] { return wordsChecked >= 200; }, "the first yield");
@@ -374,7 +342,7 @@ TEST_F(ResultsWindowTest, MinimisingTakesTheMainWindowAlongWithTheCountInItsCapt
 // With the program's own main window: minimised together during a search, the main window
 // restored brings the results window back as the modal one through its timer 200.
 TEST_F(ResultsWindowTest, RestoringTheMainWindowMakesTheResultsWindowModalAgain) {
-    Dictionary(LongList());
+    Dictionary(LongWordList());
     DestroyWindow(mainWindow);
     const HWND main = CreateDialog(appInstance, "KESTWIN", 0, MAINDIALOG);
     ASSERT_NE(main, 0);

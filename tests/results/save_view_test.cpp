@@ -156,16 +156,8 @@ TEST_F(SaveViewTest, AFaultAtAnyStepOfASaveNeverHalfReplacesTheFile) {
         bytes = ReadAll(dir_ / resultsFileName);
         ASSERT_GT(bytes.size(), 20000u);  // several chunks of the copy
     }
-    struct Kind {
-        DosOp op;
-        bool diskFull;
-        const char* name;
-    };
-    const Kind kinds[] = {{DosOp::Open, false, "open"},   {DosOp::Read, false, "read"},
-                          {DosOp::Write, false, "write"}, {DosOp::Write, true, "disk full"},
-                          {DosOp::Close, false, "close"}, {DosOp::Rename, false, "rename"}};
     int failures = 0;
-    for (const Kind& kind : kinds) {
+    for (const fault_test::FaultKind& kind : fault_test::AllFaultKinds) {
         for (int nth = 1; nth <= 8; ++nth) {
             WriteAll(dir_ / "files" / "saved.kst", "the previous results");
             headless::Clear();

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "../support/faults.h"
 #include "app/filters.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
@@ -29,21 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The lines of a list as it is written: each word and CR LF.
-std::string Lines(std::initializer_list<const char*> words) {
-    std::string out;
-    for (const char* w : words) out += std::string(w) + "\r\n";
-    return out;
-}
+using fault_test::Lines;
+using fault_test::ReadAll;
+using fault_test::WriteAll;
 
 class NewWordTest : public ::testing::Test {
 protected:
@@ -304,17 +293,8 @@ TEST_F(NewWordTest, AFaultAtAnyStepLosesNoWord) {
     Dictionary("main.vcb", {"cat", "dog"});
     const std::string before = "at\r\nowl\r\nKept\r\nable\r\n";
     const std::string after = "at\r\nemu\r\nowl\r\nable\r\nKept\r\n";
-    struct Kind {
-        DosOp op;
-        bool diskFull;
-        const char* name;
-    };
-    const Kind kinds[] = {{DosOp::Open, false, "open"},   {DosOp::Read, false, "read"},
-                          {DosOp::Write, false, "write"}, {DosOp::Write, true, "write, disk full"},
-                          {DosOp::Close, false, "close"}, {DosOp::Rename, false, "rename"},
-                          {DosOp::Remove, false, "remove"}};
     int failures = 0;
-    for (const Kind& kind : kinds) {
+    for (const fault_test::FaultKind& kind : fault_test::AllFaultKinds) {
         for (int nth = 1; nth <= 60; ++nth) {
             std::error_code ignored;
             for (const char* name : {"kestrum.usr", "kestrum.bak", "Kest{}.tmp"})
