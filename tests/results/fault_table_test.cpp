@@ -129,6 +129,8 @@ struct Operation {
     std::set<std::string> kindsNotMet;
 };
 
+void PrintTo(const Operation* op, std::ostream* out) { *out << op->name; }
+
 class FaultTableTest : public ResultsWindowSetting,
                        public ::testing::WithParamInterface<std::tuple<const Operation*, FaultKind>> {
 protected:

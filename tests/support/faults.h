@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ inline constexpr FaultKind AllFaultKinds[] = {
     {DosOp::Close, false, "close"},       {DosOp::Rename, false, "rename"},
     {DosOp::Remove, false, "delete"},     {DosOp::MakeDirectory, false, "make directory"},
 };
+
+inline void PrintTo(const FaultKind& kind, std::ostream* out) { *out << kind.name; }
 
 // A name fit for a test's name: "disk full" -> "disk_full".
 inline std::string Identifier(const FaultKind& kind) {
