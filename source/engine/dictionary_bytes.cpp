@@ -248,6 +248,10 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
         if (t.entryWord[e] != next) ordered = false;
     }
     t.sectionFirst[IndexEntries] = count;
+    t.nonEmptyFrom[IndexEntries] = IndexEntries;
+    for (int e = IndexEntries; e-- > 0;) {
+        t.nonEmptyFrom[e] = t.sectionFirst[e + 1] > t.sectionFirst[e] ? static_cast<uint16_t>(e) : t.nonEmptyFrom[e + 1];
+    }
     t.wellOrdered = ordered;
     return table;
 }

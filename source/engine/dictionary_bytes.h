@@ -81,6 +81,9 @@ struct DecodedDictionary {
     // letters x up to y - 1 are sectionFirst[IndexEntry(L, x)] .. sectionFirst[IndexEntry(L, y)]
     // (y may be 26: the end of length L).
     uint32_t sectionFirst[IndexEntries + 1] = {};
+    // nonEmptyFrom[e]: the first entry at or after e whose section holds a word (IndexEntries
+    // when none does); nonEmptyFrom[IndexEntries] is IndexEntries.
+    uint16_t nonEmptyFrom[IndexEntries + 1] = {};
     // lettersOfLength[L - 1]: bit x set when some word of length L begins with letter x.
     uint32_t lettersOfLength[MaxWordLength] = {};
     // Per word: how often it holds each letter (a word can be spelled from a pool when no count

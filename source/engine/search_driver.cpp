@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -165,15 +165,41 @@ struct ListedLevel {
 struct CandidateList {
     const DecodedDictionary* table = nullptr;
     uint64_t level = 0;  // the number of the level it was made for
-    std::vector<uint32_t> words;  // word numbers of the table, in file order
+    // Word numbers of the table, in file order: `size` of them, room for `capacity`.
+    std::unique_ptr<uint32_t[]> words;
+    size_t size = 0;
+    size_t capacity = 0;
+    const uint32_t* begin() const { return words.get(); }
+    void reserve(size_t n) {
+        if (n <= capacity) return;
+        capacity = n > 2 * capacity ? n : 2 * capacity;
+        words.reset(new uint32_t[capacity]);
+        size = 0;
+    }
 };
 
 uint64_t levelsStarted = 0;
-// By depth (0 = the top level): the level in progress at that depth, and its lists, one per
-// dictionary of the catalogue. A deque keeps every depth's lists in place while deeper levels
-// are added.
-std::deque<ListedLevel> listedLevels;
-std::deque<std::vector<CandidateList>> candidateLists;
+
+// By depth (0 = the top level): the level in progress at that depth and its lists, one per
+// dictionary number. Each depth keeps its place while deeper ones are added.
+struct Depth {
+    ListedLevel level;
+    std::vector<CandidateList> lists;
+    // While the level hands out a candidate of list `hintList`: the list's words before
+    // position `hintFrom` all come before word `hintBound` (the first of the candidate's
+    // section), so a lower level whose words begin at or after it need not look at them.
+    int hintList = 0;
+    size_t hintFrom = 0;
+    uint32_t hintBound = 0;
+};
+std::vector<std::unique_ptr<Depth>> depths;
+
+Depth& DepthAt(size_t depth) {
+    while (depths.size() <= depth) depths.push_back(std::make_unique<Depth>());
+    Depth& d = *depths[depth];
+    if (d.lists.size() <= static_cast<size_t>(dictCount)) d.lists.resize(static_cast<size_t>(dictCount) + 1);
+    return d;
+}
 
 // The pool's counts as one 32-byte vector (a count above any word's is as good as any other).
 struct alignas(32) PoolCounts {
@@ -266,35 +292,62 @@ bool Within(const ListedLevel& child, const ListedLevel& parent) {
     return NoMoreLetters(child.pool, parent.pool);
 }
 
+// Where a level's words begin and end in a table: its walk's first section, and the first
+// word longer than its pool.
+uint32_t FirstWord(const ListedLevel& level, const DecodedDictionary& table) {
+    return table.sectionFirst[SectionOf(level.firstLength, level.firstLetter)];
+}
+uint32_t EndWord(const ListedLevel& level, const DecodedDictionary& table) {
+    return level.pool.total >= MaxWordLength ? static_cast<uint32_t>(table.size())
+                                             : table.firstOfLength[level.pool.total + 1];
+}
+
+// Keeps the words of `from` .. `to` (in order, up to the first at or after `end`) that the
+// level's pool can spell. Written without a branch per word: each word is stored, and the
+// list's end moves on past it only when it passes.
+void KeepSpellable(CandidateList& list, const uint32_t* from, const uint32_t* to, uint32_t end,
+                   const DecodedDictionary& table, const LetterPool& letterPool) {
+    list.reserve(static_cast<size_t>(to - from));
+    const PoolCounts pool = CountsOf(letterPool);
+    const LetterCounts* counts = table.counts.data();
+    uint32_t* out = list.words.get();
+    size_t n = 0;
+    for (const uint32_t* at = from; at != to && *at < end; ++at) {
+        out[n] = *at;
+        n += Spellable(counts[*at], pool) ? 1 : 0;
+    }
+    list.size = n;
+}
+
 // The list of the level at `depth` for dictionary `dictionary`, made now if it is not there:
 // filtered from the parent level's list when the parent's words include this level's, else
 // from the table.
 const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictionary& table) {
-    CandidateList& list = candidateLists[depth][static_cast<size_t>(dictionary)];
-    const ListedLevel& level = listedLevels[depth];
+    Depth& here = *depths[depth];
+    CandidateList& list = here.lists[static_cast<size_t>(dictionary)];
+    const ListedLevel& level = here.level;
     if (list.table == &table && list.level == level.number) return list;
 
     const CandidateList* source = nullptr;
-    if (depth > 0 && Within(level, listedLevels[depth - 1])) source = &ListFor(depth - 1, dictionary, table);
+    if (depth > 0 && Within(level, depths[depth - 1]->level)) source = &ListFor(depth - 1, dictionary, table);
 
     list.table = &table;
     list.level = level.number;
-    list.words.clear();
+    list.size = 0;
     if (level.firstLength > MaxWordLength) return list;
-    const uint32_t first = table.sectionFirst[SectionOf(level.firstLength, level.firstLetter)];
-    const uint32_t end = level.pool.total >= MaxWordLength ? static_cast<uint32_t>(table.size())
-                                                           : table.firstOfLength[level.pool.total + 1];
-    const PoolCounts pool = CountsOf(level.pool);
-    const LetterCounts* counts = table.counts.data();
+    const uint32_t first = FirstWord(level, table);
+    const uint32_t end = EndWord(level, table);
     if (source != nullptr) {
-        auto at = std::lower_bound(source->words.begin(), source->words.end(), first);
-        for (; at != source->words.end() && *at < end; ++at) {
-            if (Spellable(counts[*at], pool)) list.words.push_back(*at);
-        }
+        // The parent's words from the first at or after this level's first word.
+        const Depth& parent = *depths[depth - 1];
+        const bool hinted = parent.hintList == dictionary && first >= parent.hintBound;
+        const uint32_t* const last = source->begin() + source->size;
+        const uint32_t* begin = std::lower_bound(source->begin() + (hinted ? parent.hintFrom : 0), last, first);
+        KeepSpellable(list, begin, last, end, table, level.pool);
     } else {
-        for (uint32_t w = first; w < end; ++w) {
-            if (Spellable(counts[w], pool)) list.words.push_back(w);
-        }
+        std::vector<uint32_t> all(end > first ? end - first : 0);
+        for (uint32_t w = first; w < end; ++w) all[w - first] = w;
+        KeepSpellable(list, all.data(), all.data() + all.size(), end, table, level.pool);
     }
     return list;
 }
@@ -304,61 +357,77 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
 // reads in all.
 uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, uint32_t (&before)[IndexEntries]) {
     if (level.firstLength > MaxWordLength) return 0;
-    const uint32_t count = static_cast<uint32_t>(table.size());
     const LetterPool& pool = level.pool;
     const uint32_t letters = level.letters;
+    // The walk from section to section: a seek lands on the first word of the first section at
+    // or after the one sought that holds a word.
     uint64_t read = 0;
-    uint32_t at = table.sectionFirst[SectionOf(level.firstLength, level.firstLetter)];
-    while (at < count) {
-        const int length = table.length[at];
+    int section = table.nonEmptyFrom[SectionOf(level.firstLength, level.firstLetter)];
+    while (section < IndexEntries) {
+        const int length = section / 26 + 1;
+        const int letter = section % 26;
         ++read;
         if (length > pool.total) break;  // read, and the end
-        const int letter = table.text[at][0] - 'a';
-        const int section = SectionOf(length, letter);
         if ((letters >> letter) & 1u) {
             before[section] = static_cast<uint32_t>(read - 1);
-            const uint32_t next = table.sectionFirst[section + 1];
-            read += next - at - 1;
-            at = next;
+            read += table.sectionFirst[section + 1] - table.sectionFirst[section] - 1;
+            section = table.nonEmptyFrom[section + 1];
             continue;
         }
         // Read one word of the section, then on to the next letter the pool holds.
         const uint32_t later = letters & ~((2u << letter) - 1);
         if (later != 0) {
-            at = table.sectionFirst[SectionOf(length, std::countr_zero(later))];
+            section = table.nonEmptyFrom[SectionOf(length, std::countr_zero(later))];
         } else {
             if (length >= MaxWordLength) break;
-            at = table.sectionFirst[SectionOf(length + 1, 0)];
+            section = table.nonEmptyFrom[SectionOf(length + 1, 0)];
         }
     }
     return read;
 }
 
-// Counts `words` more words read, yielding wherever the reader would have. False when the
-// search is to stop.
+// Counts `words` more words read, yielding wherever the reader would have (at every multiple
+// of wordsPerYield). False when the search is to stop.
+uint64_t yieldAt = 0;        // the next multiple of yieldEvery after wordsChecked, as last seen
+uint32_t yieldEvery = 0;
 bool CountWordsRead(uint64_t words) {
-    uint32_t untilYield = WordsUntilYield();
+    const uint64_t checked = static_cast<uint64_t>(wordsChecked);
+    if (yieldEvery != wordsPerYield || checked >= yieldAt || yieldAt - checked > yieldEvery) {
+        yieldEvery = wordsPerYield;
+        yieldAt = checked + WordsUntilYield();
+    }
+    if (checked + words < yieldAt) {
+        wordsChecked = static_cast<int64_t>(checked + words);
+        return true;
+    }
+    uint32_t untilYield = static_cast<uint32_t>(yieldAt - checked);
     while (words >= untilYield) {
         wordsChecked += untilYield;
         words -= untilYield;
         if (SearchYield() == 1) return false;
         untilYield = WordsUntilYield();
     }
-    wordsChecked += words;
+    wordsChecked += static_cast<int64_t>(words);
+    yieldEvery = wordsPerYield;
+    yieldAt = static_cast<uint64_t>(wordsChecked) + untilYield - words;
     return true;
 }
 
-// Draws the candidates of a listed level from `table` as DrawCandidates would from a reader
-// over it (the reader has set up the pattern): the same candidates, counts, yields and codes.
-int16_t DrawListed(const Level& level, size_t depth, int dictionary, const DecodedDictionary& table,
-                   bool& stopped) {
-    const ListedLevel& listed = listedLevels[depth];
+// Draws the candidates of a listed level from `table` as a reader over it would (the pattern
+// set up): counts the words the walk reads before each candidate (yielding where the reader
+// would) and hands the candidate with its left-over pool to `take`, which answers 3 to stop.
+// Returns 3 when stopped, else CandidateNoMore, the reader's last code.
+template <typename Take>
+int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table, bool& stopped, Take&& take) {
+    Depth& here = *depths[depth];
+    const ListedLevel& listed = here.level;
     uint32_t before[IndexEntries];
     const uint64_t total = WalkSections(listed, table, before);
     const CandidateList& list = ListFor(depth, dictionary, table);
     const LetterPool& pool = listed.pool;
     uint64_t counted = 0;
-    for (size_t k = 0; k < list.words.size(); ++k) {
+    int lastSection = -1;
+    for (size_t k = 0; k < list.size; ++k) {
         const uint32_t w = list.words[k];
         const int length = table.length[w];
         const int section = SectionOf(length, table.text[w][0] - 'a');
@@ -368,8 +437,16 @@ int16_t DrawListed(const Level& level, size_t depth, int dictionary, const Decod
             return 3;
         }
         counted = upTo;
+        if (section != lastSection) {
+            lastSection = section;
+            here.hintFrom = k;
+            here.hintBound = table.sectionFirst[section];
+        }
+        here.hintList = dictionary;
         const LetterPool left = PoolLeft(pool, table.counts[w], length, table.vowelCount[w]);
-        if (HandleCandidate(level, table.text[w].data(), length, left, false) == 3) {
+        const int16_t taken = take(table.text[w].data(), length, left);
+        here.hintList = 0;
+        if (taken == 3) {
             stopped = true;
             return 3;
         }
@@ -379,6 +456,108 @@ int16_t DrawListed(const Level& level, size_t depth, int dictionary, const Decod
         return 3;
     }
     return CandidateNoMore;
+}
+
+// ---- Runs of `!` levels ----
+//
+// Below a level of the `!` run every level is one more `!` level, decided by its pool, its
+// shortest length and its start letter alone. Once every dictionary of the search is decoded
+// and well ordered and there is no user dictionary, such a level needs no reader: it does here
+// what SearchWords would do for it (the same squeeze, matches, dead ends, reader limit and
+// codes), with the line built in one buffer shared by the run.
+
+uint64_t chainSearch = 0;  // the top level's number when chainTables were found complete
+std::vector<const DecodedDictionary*> chainTables;  // by dictionary number; nullptr: no name
+
+uint64_t currentSearch = 0;  // the number of the top level of the search in progress
+
+bool ChainReady() {
+    if (chainSearch == currentSearch) return true;
+    if (userDictionaryExists) return false;
+    chainTables.assign(static_cast<size_t>(dictCount) + 1, nullptr);
+    for (int i = 1; i <= dictCount; ++i) {
+        const char* name = subsetsBuilt == 1 ? SubsetFileName(i) : CatalogueEntry(i);
+        if (name == nullptr) continue;
+        SharedDictionaryFile* shared = FindSharedDictionary(name);
+        if (shared == nullptr || !shared->loaded) return false;
+        const DecodedDictionary* table = DecodedWords(*shared);
+        if (table == nullptr || !table->wellOrdered) return false;
+        chainTables[static_cast<size_t>(i)] = table;
+    }
+    chainSearch = currentSearch;
+    return true;
+}
+
+// Where a listed level's walk starts: the shortest length (1..16) and the start letter.
+void SetStart(ListedLevel& listed, int required, int16_t startLetter) {
+    int first = required > 1 ? required : 1;
+    if (first > MaxWordLength) first = MaxWordLength + 1;
+    listed.firstLength = first;
+    listed.firstLetter = (startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0;
+}
+
+int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
+                   int16_t minLength, int16_t startLetter);
+
+// A candidate of a `!` level handed to the next `!` level of the run.
+int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* candidate, int length,
+                       const LetterPool& left) {
+    if (lineLength + static_cast<size_t>(length) + 2 > SearchLineSize) return 0;
+    std::memcpy(line + lineLength, candidate, static_cast<size_t>(length));
+    line[lineLength + static_cast<size_t>(length)] = ' ';
+    line[lineLength + static_cast<size_t>(length) + 1] = '\0';
+    const bool ordered = searchRequest.suppressPermutations == 1;
+    return ChainLevel(depth + 1, left, line, lineLength + static_cast<size_t>(length) + 1,
+                      static_cast<int16_t>(ordered ? length : 0),
+                      static_cast<int16_t>(ordered ? static_cast<unsigned char>(candidate[0]) : 0));
+}
+
+int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
+                   int16_t minLength, int16_t startLetter) {
+    const LetterPool& pool = letterPool;
+    if (minLength != 0) {
+        const int d = pool.total - minLength;
+        if (d > 0 && d < minLength) {
+            minLength = pool.total;
+            startLetter = 0;
+        }
+    }
+    if (pool.total == 0) {
+        if (lineLength == 0) return 0;
+        WriteMatch(line);
+        return 0;
+    }
+    if (searchRequest.fromLetters[0] != '\0' && pool.vowels == 0) return 1;
+
+    ListedLevel& listed = DepthAt(depth).level;
+    listed.number = ++levelsStarted;
+    listed.listed = true;
+    listed.pool = pool;
+    listed.letters = LettersHeld(pool);
+    SetStart(listed, minLength, startLetter);
+
+    bool stopped = false;
+    int16_t result = 0;
+    for (int i = 1; i <= dictCount && !stopped; ++i) {
+        const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+        if (table == nullptr) continue;
+        // The reader this level would open: beyond the limit it gets no file.
+        ++openReaders;
+        if (openReaders > MaxOpenReaders) {
+            --openReaders;
+            if (abortFlag == 1) return 3;
+            result = CandidateNoFile;
+            continue;
+        }
+        result = DrawListed(depth, i, *table, stopped,
+                            [&](const char* candidate, int length, const LetterPool& left) {
+                                return ChainCandidate(depth, line, lineLength, candidate, length, left);
+                            });
+        --openReaders;
+        if (abortFlag == 1) return 3;
+    }
+    if (stopped) return 3;
+    return result;
 }
 
 }  // namespace
@@ -474,10 +653,10 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     const SearchRequest& request = searchRequest;
     // This level's place among the listed levels: not listed until it says so below.
     const size_t depthIndex = static_cast<size_t>(searchDepth - 1);
-    while (listedLevels.size() <= depthIndex) listedLevels.emplace_back();
-    while (candidateLists.size() <= depthIndex) candidateLists.emplace_back();
-    listedLevels[depthIndex].number = ++levelsStarted;
-    listedLevels[depthIndex].listed = false;
+    ListedLevel& listed = DepthAt(depthIndex).level;
+    listed.number = ++levelsStarted;
+    if (depthIndex == 0) currentSearch = levelsStarted;
+    listed.listed = false;
     int useAll = request.useAllFromLetters;
 
     // This level's FIND word, and the words after it.
@@ -544,19 +723,13 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     const Level level{owner, rest, &pool, lineSoFar, lineLength, restMarker, orderedLevel};
     // A multi-word level that draws `*` from a pool of known size can take its candidates
     // from lists (see above) wherever a dictionary's words are decoded and well ordered.
-    ListedLevel& listed = listedLevels[depthIndex];
     if (searchCandidateLists && request.multiWord == 1 && std::strcmp(findWord, "*") == 0 &&
         pool.total != 0 && pool.total != UnlimitedCount) {
         listed.listed = true;
         listed.pool = pool;
         listed.letters = LettersHeld(pool);
-        int first = required > 1 ? required : 1;
-        if (first > MaxWordLength) first = MaxWordLength + 1;
-        listed.firstLength = first;
-        listed.firstLetter = (startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0;
+        SetStart(listed, required, startLetter);
     }
-    if (candidateLists[depthIndex].size() <= static_cast<size_t>(dictCount))
-        candidateLists[depthIndex].resize(static_cast<size_t>(dictCount) + 1);
 
     bool stopped = false;
     int16_t result = 0;
@@ -573,8 +746,22 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         }
         if (table != nullptr) {
             const int code = reader.beginPattern(findWord, &pool, static_cast<int16_t>(required), startLetter);
-            result = code == CandidateFound ? DrawListed(level, depthIndex, i, *table, stopped)
-                                            : static_cast<int16_t>(code);
+            if (code != CandidateFound) {
+                result = static_cast<int16_t>(code);
+            } else if (restMarker == 1 && ChainReady()) {
+                // The levels below are a run of `!` levels.
+                char line[SearchLineSize];
+                std::memcpy(line, lineSoFar, lineLength + 1);
+                result = DrawListed(depthIndex, i, *table, stopped,
+                                    [&](const char* candidate, int length, const LetterPool& left) {
+                                        return ChainCandidate(depthIndex, line, lineLength, candidate, length, left);
+                                    });
+            } else {
+                result = DrawListed(depthIndex, i, *table, stopped,
+                                    [&](const char* candidate, int length, const LetterPool& left) {
+                                        return HandleCandidate(level, candidate, length, left, false);
+                                    });
+            }
         } else {
             result = DrawCandidates(level, reader, findWord, static_cast<int16_t>(required),
                                     startLetter, false, stopped);
