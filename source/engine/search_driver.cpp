@@ -421,6 +421,7 @@ template <typename Take>
 int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table, bool& stopped, Take&& take) {
     Depth& here = *depths[depth];
     const ListedLevel& listed = here.level;
+    ++levelsFromLists;
     uint32_t before[IndexEntries];
     const uint64_t total = WalkSections(listed, table, before);
     const CandidateList& list = ListFor(depth, dictionary, table);
@@ -563,6 +564,7 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
 }  // namespace
 
 bool searchCandidateLists = true;
+int64_t levelsFromLists = 0;
 
 int IsVowel(char letter) { return IsVowelLetter(letter) ? 1 : 0; }
 

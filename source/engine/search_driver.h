@@ -27,6 +27,9 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
 // of walking every dictionary (the same records and counts either way; tests and benchmarks
 // switch it off to compare). On unless changed.
 extern bool searchCandidateLists;
+// Levels (one per dictionary each) that took their candidates from lists since the program
+// started, for tests and benchmarks.
+extern int64_t levelsFromLists;
 
 // A pool of the letters of `text`: a lower-case letter counts once per occurrence, an
 // upper-case one makes that letter (and the pool's total) unlimited. Other characters are

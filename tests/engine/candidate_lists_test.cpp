@@ -1,0 +1,273 @@
+// Candidate lists of multi-word searches: with them a search lists exactly what the readers'
+// walk lists - the same records in the same order, the same match count and the same words
+// read - and a dictionary whose words are not well ordered, a damaged one, and the user
+// dictionary are read the plain way.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/dictionary_format.h"
+#include "engine_harness.h"
+#include "search_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Everyday words over a few letters, many of them anagrams of each other.
+WordList Everyday() {
+    return {"a",     "i",     "o",     "y",     "at",    "it",    "to",    "so",    "is",    "on",
+            "no",    "in",    "an",    "as",    "ta",    "ion",   "sit",   "its",   "tis",   "tin",
+            "nit",   "son",   "not",   "ton",   "ant",   "tan",   "nat",   "sat",   "oat",   "tao",
+            "into",  "snit",  "tins",  "onto",  "iota",  "anti",  "stint", "tonsil", "saint", "satin",
+            "stain", "taint", "titan", "stoat", "toast", "oats",  "stoa",  "taos",  "snot",  "tons",
+            "nits",  "tints", "anoint", "nation", "notion", "sation", "oasis", "assist", "taints"};
+}
+
+// Random words of 2 to 11 letters over a dozen letters: many sections, many levels, and
+// enough words read for the search to yield.
+WordList Random(uint32_t seed, int n) {
+    WordList words;
+    const char* const letters = "aeiostnrlbyz";
+    uint32_t state = seed;
+    for (int k = 0; k < n; ++k) {
+        state = state * 1103515245u + 12345u;
+        const int length = 2 + static_cast<int>((state >> 16) % 10);
+        std::string w;
+        for (int i = 0; i < length; ++i) {
+            state = state * 1103515245u + 12345u;
+            w += letters[(state >> 16) % 12];
+        }
+        words.push_back(w);
+    }
+    return words;
+}
+
+struct Outcome {
+    Lines records;
+    int32_t matches = 0;
+    int64_t checked = 0;
+    int16_t code = 0;
+    int64_t listed = 0;  // levels that took lists
+};
+
+class CandidateListsTest : public SearchDirectory {
+protected:
+    void TearDown() override {
+        searchCandidateLists = true;
+        SearchDirectory::TearDown();
+    }
+
+    // The search of the request; with `subsets`, first the subset step of a multi-word search
+    // with FROM letters, as the search window and kestrum-cli take it (its words counted too).
+    Outcome Run(bool lists, int stopAtYield = 0, bool subsets = false) {
+        searchCandidateLists = lists;
+        wordsChecked = 0;
+        matchCount = 0;
+        abortFlag = 0;
+        if (stopAtYield > 0) progressWindow = stopper::Create(stopAtYield);
+        const int64_t before = levelsFromLists;
+        Outcome o;
+        if (subsets) {
+            BuildCatalogue();
+            readerBufferSize = MultiWordReaderBufferSize;
+            lastSubsetFrom[0] = '\0';
+            EXPECT_EQ(SubsetsReady, BuildSubsets(searchRequest.fromLetters));
+            subsetsBuilt = 1;
+        }
+        o.code = RunSearch();
+        if (subsets) {
+            DeleteSubsetFiles();
+            subsetsBuilt = 0;
+            readerBufferSize = OneWordReaderBufferSize;
+        }
+        o.listed = levelsFromLists - before;
+        o.records = Records();
+        o.matches = matchCount;
+        o.checked = wordsChecked;
+        if (progressWindow != 0) {
+            DestroyWindow(progressWindow);
+            progressWindow = 0;
+        }
+        return o;
+    }
+
+    // The search with lists and without: the same outcome. Answers the outcome with lists.
+    Outcome Same(const std::string& what, int stopAtYield = 0, bool subsets = false) {
+        SCOPED_TRACE(what);
+        const Outcome plain = Run(false, stopAtYield, subsets);
+        const Outcome listed = Run(true, stopAtYield, subsets);
+        EXPECT_EQ(0, plain.listed);
+        EXPECT_EQ(plain.records, listed.records);
+        EXPECT_EQ(plain.matches, listed.matches);
+        EXPECT_EQ(static_cast<int32_t>(listed.records.size()), listed.matches);
+        EXPECT_EQ(plain.checked, listed.checked);
+        EXPECT_EQ(plain.code, listed.code);
+        return listed;
+    }
+};
+
+struct Ask {
+    const char* find;
+    const char* from;
+    bool useAll;
+    bool suppress;
+};
+
+// The FIND and FROM fields of the cases below: the `!` run alone and after other words, with
+// and without the two options, a FROM with an unlimited letter, runs of one-letter words.
+const Ask Asks[] = {
+    {"!", "stationi", true, true},  {"!", "stationi", true, false}, {"!", "tonsilat", false, true},
+    {"* !", "saintoon", true, true}, {"??? !", "notiasto", true, true}, {"????? !", "stainnot", false, false},
+    {"* *", "taosnit", true, true},  {"!", "aStino", true, true},     {"!", "tinoat", true, true},
+    // Deeper than the readers that may be open at once.
+    {"!", "aaaaaaaaaaaaaaaaaoi", true, true}, {"!", "aaaaaaaaaaaaaoi", true, true},
+};
+
+TEST_F(CandidateListsTest, ListsGiveTheWalksRecordsAndCounts) {
+    struct Dictionaries {
+        const char* what;
+        std::vector<WordList> compressed;
+        WordList user;  // empty: no user dictionary
+    } setups[] = {
+        {"everyday words", {Everyday()}, {}},
+        {"random words", {Random(7, 1200)}, {}},
+        {"two dictionaries", {Everyday(), Random(11, 600)}, {}},
+        {"with a user dictionary", {Random(5, 800)}, {"ostia", "aint", "tso"}},
+    };
+    for (const Dictionaries& d : setups) {
+        for (const auto& e : std::filesystem::directory_iterator(directory)) std::filesystem::remove_all(e.path());
+        for (size_t k = 0; k < d.compressed.size(); ++k)
+            Dictionary(std::string(1, static_cast<char>('a' + k)) + ".vcb", d.compressed[k]);
+        if (!d.user.empty()) UserDictionary(d.user);
+        int64_t listed = 0;
+        bool found = false;
+        for (const Ask& r : Asks) {
+            Request(r.find, r.from, r.useAll, r.suppress);
+            const Outcome o = Same(std::string(d.what) + ": " + r.find + " from " + r.from);
+            listed += o.listed;
+            found = found || o.matches > 0;
+            // From subsets of the dictionaries for the FROM letters.
+            if (std::strpbrk(r.from, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") == nullptr)
+                listed += Same(std::string(d.what) + ", subsets: " + r.find + " from " + r.from, 0, true).listed;
+        }
+        EXPECT_TRUE(found) << d.what;
+        // Every set-up is decoded and well ordered: lists were taken.
+        EXPECT_GT(listed, 0) << d.what;
+    }
+}
+
+TEST_F(CandidateListsTest, AStopAtTheFirstYieldKeepsTheSameRecords) {
+    Dictionary("english.vcb", Random(3, 4000));
+    for (const Ask& r : {Asks[0], Asks[1], Asks[3]}) {
+        Request(r.find, r.from, r.useAll, r.suppress);
+        const Outcome o = Same(std::string("stopped: ") + r.find + " from " + r.from, 1);
+        EXPECT_EQ(3, o.code);
+        EXPECT_EQ(200, o.checked);  // the first yield comes after 200 words
+        EXPECT_GT(o.listed, 0);
+    }
+}
+
+// A dictionary that decodes soundly but whose index or order does not tell the walk from the
+// sections, or that is damaged, is read by the readers: the outcome is theirs, no list taken.
+TEST_F(CandidateListsTest, OddAndDamagedDictionariesAreReadThePlainWay) {
+    const WordList words = Everyday();
+    WriteDictionary("english.vcb", words);
+    const std::vector<uint8_t> sound = enginetest::ReadBytes("english.vcb");
+    const auto entry = [&](const std::vector<uint8_t>& bytes, int length, char letter) {
+        return GetLE32(bytes.data() + 4 * IndexEntry(length, letter - 'a'));
+    };
+
+    // An index entry that leads to the section before its own (a sound place to seek to).
+    std::vector<uint8_t> back = sound;
+    PutLE32(back.data() + 4 * IndexEntry(3, 't' - 'a'), entry(sound, 3, 's'));
+    PutLE32(back.data() + 4 * IndexEntry(2, 'o' - 'a'), entry(sound, 2, 'i'));
+
+    // Words of one length out of letter order: "to", then "at", then "it".
+    std::vector<uint8_t> unordered(IndexBytes);
+    const auto word = [&](const char* w) {
+        unordered.push_back(0);
+        for (const char* p = w; *p != '\0'; ++p) unordered.push_back(static_cast<uint8_t>(*p + 128));
+    };
+    const uint32_t a = static_cast<uint32_t>(unordered.size());
+    word("a");
+    word("i");
+    const uint32_t marker2 = static_cast<uint32_t>(unordered.size());
+    unordered.push_back(LengthMarker);
+    const uint32_t two = static_cast<uint32_t>(unordered.size());
+    word("to");
+    word("at");
+    word("it");
+    word("no");
+    unordered.push_back(LengthMarker);
+    const uint32_t three = static_cast<uint32_t>(unordered.size());
+    word("oat");
+    word("ant");
+    word("tin");
+    const uint32_t end = static_cast<uint32_t>(unordered.size());
+    for (int e = 0; e < IndexEntries; ++e) {
+        const int length = e / 26 + 1;
+        const uint32_t at = length == 1 ? (e == 0 ? a : marker2) : length == 2 ? two : length == 3 ? three : end;
+        PutLE32(unordered.data() + 4 * e, at);
+    }
+
+    // Cut off in the middle of the body.
+    std::vector<uint8_t> cut(sound.begin(), sound.begin() + static_cast<long>(IndexBytes + (sound.size() - IndexBytes) / 2));
+
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+    } files[] = {{"index entry leads back", back}, {"words out of order", unordered}, {"cut off", cut}};
+    for (const auto& f : files) {
+        enginetest::WriteBytes("english.vcb", f.bytes);
+        bool found = false;
+        for (const Ask& r : Asks) {
+            Request(r.find, r.from, r.useAll, r.suppress);
+            const Outcome o = Same(std::string(f.what) + ": " + r.find + " from " + r.from);
+            EXPECT_EQ(0, o.listed) << f.what;
+            found = found || o.matches > 0;
+        }
+        EXPECT_TRUE(found) << f.what;
+    }
+}
+
+#ifdef KESTRUM_CLI
+// kestrum-cli lists the records and counts of the plain search of the same request.
+TEST_F(CandidateListsTest, TheCommandLineToolListsWhatTheWalkLists) {
+    const WordList words = Random(17, 5000);
+    Dictionary("english.vcb", words);
+    for (const Ask& r : {Asks[0], Asks[2]}) {
+        SCOPED_TRACE(r.from);
+        Request(r.find, r.from, r.useAll, r.suppress);
+        const Outcome plain = Run(false, 0, true);
+        ASSERT_GT(plain.matches, 0);
+        std::filesystem::remove(resultsFileName);
+        const std::string command = std::string("'" KESTRUM_CLI "' search -C '") + directory + "'" +
+                                    (r.useAll ? " -u" : "") + (r.suppress ? " -p" : "") + " -f " + r.from +
+                                    " '" + r.find + "' > cli.out 2> cli.err";
+        ASSERT_EQ(0, std::system(command.c_str()));
+        const std::vector<uint8_t> out = enginetest::ReadBytes("cli.out");
+        const std::vector<uint8_t> err = enginetest::ReadBytes("cli.err");
+        Lines lines;
+        std::string line;
+        for (uint8_t c : out) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        }
+        EXPECT_EQ(plain.records, lines);
+        const std::string text(err.begin(), err.end());
+        EXPECT_NE(std::string::npos, text.find("Words Checked: " + std::to_string(plain.checked) + "\n")) << text;
+        EXPECT_NE(std::string::npos, text.find("Matches Found: " + std::to_string(plain.matches) + "\n")) << text;
+    }
+}
+#endif
+
+}  // namespace
