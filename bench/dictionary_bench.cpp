@@ -7,7 +7,8 @@
 // (/usr/share/dict/american-english, package wamerican; and american-english-large when
 // wamerican-large is installed) into a temporary directory once per run.
 // - DecodeWholeDictionary/*: the pattern "*" over the whole file, as a one-word search without
-//   FROM letters reads it; "words_per_second" is the figure to watch (target: 50 million).
+//   FROM letters reads it; "words_per_second" is the figure to watch (target: 100 million).
+//   large_plain: the same with the run decoder off, every word on the plain path.
 // - CopyDictionaryBytes/*: copying the same file's bytes in memory, the limit of a full scan;
 //   its "words_per_second" (the words those bytes hold, per second of copying) is the figure
 //   to set beside DecodeWholeDictionary's.
@@ -94,7 +95,7 @@ int64_t RunPattern(const std::string& path, const char* pattern, int64_t& found)
     return wordsChecked;
 }
 
-void DecodeWholeDictionary(benchmark::State& state, const BenchDictionary& (*which)()) {
+void DecodeWholeDictionary(benchmark::State& state, const BenchDictionary& (*which)(), bool runs) {
     const BenchDictionary& d = which();
     if (d.path.empty()) {
         state.SkipWithError(d.problem.c_str());
@@ -102,7 +103,9 @@ void DecodeWholeDictionary(benchmark::State& state, const BenchDictionary& (*whi
     }
     int64_t decoded = 0;
     int64_t found = 0;
+    CompressedDictionaryReader::UseRunDecoder(runs);
     for (auto _ : state) decoded += RunPattern(d.path, "*", found);
+    CompressedDictionaryReader::UseRunDecoder(true);
     if (found != d.words) {
         const std::string problem = "the reader handed out " + std::to_string(found) + " of " + std::to_string(d.words) + " words";
         state.SkipWithError(problem.c_str());
@@ -127,8 +130,9 @@ void PatternCQT(benchmark::State& state, const BenchDictionary& (*which)()) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(DecodeWholeDictionary, default, &Default)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DecodeWholeDictionary, large, &Large)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeWholeDictionary, default, &Default, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeWholeDictionary, large, &Large, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DecodeWholeDictionary, large_plain, &Large, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PatternCQT, default, &Default)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PatternCQT, large, &Large)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,12 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#include <immintrin.h>
+#define KESTRUM_RUN_DECODER 1
+#endif
+
 #include "platform/files.h"
 
 namespace {
@@ -42,10 +48,59 @@ struct CodeTable {
 
 constexpr CodeTable Codes;
 
+#if defined(KESTRUM_RUN_DECODER)
+
+// The tables of the run decoder (decodeRun).
+struct ShuffleTables {
+    // compact[m]: with the literals among 8 code bytes marked in the bits of m, the byte shuffle
+    // that takes the 16 letter slots of those bytes (two a byte, as Codes.pair holds them) to
+    // their letters side by side: slot 2i of every literal, slots 2i and 2i + 1 of any other
+    // byte; the remaining bytes cleared.
+    alignas(16) uint8_t compact[256][16];
+    // codesFor[m][r & 31]: how many of 8 code bytes make up exactly r letters (1 to 15) with the
+    // literals of m; 0 when they cannot: a digram would run past the r-th letter (damage), the
+    // 8 bytes make fewer letters, or r is not 1 to 15.
+    uint8_t codesFor[256][32];
+    // lettersOf[m]: the letters 8 code bytes with the literals of m make (16 less one a literal).
+    uint8_t lettersOf[256];
+    constexpr ShuffleTables() : compact(), codesFor(), lettersOf() {
+        for (int m = 0; m < 256; ++m) {
+            lettersOf[m] = static_cast<uint8_t>(16 - std::popcount(static_cast<unsigned>(m)));
+            int out = 0;
+            for (int i = 0; i < 8; ++i) {
+                compact[m][out++] = static_cast<uint8_t>(2 * i);
+                if ((m >> i & 1) == 0) compact[m][out++] = static_cast<uint8_t>(2 * i + 1);
+            }
+            while (out < 16) compact[m][out++] = 0x80;
+            for (int r = 1; r < 16; ++r) {
+                int letters = 0;
+                int used = 0;
+                while (used < 8 && letters < r) letters += (m >> used++ & 1) ? 1 : 2;
+                codesFor[m][r] = static_cast<uint8_t>(letters == r ? used : 0);
+            }
+        }
+    }
+};
+
+constexpr ShuffleTables Shuffles;
+
+// -1 until the first reader asks; then 1 when the processor has the byte shuffle (SSSE3).
+int runDecoder = -1;
+
+bool HaveByteShuffle() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+}
+
+#endif
+
 }  // namespace
 
 CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int16_t bufferSize)
     : DictionaryReader(DeferOpen{}) {
+#if defined(KESTRUM_RUN_DECODER)
+    if (runDecoder < 0) runDecoder = HaveByteShuffle() ? 1 : 0;
+#endif
     if (openReaders > MaxOpenReaders) return;
     shared = UseSharedDictionary(fileName);
     if (shared != nullptr && shared->loaded) {
@@ -88,6 +143,7 @@ CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int
 CompressedDictionaryReader::~CompressedDictionaryReader() = default;
 
 void CompressedDictionaryReader::loadIndex() {
+    settleRun();
     if (inMemory) {
         index = shared->index;
         indexComplete = shared->indexComplete;
@@ -122,6 +178,7 @@ int CompressedDictionaryReader::isValid() {
 }
 
 void CompressedDictionaryReader::endStream() {
+    settleRun();
     ended = true;
     cursor = limit;
 }
@@ -140,6 +197,8 @@ int CompressedDictionaryReader::endAtTruncation() {
 }
 
 void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
+    settleRun();
+    runWanted = 4;
     if (file == nullptr && !inMemory) return;
     // Only the 390 entries of the index exist; a section beyond them is past the end.
     if (lengthIndex < 0 || lengthIndex >= MaxWordLength) {
@@ -172,6 +231,7 @@ void CompressedDictionaryReader::seekSection(int16_t lengthIndex, char letter) {
 }
 
 int CompressedDictionaryReader::refill() {
+    settleRun();
     if (ended || file == nullptr) return -1;
     bufferOffset += static_cast<long>(limit - buffer);
     const size_t got = DosRead(file, ownBuffer.get(), capacity);
@@ -187,11 +247,183 @@ int CompressedDictionaryReader::refill() {
     return *cursor++;
 }
 
+bool CompressedDictionaryReader::UseRunDecoder(bool on) {
+#if defined(KESTRUM_RUN_DECODER)
+    runDecoder = on && HaveByteShuffle() ? 1 : 0;
+    return runDecoder == 1;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
 int CompressedDictionaryReader::readNextWord() {
+    if (runNext < runCount && currentLength == runLength) {
+        std::memcpy(word, runLetters[runNext++], sizeof runLetters[0]);  // word[16] stays '\0'
+        return 1;
+    }
+    settleRun();
+#if defined(KESTRUM_RUN_DECODER)
+    if (runDecoder == 1) return decodeRun();
+#endif
+    return readNextWordInBuffer();
+}
+
+void CompressedDictionaryReader::settleRun() {
+    if (runCount == 0) return;
+    const int last = runNext - 1;
+    cursor = runEnd[last];
+    sharedPrefix = runPrefix[last];
+    previousLength = static_cast<uint8_t>(runLength);
+    runNext = runCount = 0;
+}
+
+#if defined(KESTRUM_RUN_DECODER)
+// Decodes a run of words of the current length from the buffer and hands out the first.
+//
+// The bytes are taken 64 at a time. One pass of byte compares over them marks the prefix
+// bytes, the letter codes and the literals in three bit masks, and writes out the letters the
+// 64 bytes stand for, one after the other (`stream`), with the place in it where the letters
+// of each byte begin (`offsets`). Each word is then found from the bits at its place: its
+// length less its prefix says how many letters its codes make, and a table says how many of
+// the code bytes after it make exactly that many. Only the stream position and the prefix run
+// from word to word; no branch depends on the letters. The word's letters are one load from
+// the stream, placed behind the letters it shares with the word before and cut at its length.
+//
+// The run takes only sound words that lie whole in the 64 bytes, with at most 8 code bytes: it
+// stops before a length marker, a prefix that leaves no letter or shares more than the word
+// before had, a byte that is not a letter code, a digram past the word's end, or a longer
+// word. Such a word, and every word when the run has none, goes to the plain path, which
+// decodes it (or ends the file at the damage) from exactly where the run left the stream.
+[[gnu::target("ssse3")]] int CompressedDictionaryReader::decodeRun() {
     const int length = currentLength;
-    // The common case: a word of the current length with all its bytes in the buffer. It is
-    // decoded without a bound check per byte and without a branch on the prefix byte; stream
-    // position and letters live in locals, since stores into `word` could alias the members.
+    if (cursor == nullptr || length < 1 || length > MaxWordLength || limit - cursor < 64)
+        return readNextWordInBuffer();
+    const int wanted = runWanted;
+    const uint8_t* at = cursor;
+    int prefix = sharedPrefix;
+    int before = previousLength;
+    __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
+    const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i end = _mm_set1_epi8(static_cast<char>(length));
+    const __m128i blankAtEnd = _mm_and_si128(_mm_cmpeq_epi8(place, end), _mm_set1_epi8(' '));
+    const __m128i beforeEnd = _mm_cmpgt_epi8(end, place);
+    const __m128i firstOf = _mm_setr_epi8('a', 'e', 'i', 'l', 'n', 'o', 'r', 't', 's', 'c', 'a', 'a', 'a', 'a', 'a', 'a');
+    const __m128i times21 = _mm_setr_epi8(0, 21, 42, 63, 84, 105, 126, static_cast<char>(147), static_cast<char>(168),
+                                          static_cast<char>(189), 0, 0, 0, 0, 0, 0);
+    const __m128i secondOf = _mm_setr_epi8('a', 'e', 'i', 'l', 'n', 'o', 'r', 't', 's', 'c', 'b', 'd', 'f', 'g', 'h', 'k');
+    const __m128i secondOfHigh = _mm_setr_epi8('m', 'p', 'u', 'v', 'y', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a');
+    // The letters of the 64 bytes from stream[16] on (at most 128), with room for a word's load
+    // before and after them; bytes of neither are never part of a word.
+    alignas(16) uint8_t stream[16 + 128 + 16];
+    alignas(16) uint8_t offsets[64];
+    _mm_store_si128(reinterpret_cast<__m128i*>(stream), _mm_setzero_si128());
+    int n = 0;
+    for (;;) {
+        // Bit k of each mask: byte at[k] is a prefix byte, a letter code, a literal.
+        uint64_t prefixes = 0, codes = 0, literals = 0;
+        int written = 0;  // letters in the stream so far
+        for (int part = 0; part < 4; ++part) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+            const auto atLeast = [&](int value) {
+                return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(value))), v);
+            };
+            const auto atMost = [&](int value) {
+                return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(value))), v);
+            };
+            const __m128i belowMarker = atMost(LastLiteralCode);
+            const __m128i isLiteral = _mm_and_si128(belowMarker, atLeast(FirstLiteralCode));
+            const int shift = 16 * part;
+            const unsigned literalBits = static_cast<uint16_t>(_mm_movemask_epi8(isLiteral));
+            prefixes |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(atMost(MaxPrefixByte)))} << shift;
+            codes |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_and_si128(belowMarker, atLeast(FirstDigramCode))))} << shift;
+            literals |= uint64_t{literalBits} << shift;
+            // A digram d = byte - 15 stands for DigramFirst[d / 21] and DigramSecond[d % 21]:
+            // d / 21 is (d * 3121) >> 16 for every d below 256, d % 21 then d - 21 * (d / 21).
+            const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8(FirstDigramCode));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i by21 = _mm_set1_epi16(3121);
+            const __m128i q = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(d, zero), by21),
+                                               _mm_mulhi_epu16(_mm_unpackhi_epi8(d, zero), by21));
+            const __m128i r = _mm_sub_epi8(d, _mm_shuffle_epi8(times21, q));
+            const __m128i high = _mm_cmpgt_epi8(r, _mm_set1_epi8(15));
+            const __m128i second = _mm_or_si128(_mm_andnot_si128(high, _mm_shuffle_epi8(secondOf, r)),
+                                                _mm_and_si128(high, _mm_shuffle_epi8(secondOfHigh, _mm_sub_epi8(r, _mm_set1_epi8(16)))));
+            // A literal is its letter plus 128.
+            const __m128i first = _mm_or_si128(_mm_andnot_si128(isLiteral, _mm_shuffle_epi8(firstOf, q)),
+                                               _mm_and_si128(isLiteral, _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(128)))));
+            // Where the letters of each byte begin: the letters of the bytes before it (a literal
+            // makes one, any other byte two, as in `compact`).
+            __m128i count = _mm_sub_epi8(_mm_set1_epi8(2), _mm_and_si128(isLiteral, _mm_set1_epi8(1)));
+            count = _mm_add_epi8(count, _mm_slli_si128(count, 1));
+            count = _mm_add_epi8(count, _mm_slli_si128(count, 2));
+            count = _mm_add_epi8(count, _mm_slli_si128(count, 4));
+            count = _mm_add_epi8(count, _mm_slli_si128(count, 8));
+            const __m128i startsAt = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(written)), _mm_slli_si128(count, 1));
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 16 * part), startsAt);
+            const unsigned low8 = literalBits & 0xFF;
+            const unsigned high8 = literalBits >> 8;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 16 + written),
+                             _mm_shuffle_epi8(_mm_unpacklo_epi8(first, second),
+                                              _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.compact[low8]))));
+            written += Shuffles.lettersOf[low8];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 16 + written),
+                             _mm_shuffle_epi8(_mm_unpackhi_epi8(first, second),
+                                              _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.compact[high8]))));
+            written += Shuffles.lettersOf[high8];
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 16 + written), _mm_setzero_si128());
+        // Words whose prefix byte and up to 8 code bytes lie in the 64.
+        int o = 0;
+        bool stop = false;
+        while (o <= 64 - 9) {
+            const int first = at[o];
+            const int isPrefix = static_cast<int>(prefixes >> o & 1);
+            const int position0 = isPrefix ? first : prefix;
+            const int c = o + isPrefix;
+            const unsigned lits = static_cast<unsigned>(literals >> c) & 0xFF;
+            const int used = Shuffles.codesFor[lits][(length - position0) & 31];
+            const uint64_t needed = (uint64_t{1} << used) - 1;
+            // A marker or any other byte that is not a letter code fails the test of `codes`.
+            if ((used == 0) | ((codes >> c & needed) != needed) | ((isPrefix != 0) & (first > before))) {
+                stop = true;
+                break;
+            }
+            // The new letters from place position0 on, behind the shared ones.
+            const __m128i fresh =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + 16 + offsets[c] - position0));
+            const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(position0)), place);
+            letters = _mm_or_si128(
+                _mm_and_si128(_mm_or_si128(_mm_and_si128(kept, letters), _mm_andnot_si128(kept, fresh)), beforeEnd),
+                blankAtEnd);
+            _mm_store_si128(reinterpret_cast<__m128i*>(runLetters[n]), letters);
+            runEnd[n] = at + c + used;
+            runPrefix[n] = static_cast<uint8_t>(position0);
+            prefix = position0;
+            before = length;
+            o = c + used;
+            if (++n == wanted) {
+                stop = true;
+                break;
+            }
+        }
+        at += o;
+        if (stop || limit - at < 64) break;
+    }
+    if (n == 0) return readNextWordInBuffer();
+    runCount = static_cast<uint8_t>(n);
+    runNext = 0;
+    runLength = static_cast<int8_t>(length);
+    if (runWanted < RunWords) runWanted = static_cast<uint8_t>(runWanted * 2);
+    return readNextWord();
+}
+#endif
+
+int CompressedDictionaryReader::readNextWordInBuffer() {
+    const int length = currentLength;
+    // A word of the current length with all its bytes in the buffer. It is decoded without a
+    // bound check per byte and without a branch on the prefix byte; stream position and
+    // letters live in locals, since stores into `word` could alias the members.
     if (cursor != nullptr && limit - cursor >= MaxWordBytes && length >= 1 && length <= MaxWordLength &&
         *cursor != LengthMarker) {
         const uint8_t* at = cursor;
@@ -286,6 +518,7 @@ int CompressedDictionaryReader::takeFromPool() {
             }
             // In a sound file that section lies after this word. An index that points back
             // would hand out the same words again and again: the file ends at the damage.
+            settleRun();
             const long here = bufferOffset + static_cast<long>(cursor - buffer);
             if (static_cast<long>(index[(currentLength - 1) * 26 + y]) < here) {
                 endAtDamage();
@@ -304,6 +537,7 @@ int CompressedDictionaryReader::takeFromPool() {
 // Puts the reader where it stands after decoding word `number` of the table: the same letters,
 // lengths, prefix count and position as the decoder leaves.
 void CompressedDictionaryReader::settleAt(uint32_t number) {
+    settleRun();
     std::memcpy(word, table->text[number].data(), sizeof word);
     currentLength = static_cast<int8_t>(table->length[number]);
     previousLength = table->length[number];
@@ -342,6 +576,7 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
     }
     const uint32_t tooLong = scanTooLong;
 
+    settleRun();
     uint32_t untilYield = WordsUntilYield();
     const uint32_t here = static_cast<uint32_t>(cursor - buffer);
     uint32_t i = here == knownOffset ? knownWord : t.wordAt(here);

@@ -1,7 +1,8 @@
 // CompressedDictionaryReader: the DictionaryReader over a compressed dictionary or subset file
 // (format in dictionary_format.h). It jumps through the index to the (length, first letter)
-// sections a pattern and a letter pool can use and decodes the words byte by byte from its own
-// buffer of the size the caller gives.
+// sections a pattern and a letter pool can use and decodes the words from its own buffer of the
+// size the caller gives: where the processor has byte shuffles, a run of words at a time (see
+// decodeRun), else, and for every word a run does not take, byte by byte.
 //
 // A body that breaks the format - truncated anywhere, a byte that never occurs, a marker past
 // length 15, a prefix not below the word's length or beyond the previous word, codes that
@@ -39,12 +40,22 @@ public:
     // True when the reader decodes from shared bytes rather than its own stream.
     bool readsSharedBytes() const { return inMemory; }
 
+    // Off: every reader decodes word by word on the plain path (for tests and benchmarks that
+    // compare the two; what the readers hand out is the same either way). Answers whether the
+    // run decoder is now on (never where the processor lacks it).
+    static bool UseRunDecoder(bool on);
+
 private:
     int nextByte() {
         if (cursor != limit) return *cursor++;
         return refill();
     }
     int refill();
+    int decodeRun();
+    // Leaves the stream, prefix count and previous length where the last word handed out of
+    // the run left them, and ends the run.
+    void settleRun();
+    int readNextWordInBuffer();
     int readNextWordSlowly();
     int endAtDamage();
     int endAtTruncation();
@@ -82,4 +93,20 @@ private:
     bool ended = true;     // nothing more is read until the next seekSection
     bool damaged = false;
     uint8_t previousLength = 0;  // letters of the word decoded before the current one
+
+    // The run: words of the current length decoded ahead in one go, handed out one per
+    // readNextWord. Word i of the run is `runLetters[i]` (the first 16 bytes of `word`:
+    // letters, blank, zeros), shares `runPrefix[i]` letters with the word before, and leaves
+    // the stream at `runEnd[i]`. While a run lasts, `cursor`, `sharedPrefix` and
+    // `previousLength` are those of the word before it: settleRun brings them up to the last
+    // word handed out, before anything else reads or moves the stream. After a seek the next
+    // run is short (a pattern may need only a few words of a section) and doubles each time.
+    static constexpr int RunWords = 32;
+    alignas(16) char runLetters[RunWords][16];
+    const uint8_t* runEnd[RunWords];
+    uint8_t runPrefix[RunWords];
+    uint8_t runNext = 0;
+    uint8_t runCount = 0;
+    uint8_t runWanted = 4;
+    int8_t runLength = 0;
 };

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "engine/compressed_dictionary_reader.h"
@@ -435,13 +437,27 @@ TEST(DamagedDictionary, BrokenBodiesEndTheFile) {
         {"digram overshooting the last letter", {254, 254, 0, 15, 16}, {}},
         {"prefix byte inside a word", {254, 0, 225, 0}, {}},
         {"marker inside a word", {254, 0, 225, 254, 225}, {}},
+        // After a word of 9 literals, one of 7 literals whose eighth byte, which a digram would
+        // be, is not a code at all.
+        {"marker as the eighth code of a word",
+         {254, 254, 254, 254, 254, 254, 254, 254, 0, 225, 225, 225, 225, 225, 225, 225, 225, 225,
+          0, 225, 225, 225, 225, 225, 225, 225, 254},
+         {"aaaaaaaaa"}},
+        {"byte 251 as the eighth code of a word",
+         {254, 254, 254, 254, 254, 254, 254, 254, 0, 225, 225, 225, 225, 225, 225, 225, 225, 225,
+          0, 225, 225, 225, 225, 225, 225, 225, 251},
+         {"aaaaaaaaa"}},
+        {"prefix byte as the eighth code of a word",
+         {254, 254, 254, 254, 254, 254, 254, 254, 0, 225, 225, 225, 225, 225, 225, 225, 225, 225,
+          0, 225, 225, 225, 225, 225, 225, 225, 3},
+         {"aaaaaaaaa"}},
     };
     TempDir dir;
     const std::string path = dir.file("broken.vcb");
     for (const Case& c : cases) {
         // Each body alone, where the reader is near the end of its buffer, and followed by
         // more bytes, where it decodes whole words from the buffer at once.
-        for (size_t tail : {0, 64}) {
+        for (size_t tail : {0, 64, 200}) {
             std::vector<uint8_t> bytes = ValidIndexFor(IndexBytes + c.body.size() + tail);
             bytes.insert(bytes.end(), c.body.begin(), c.body.end());
             bytes.insert(bytes.end(), tail, 225);
@@ -509,4 +525,125 @@ TEST(DamagedDictionary, PrefixBeyondThePreviousWordAfterASeek) {
     const ReaderRun run = Collect(reader, "*", nullptr, 5);
     EXPECT_TRUE(run.words.empty());
     EXPECT_TRUE(reader.bodyDamaged());
+}
+
+// ---- The run decoder against the plain path ----
+
+namespace {
+
+// What one reader hands out for a few patterns in turn, with the state it ends in.
+struct Trace {
+    std::vector<ReaderRun> runs;
+    bool damaged = false;
+    bool operator==(const Trace& other) const {
+        if (runs.size() != other.runs.size() || damaged != other.damaged) return false;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const ReaderRun& a = runs[i];
+            const ReaderRun& b = other.runs[i];
+            if (a.words != b.words || a.lengths != b.lengths || a.code != b.code || a.checked != b.checked)
+                return false;
+        }
+        return true;
+    }
+};
+
+struct Draw {
+    const char* pattern;
+    const char* pool;
+    int16_t minLength;
+};
+
+Trace TraceOf(const std::string& path, int16_t bufferSize, const std::vector<Draw>& draws, bool runs) {
+    CompressedDictionaryReader::UseRunDecoder(runs);
+    ResetSearchState();
+    Trace trace;
+    {
+        CompressedDictionaryReader reader(path.c_str(), bufferSize);
+        for (const Draw& d : draws) {
+            const LetterPool pool = PoolOf(d.pool);
+            trace.runs.push_back(Collect(reader, d.pattern, &pool, d.minLength, 0));
+        }
+        trace.damaged = reader.bodyDamaged();
+    }
+    CompressedDictionaryReader::UseRunDecoder(true);
+    return trace;
+}
+
+std::string Describe(const Trace& t) {
+    std::string s;
+    for (const ReaderRun& r : t.runs) {
+        s += "[" + std::to_string(r.words.size()) + " words, code " + std::to_string(r.code) + ", checked " +
+             std::to_string(r.checked) + (r.words.empty() ? "" : ", last " + r.words.back()) + "] ";
+    }
+    return s + (t.damaged ? "damaged" : "sound");
+}
+
+// Words of every length with long shared prefixes, runs of letters that make no digram (so
+// that a word takes up to 15 code bytes) and runs that are all digrams.
+std::vector<std::string> MixedWords(std::mt19937& random, size_t count) {
+    const char* alphabets[] = {"abcdefghijklmnopqrstuvwxyz", "bdfghjkmpquvwxyz", "aeilnortsc", "etaoinshr"};
+    std::vector<std::string> words;
+    std::string last = "a";
+    while (words.size() < count) {
+        const size_t length = 1 + random() % MaxWordLength;
+        const char* letters = alphabets[random() % 4];
+        const size_t n = std::strlen(letters);
+        std::string w = last.substr(0, std::min(last.size(), static_cast<size_t>(random() % (length + 1))));
+        w.resize(std::min(w.size(), length));
+        while (w.size() < length) w += letters[random() % n];
+        words.push_back(w);
+        last = w;
+    }
+    return words;
+}
+
+const std::vector<Draw> Draws = {
+    {"*", "", 0}, {"s*", "", 0}, {"?a?e?", "", 0}, {"*", "etaoinsrlc", 0}, {"*", "", 9}, {"b*", "ABDEGU", 3},
+};
+
+}  // namespace
+
+TEST(RunDecoder, HandsOutWhatThePlainPathDoes) {
+    if (!CompressedDictionaryReader::UseRunDecoder(true)) GTEST_SKIP() << "this processor has no run decoder";
+    std::mt19937 random(99);
+    TempDir dir;
+    const std::string path = dir.file("mixed.vcb");
+    CompileDictionary(path, MixedWords(random, 6000));
+    for (int16_t buffer : {int16_t{5120}, int16_t{2048}, int16_t{256}}) {
+        const Trace plain = TraceOf(path, buffer, Draws, false);
+        const Trace runs = TraceOf(path, buffer, Draws, true);
+        ASSERT_GT(plain.runs[0].words.size(), 5000u);
+        EXPECT_FALSE(plain.damaged);
+        EXPECT_TRUE(runs == plain) << "buffer " << buffer << "\nruns:  " << Describe(runs) << "\nplain: " << Describe(plain);
+    }
+}
+
+TEST(RunDecoder, EndsADamagedFileWhereThePlainPathDoes) {
+    // A sound file with a few bytes changed or cut short: the run must stop before the damage
+    // and let the plain path end the file there, with the same words, counts and flag.
+    if (!CompressedDictionaryReader::UseRunDecoder(true)) GTEST_SKIP() << "this processor has no run decoder";
+    std::mt19937 random(7);
+    TempDir dir;
+    const std::string sound = dir.file("sound.vcb");
+    CompileDictionary(sound, MixedWords(random, 1500));
+    const std::vector<uint8_t> bytes = ReadBytes(sound);
+    const std::string path = dir.file("damaged.vcb");
+    const uint8_t kinds[] = {LengthMarker, 251, 255, 0, 14, 15, 224, 225, 250};
+    int damagedFiles = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> damaged = bytes;
+        const int changes = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < changes; ++k) {
+            const size_t at = IndexBytes + random() % (damaged.size() - IndexBytes);
+            damaged[at] = round % 2 == 0 ? kinds[random() % 9] : static_cast<uint8_t>(random());
+        }
+        if (round % 5 == 0) damaged.resize(IndexBytes + random() % (damaged.size() - IndexBytes));
+        WriteBytes(path, damaged);
+        const int16_t buffer = round % 3 == 0 ? 256 : 5120;
+        const Trace plain = TraceOf(path, buffer, Draws, false);
+        const Trace runs = TraceOf(path, buffer, Draws, true);
+        if (plain.damaged) ++damagedFiles;
+        ASSERT_TRUE(runs == plain) << "round " << round << "\nruns:  " << Describe(runs) << "\nplain: " << Describe(plain);
+    }
+    EXPECT_GT(damagedFiles, 100);
 }
