@@ -247,24 +247,35 @@ int SaveResults(const char* destination) {
     return 1;
 }
 
-// Lists the records of the finished results file, without their trailing blanks.
+// Lists the records of the finished results file, without their trailing blanks. The records
+// are read many at a time and their lines gathered into one buffer for standard output.
 int ListRecords() {
     DosFile* file = DosOpen(resultsFileName, "rb");
     if (file == nullptr) {
         ShowMessage(0, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
         return 0;
     }
-    static char output[1 << 16];
-    std::setvbuf(stdout, output, _IOFBF, sizeof output);
     const size_t width = static_cast<size_t>(resultsLineWidth);
-    char record[RecordBufferSize + 1];
-    bool ok = DosSeek(file, ResultsHeaderSize, SEEK_SET) == 0;
-    while (ok && width > 0 && width <= static_cast<size_t>(RecordBufferSize) &&
-           DosRead(file, record, width) == width) {
-        size_t n = width;
-        while (n > 0 && record[n - 1] == ' ') --n;
-        record[n] = '\n';
-        std::fwrite(record, 1, n + 1, stdout);
+    bool ok = DosSeek(file, ResultsHeaderSize, SEEK_SET) == 0 && width > 0 &&
+              width <= static_cast<size_t>(RecordBufferSize);
+    if (ok) {
+        const size_t perBlock = (size_t{1} << 16) / width;
+        std::string block(perBlock * width, '\0');
+        std::string lines;
+        lines.reserve(block.size() + perBlock);
+        for (;;) {
+            // Only whole records are listed: a record cut short ends the list.
+            const size_t got = DosRead(file, block.data(), block.size());
+            lines.clear();
+            for (size_t at = 0; at + width <= got; at += width) {
+                size_t n = width;
+                while (n > 0 && block[at + n - 1] == ' ') --n;
+                lines.append(block, at, n);
+                lines.push_back('\n');
+            }
+            if (!lines.empty()) std::fwrite(lines.data(), 1, lines.size(), stdout);
+            if (got < block.size()) break;
+        }
     }
     DosClose(file);
     std::fflush(stdout);
