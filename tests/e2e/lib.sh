@@ -1,6 +1,9 @@
 # Helpers of the whole-program tests. Sourced by each test script.
 set -euo pipefail
 : "${KESTRUM_BUILD:?}" "${KESTRUM_SOURCE:?}"
+# Absolute, since the programs run in directories of their own (KESTRUM_BUILD=build works too).
+KESTRUM_BUILD=$(cd "$KESTRUM_BUILD" && pwd) && KESTRUM_SOURCE=$(cd "$KESTRUM_SOURCE" && pwd) ||
+    { echo "FAIL: no build or source directory" >&2; exit 1; }
 CLI="$KESTRUM_BUILD/source/cli/kestrum-cli"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-e2e.XXXXXX")
 
