@@ -101,7 +101,7 @@ private:
     // `previousLength` are those of the word before it: settleRun brings them up to the last
     // word handed out, before anything else reads or moves the stream. After a seek the next
     // run is short (a pattern may need only a few words of a section) and doubles each time.
-    static constexpr int RunWords = 32;
+    static constexpr int RunWords = 64;
     alignas(16) char runLetters[RunWords][16];
     const uint8_t* runEnd[RunWords];
     uint8_t runPrefix[RunWords];
