@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/validation.h"
 #include "cli/cli.h"
@@ -260,20 +261,25 @@ int ListRecords() {
               width <= static_cast<size_t>(RecordBufferSize);
     if (ok) {
         const size_t perBlock = (size_t{1} << 16) / width;
-        std::string block(perBlock * width, '\0');
-        std::string lines;
-        lines.reserve(block.size() + perBlock);
+        std::vector<char> block(perBlock * width);
+        // Each record is copied whole and the line then ended after its last letter, so the
+        // buffer has room for one more record than the lines need.
+        std::vector<char> lines(perBlock * (width + 1) + width);
         for (;;) {
             // Only whole records are listed: a record cut short ends the list.
             const size_t got = DosRead(file, block.data(), block.size());
-            lines.clear();
+            char* out = lines.data();
             for (size_t at = 0; at + width <= got; at += width) {
+                const char* record = block.data() + at;
                 size_t n = width;
-                while (n > 0 && block[at + n - 1] == ' ') --n;
-                lines.append(block, at, n);
-                lines.push_back('\n');
+                uint64_t eight;
+                while (n >= 8 && (std::memcpy(&eight, record + n - 8, 8), eight == 0x2020202020202020u)) n -= 8;
+                while (n > 0 && record[n - 1] == ' ') --n;
+                std::memcpy(out, record, width);
+                out += n;
+                *out++ = '\n';
             }
-            if (!lines.empty()) std::fwrite(lines.data(), 1, lines.size(), stdout);
+            if (out != lines.data()) std::fwrite(lines.data(), 1, static_cast<size_t>(out - lines.data()), stdout);
             if (got < block.size()) break;
         }
     }
