@@ -386,6 +386,32 @@ uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, 
     return read;
 }
 
+// The words a walk reads in all depend only on the table, the letters the pool holds, the
+// first section and the pool's size; levels with no candidate (most of them) take them from
+// here. Entries are valid for one search (the tables live as long as it does).
+struct KnownWalk {
+    uint64_t key = 0;
+    const DecodedDictionary* table = nullptr;
+    uint64_t search = 0;
+    uint64_t total = 0;
+};
+KnownWalk knownWalks[4096];
+uint64_t currentSearch = 0;  // the number of the top level of the search in progress
+
+uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table) {
+    const uint64_t key = (uint64_t{level.letters} << 20) |
+                         (static_cast<uint64_t>(SectionOf(level.firstLength, level.firstLetter)) << 8) |
+                         level.pool.total;
+    KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> 52];
+    if (known.key == key && known.table == &table && known.search == currentSearch) return known.total;
+    uint32_t before[IndexEntries];
+    known.key = key;
+    known.table = &table;
+    known.search = currentSearch;
+    known.total = WalkSections(level, table, before);
+    return known.total;
+}
+
 // Counts `words` more words read, yielding wherever the reader would have (at every multiple
 // of wordsPerYield). False when the search is to stop.
 uint64_t yieldAt = 0;        // the next multiple of yieldEvery after wordsChecked, as last seen
@@ -423,8 +449,8 @@ int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table,
     const ListedLevel& listed = here.level;
     ++levelsFromLists;
     uint32_t before[IndexEntries];
-    const uint64_t total = WalkSections(listed, table, before);
     const CandidateList& list = ListFor(depth, dictionary, table);
+    const uint64_t total = list.size == 0 ? WalkTotal(listed, table) : WalkSections(listed, table, before);
     const LetterPool& pool = listed.pool;
     uint64_t counted = 0;
     int lastSection = -1;
@@ -469,8 +495,6 @@ int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table,
 
 uint64_t chainSearch = 0;  // the top level's number when chainTables were found complete
 std::vector<const DecodedDictionary*> chainTables;  // by dictionary number; nullptr: no name
-
-uint64_t currentSearch = 0;  // the number of the top level of the search in progress
 
 bool ChainReady() {
     if (chainSearch == currentSearch) return true;
@@ -529,6 +553,31 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
         return 0;
     }
     if (searchRequest.fromLetters[0] != '\0' && pool.vowels == 0) return 1;
+
+    if (pool.total < minLength) {
+        // Too few letters for a word as long as the shortest wanted: the walk of each
+        // dictionary reads the first word it lands on, if there is one, and ends.
+        int16_t result = 0;
+        const int section = minLength > MaxWordLength ? IndexEntries : SectionOf(minLength, 0) +
+            ((startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0);
+        for (int i = 1; i <= dictCount; ++i) {
+            const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+            if (table == nullptr) continue;
+            if (openReaders + 1 > MaxOpenReaders) {
+                if (abortFlag == 1) return 3;
+                result = CandidateNoFile;
+                continue;
+            }
+            ++openReaders;
+            const bool stop = section < IndexEntries && table->nonEmptyFrom[section] < IndexEntries &&
+                              !CountWordsRead(1);
+            --openReaders;
+            if (stop) return 3;
+            result = CandidateNoMore;
+            if (abortFlag == 1) return 3;
+        }
+        return result;
+    }
 
     ListedLevel& listed = DepthAt(depth).level;
     listed.number = ++levelsStarted;
