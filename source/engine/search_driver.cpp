@@ -319,6 +319,69 @@ void KeepSpellable(CandidateList& list, const uint32_t* from, const uint32_t* to
     list.size = n;
 }
 
+uint64_t currentSearch = 0;  // the number of the top level of the search in progress
+
+// A level whose shortest word is as long as its pool can only take words spelled from all of
+// the pool: for it, the words of each table grouped by their letters.
+struct AnagramIndex {
+    const DecodedDictionary* table = nullptr;
+    uint64_t search = 0;
+    uint64_t mask = 0;
+    std::vector<uint64_t> keys;  // per slot: the letters' key (0: empty slot)
+    std::vector<uint32_t> from;  // per slot: its words, words[from] .. words[to - 1]
+    std::vector<uint32_t> to;
+    std::vector<uint32_t> words;  // word numbers by key, in file order for each key
+};
+std::vector<AnagramIndex> anagramIndexes;  // by dictionary number
+
+// A key of 32 bytes of letter counts (never 0); equal counts give equal keys.
+uint64_t LettersKey(const uint8_t* counts) {
+    uint64_t part[4];
+    std::memcpy(part, counts, sizeof part);
+    uint64_t h = part[0] * 0x9E3779B97F4A7C15ull;
+    h ^= std::rotl(part[1] * 0xC2B2AE3D27D4EB4Full, 21);
+    h ^= std::rotl(part[2] * 0x165667B19E3779F9ull, 42);
+    h ^= part[3] * 0xD6E8FEB86659FD93ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h | 1;
+}
+
+const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
+    if (anagramIndexes.size() <= static_cast<size_t>(dictionary))
+        anagramIndexes.resize(static_cast<size_t>(dictionary) + 1);
+    AnagramIndex& index = anagramIndexes[static_cast<size_t>(dictionary)];
+    if (index.table == &table && index.search == currentSearch) return index;
+    index.table = &table;
+    index.search = currentSearch;
+    const uint32_t count = static_cast<uint32_t>(table.size());
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(count);
+    for (uint32_t i = 0; i < count; ++i) keyed[i] = {LettersKey(table.counts[i].n), i};
+    std::sort(keyed.begin(), keyed.end());
+    uint64_t slots = 2;
+    while (slots < 2 * static_cast<uint64_t>(count) + 2) slots *= 2;
+    index.mask = slots - 1;
+    index.keys.assign(slots, 0);
+    index.from.assign(slots, 0);
+    index.to.assign(slots, 0);
+    index.words.resize(count);
+    for (uint32_t i = 0; i < count;) {
+        uint32_t j = i;
+        while (j < count && keyed[j].first == keyed[i].first) {
+            index.words[j] = keyed[j].second;
+            ++j;
+        }
+        uint64_t slot = keyed[i].first & index.mask;
+        while (index.keys[slot] != 0) slot = (slot + 1) & index.mask;
+        index.keys[slot] = keyed[i].first;
+        index.from[slot] = i;
+        index.to[slot] = j;
+        i = j;
+    }
+    return index;
+}
+
 // The list of the level at `depth` for dictionary `dictionary`, made now if it is not there:
 // filtered from the parent level's list when the parent's words include this level's, else
 // from the table.
@@ -327,6 +390,27 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
     CandidateList& list = here.lists[static_cast<size_t>(dictionary)];
     const ListedLevel& level = here.level;
     if (list.table == &table && list.level == level.number) return list;
+
+    if (level.firstLength == level.pool.total) {
+        // The words of exactly the pool's letters, from the first section on.
+        list.table = &table;
+        list.level = level.number;
+        list.size = 0;
+        const PoolCounts pool = CountsOf(level.pool);
+        const AnagramIndex& index = AnagramsOf(dictionary, table);
+        const uint64_t key = LettersKey(pool.n);
+        uint64_t slot = key & index.mask;
+        while (index.keys[slot] != 0 && index.keys[slot] != key) slot = (slot + 1) & index.mask;
+        if (index.keys[slot] == 0) return list;
+        const uint32_t first = FirstWord(level, table);
+        list.reserve(index.to[slot] - index.from[slot]);
+        for (uint32_t k = index.from[slot]; k < index.to[slot]; ++k) {
+            const uint32_t w = index.words[k];
+            if (w >= first && table.length[w] == level.pool.total && Spellable(table.counts[w], pool))
+                list.words[list.size++] = w;
+        }
+        return list;
+    }
 
     const CandidateList* source = nullptr;
     if (depth > 0 && Within(level, depths[depth - 1]->level)) source = &ListFor(depth - 1, dictionary, table);
@@ -396,7 +480,6 @@ struct KnownWalk {
     uint64_t total = 0;
 };
 KnownWalk knownWalks[4096];
-uint64_t currentSearch = 0;  // the number of the top level of the search in progress
 
 uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table) {
     const uint64_t key = (uint64_t{level.letters} << 20) |
