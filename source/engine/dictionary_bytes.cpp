@@ -223,6 +223,7 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
     // of every section, and whether the file is ordered so that these tell a reader's walk.
     t.counts.resize(count);
     t.vowelCount.resize(count);
+    t.sectionOf.resize(count);
     bool ordered = true;
     for (uint32_t i = 0; i < count; ++i) {
         LetterCounts& c = t.counts[i];
@@ -234,6 +235,7 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
             if (x == 'a' || x == 'e' || x == 'i' || x == 'o' || x == 'u' || x == 'y') ++vowels;
         }
         t.vowelCount[i] = vowels;
+        t.sectionOf[i] = static_cast<uint16_t>(IndexEntry(t.length[i], t.text[i][0] - 'a'));
         t.lettersOfLength[t.length[i] - 1] |= 1u << (t.text[i][0] - 'a');
         if (i > 0 && (t.length[i] < t.length[i - 1] ||
                       (t.length[i] == t.length[i - 1] && t.text[i][0] < t.text[i - 1][0])))

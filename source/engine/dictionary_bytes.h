@@ -90,6 +90,8 @@ struct DecodedDictionary {
     // is above the pool's), and its number of vowels (a, e, i, o, u, y).
     std::vector<LetterCounts> counts;
     std::vector<uint8_t> vowelCount;
+    // Per word: its section, (length - 1) * 26 + first letter.
+    std::vector<uint16_t> sectionOf;
 
     size_t size() const { return length.size(); }
     // The first word whose bytes begin at or after `offset` (size() when there is none).

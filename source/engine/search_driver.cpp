@@ -539,8 +539,8 @@ int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table,
     int lastSection = -1;
     for (size_t k = 0; k < list.size; ++k) {
         const uint32_t w = list.words[k];
-        const int length = table.length[w];
-        const int section = SectionOf(length, table.text[w][0] - 'a');
+        const int section = table.sectionOf[w];
+        const int length = section / 26 + 1;
         const uint64_t upTo = uint64_t{before[section]} + (w - table.sectionFirst[section]) + 1;
         if (!CountWordsRead(upTo - counted)) {
             stopped = true;
