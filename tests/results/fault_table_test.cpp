@@ -9,11 +9,15 @@
 // - nothing the user had is lost: every word of kestrum.usr is still in kestrum.usr or
 //   kestrum.bak, a saved or exported file is never half-replaced, a settings file is old or new.
 // Each test prints what the program did (runs, faults reached, outcomes, messages).
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../support/faults.h"
@@ -155,8 +159,6 @@ public:
         ResetWindowState();
         searchRunning = 0;
         searchPaused = 0;
-        subsetsBuilt = 0;
-        readerBufferSize = OneWordReaderBufferSize;
         lastSubsetFrom[0] = '\0';
         matchCount = 0;
         wordsChecked = 0;
@@ -174,7 +176,7 @@ public:
 // ---- The search and its results file ----
 
 // Where in a search the faults begin to count: before it starts (the file's creation first),
-// once records are being appended, just before the pause (which finishes the header and
+// once records are being appended again after the resume, just before the pause (which finishes the header and
 // reopens the file for the list), just before the resume (which reopens it for appending).
 enum class SearchStep { Create, Append, Finish, Resume };
 
