@@ -327,9 +327,12 @@ struct AnagramIndex {
     const DecodedDictionary* table = nullptr;
     uint64_t search = 0;
     uint64_t mask = 0;
-    std::vector<uint64_t> keys;  // per slot: the letters' key (0: empty slot)
-    std::vector<uint32_t> from;  // per slot: its words, words[from] .. words[to - 1]
-    std::vector<uint32_t> to;
+    struct Slot {
+        uint64_t key = 0;  // the letters' key (0: empty slot)
+        uint32_t from = 0;  // its words: words[from] .. words[to - 1]
+        uint32_t to = 0;
+    };
+    std::vector<Slot> slots;
     std::vector<uint32_t> words;  // word numbers by key, in file order for each key
 };
 std::vector<AnagramIndex> anagramIndexes;  // by dictionary number
@@ -362,9 +365,7 @@ const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
     uint64_t slots = 2;
     while (slots < 2 * static_cast<uint64_t>(count) + 2) slots *= 2;
     index.mask = slots - 1;
-    index.keys.assign(slots, 0);
-    index.from.assign(slots, 0);
-    index.to.assign(slots, 0);
+    index.slots.assign(slots, AnagramIndex::Slot{});
     index.words.resize(count);
     for (uint32_t i = 0; i < count;) {
         uint32_t j = i;
@@ -373,10 +374,8 @@ const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
             ++j;
         }
         uint64_t slot = keyed[i].first & index.mask;
-        while (index.keys[slot] != 0) slot = (slot + 1) & index.mask;
-        index.keys[slot] = keyed[i].first;
-        index.from[slot] = i;
-        index.to[slot] = j;
+        while (index.slots[slot].key != 0) slot = (slot + 1) & index.mask;
+        index.slots[slot] = {keyed[i].first, i, j};
         i = j;
     }
     return index;
@@ -400,11 +399,12 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
         const AnagramIndex& index = AnagramsOf(dictionary, table);
         const uint64_t key = LettersKey(pool.n);
         uint64_t slot = key & index.mask;
-        while (index.keys[slot] != 0 && index.keys[slot] != key) slot = (slot + 1) & index.mask;
-        if (index.keys[slot] == 0) return list;
+        while (index.slots[slot].key != 0 && index.slots[slot].key != key) slot = (slot + 1) & index.mask;
+        const AnagramIndex::Slot& found = index.slots[slot];
+        if (found.key == 0) return list;
         const uint32_t first = FirstWord(level, table);
-        list.reserve(index.to[slot] - index.from[slot]);
-        for (uint32_t k = index.from[slot]; k < index.to[slot]; ++k) {
+        list.reserve(found.to - found.from);
+        for (uint32_t k = found.from; k < found.to; ++k) {
             const uint32_t w = index.words[k];
             if (w >= first && table.length[w] == level.pool.total && Spellable(table.counts[w], pool))
                 list.words[list.size++] = w;
