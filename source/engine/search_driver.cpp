@@ -439,33 +439,55 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
 // The walk of a reader for `level` through `table`: for every section whose words it reads
 // in full, how many words it has read before that section (in `before`), and the words it
 // reads in all.
+//
+// Length by length: the walk reads every section of a letter the pool holds in full, and the
+// first word of a section of another letter when it lands on it. It lands on the first
+// section that holds words (at the first length, the first at or after the start letter),
+// on the section after one it read in full, and after a section of another letter on the
+// first section from the pool's next letter on. So such a section z is read when it is the
+// first one, or when the pool holds a letter from the section that holds words before z up
+// to z. At a length beyond the pool the walk reads the first word and ends; at the last
+// length nothing follows.
 uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, uint32_t (&before)[IndexEntries]) {
     if (level.firstLength > MaxWordLength) return 0;
-    const LetterPool& pool = level.pool;
-    const uint32_t letters = level.letters;
-    // The walk from section to section: a seek lands on the first word of the first section at
-    // or after the one sought that holds a word.
+    constexpr uint32_t AllLetters = (1u << 26) - 1;
     uint64_t read = 0;
-    int section = table.nonEmptyFrom[SectionOf(level.firstLength, level.firstLetter)];
-    while (section < IndexEntries) {
-        const int length = section / 26 + 1;
-        const int letter = section % 26;
-        ++read;
-        if (length > pool.total) break;  // read, and the end
-        if ((letters >> letter) & 1u) {
-            before[section] = static_cast<uint32_t>(read - 1);
-            read += table.sectionFirst[section + 1] - table.sectionFirst[section] - 1;
-            section = table.nonEmptyFrom[section + 1];
-            continue;
+    for (int length = level.firstLength; length <= MaxWordLength; ++length) {
+        uint32_t held = table.lettersOfLength[length - 1];  // letters whose section holds words
+        uint32_t pool = level.letters;
+        if (length == level.firstLength) {
+            const uint32_t from = ~((1u << level.firstLetter) - 1);
+            held &= from;
+            pool &= from;
         }
-        // Read one word of the section, then on to the next letter the pool holds.
-        const uint32_t later = letters & ~((2u << letter) - 1);
-        if (later != 0) {
-            section = table.nonEmptyFrom[SectionOf(length, std::countr_zero(later))];
-        } else {
-            if (length >= MaxWordLength) break;
-            section = table.nonEmptyFrom[SectionOf(length + 1, 0)];
+        if (held == 0) continue;
+        if (length > level.pool.total) return read + 1;
+        // The sections that follow a letter of the pool: right after it, or after a run of
+        // letters without words (filled upward through them).
+        const uint32_t next = (pool << 1) & AllLetters;
+        uint32_t run = next & ~held;
+        uint32_t through = ~held & AllLetters;
+        run |= through & (run << 1);
+        through &= through << 1;
+        run |= through & (run << 2);
+        through &= through << 2;
+        run |= through & (run << 4);
+        through &= through << 4;
+        run |= through & (run << 8);
+        through &= through << 8;
+        run |= through & (run << 16);
+        const uint32_t followers = (next & held) | ((run << 1) & held);
+        const uint32_t others = held & ~pool & (followers | (held & (0u - held)));  // read one word each
+
+        const uint32_t* const first = table.sectionFirst + SectionOf(length, 0);
+        uint64_t full = 0;  // words of the pool's sections so far at this length
+        for (uint32_t rest = held & pool; rest != 0; rest &= rest - 1) {
+            const int letter = std::countr_zero(rest);
+            before[SectionOf(length, letter)] =
+                static_cast<uint32_t>(read + full + static_cast<uint64_t>(std::popcount(others & ((1u << letter) - 1))));
+            full += first[letter + 1] - first[letter];
         }
+        read += full + static_cast<uint64_t>(std::popcount(others));
     }
     return read;
 }
