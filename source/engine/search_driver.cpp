@@ -283,6 +283,15 @@ LetterPool PoolLeft(const LetterPool& pool, const LetterCounts& word, int length
 
 int SectionOf(int length, int letter) { return (length - 1) * 26 + letter; }
 
+// The letters in a set (inline: without a population count instruction in the target, the
+// library's would be a call).
+inline int LetterCount(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
 // The words of `child` are among those of `parent`: its pool holds no letter more often, and
 // its walk starts no earlier.
 bool Within(const ListedLevel& child, const ListedLevel& parent) {
@@ -337,14 +346,16 @@ struct AnagramIndex {
 };
 std::vector<AnagramIndex> anagramIndexes;  // by dictionary number
 
-// A key of 32 bytes of letter counts (never 0); equal counts give equal keys.
+// A key of 26 letter counts (never 0); equal counts give equal keys.
 uint64_t LettersKey(const uint8_t* counts) {
-    uint64_t part[4];
+    uint64_t part[3];
     std::memcpy(part, counts, sizeof part);
+    uint16_t last;
+    std::memcpy(&last, counts + 24, sizeof last);
     uint64_t h = part[0] * 0x9E3779B97F4A7C15ull;
     h ^= std::rotl(part[1] * 0xC2B2AE3D27D4EB4Full, 21);
     h ^= std::rotl(part[2] * 0x165667B19E3779F9ull, 42);
-    h ^= part[3] * 0xD6E8FEB86659FD93ull;
+    h ^= uint64_t{last} * 0xD6E8FEB86659FD93ull;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
@@ -397,7 +408,7 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
         list.size = 0;
         const PoolCounts pool = CountsOf(level.pool);
         const AnagramIndex& index = AnagramsOf(dictionary, table);
-        const uint64_t key = LettersKey(pool.n);
+        const uint64_t key = LettersKey(level.pool.count);
         uint64_t slot = key & index.mask;
         while (index.slots[slot].key != 0 && index.slots[slot].key != key) slot = (slot + 1) & index.mask;
         const AnagramIndex::Slot& found = index.slots[slot];
@@ -484,10 +495,10 @@ uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, 
         for (uint32_t rest = held & pool; rest != 0; rest &= rest - 1) {
             const int letter = std::countr_zero(rest);
             before[SectionOf(length, letter)] =
-                static_cast<uint32_t>(read + full + static_cast<uint64_t>(std::popcount(others & ((1u << letter) - 1))));
+                static_cast<uint32_t>(read + full + static_cast<uint64_t>(LetterCount(others & ((1u << letter) - 1))));
             full += first[letter + 1] - first[letter];
         }
-        read += full + static_cast<uint64_t>(std::popcount(others));
+        read += full + static_cast<uint64_t>(LetterCount(others));
     }
     return read;
 }
