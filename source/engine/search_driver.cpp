@@ -194,11 +194,19 @@ struct Depth {
 };
 std::vector<std::unique_ptr<Depth>> depths;
 
-Depth& DepthAt(size_t depth) {
+[[gnu::noinline]] Depth& AddDepth(size_t depth) {
     while (depths.size() <= depth) depths.push_back(std::make_unique<Depth>());
     Depth& d = *depths[depth];
     if (d.lists.size() <= static_cast<size_t>(dictCount)) d.lists.resize(static_cast<size_t>(dictCount) + 1);
     return d;
+}
+
+inline Depth& DepthAt(size_t depth) {
+    if (depth < depths.size()) {
+        Depth& d = *depths[depth];
+        if (d.lists.size() > static_cast<size_t>(dictCount)) return d;
+    }
+    return AddDepth(depth);
 }
 
 // The pool's counts as one 32-byte vector (a count above any word's is as good as any other).
@@ -532,7 +540,18 @@ uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table) {
 // of wordsPerYield). False when the search is to stop.
 uint64_t yieldAt = 0;        // the next multiple of yieldEvery after wordsChecked, as last seen
 uint32_t yieldEvery = 0;
-bool CountWordsRead(uint64_t words) {
+bool CountWordsReadAndYield(uint64_t words);
+inline bool CountWordsRead(uint64_t words) {
+    const uint64_t checked = static_cast<uint64_t>(wordsChecked);
+    if (yieldEvery == wordsPerYield && checked < yieldAt && yieldAt - checked <= yieldEvery &&
+        checked + words < yieldAt) {
+        wordsChecked = static_cast<int64_t>(checked + words);
+        return true;
+    }
+    return CountWordsReadAndYield(words);
+}
+
+[[gnu::noinline]] bool CountWordsReadAndYield(uint64_t words) {
     const uint64_t checked = static_cast<uint64_t>(wordsChecked);
     if (yieldEvery != wordsPerYield || checked >= yieldAt || yieldAt - checked > yieldEvery) {
         yieldEvery = wordsPerYield;
@@ -644,7 +663,12 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
 int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* candidate, int length,
                        const LetterPool& left) {
     if (lineLength + static_cast<size_t>(length) + 2 > SearchLineSize) return 0;
-    std::memcpy(line + lineLength, candidate, static_cast<size_t>(length));
+    // The candidate's text has room for MaxWordLength + 2 characters: copied 16 at a time where
+    // the line has room for them (the blank and terminator then go in their places).
+    if (lineLength + 16 <= SearchLineSize)
+        std::memcpy(line + lineLength, candidate, 16);
+    else
+        std::memcpy(line + lineLength, candidate, static_cast<size_t>(length));
     line[lineLength + static_cast<size_t>(length)] = ' ';
     line[lineLength + static_cast<size_t>(length) + 1] = '\0';
     const bool ordered = searchRequest.suppressPermutations == 1;
