@@ -351,6 +351,13 @@ struct AnagramIndex {
     };
     std::vector<Slot> slots;
     std::vector<uint32_t> words;  // word numbers by key, in file order for each key
+    // Bit (key >> 48) set for every key there is: most pools have no word of all their letters,
+    // and this small set says so before the slots are looked at.
+    std::vector<uint64_t> present;
+    bool mayHold(uint64_t key) const {
+        const uint64_t bit = key >> 48;
+        return ((present[bit >> 6] >> (bit & 63)) & 1u) != 0;
+    }
 };
 std::vector<AnagramIndex> anagramIndexes;  // by dictionary number
 
@@ -385,6 +392,7 @@ const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
     while (slots < 2 * static_cast<uint64_t>(count) + 2) slots *= 2;
     index.mask = slots - 1;
     index.slots.assign(slots, AnagramIndex::Slot{});
+    index.present.assign(size_t{1} << 10, 0);
     index.words.resize(count);
     for (uint32_t i = 0; i < count;) {
         uint32_t j = i;
@@ -395,6 +403,8 @@ const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
         uint64_t slot = keyed[i].first & index.mask;
         while (index.slots[slot].key != 0) slot = (slot + 1) & index.mask;
         index.slots[slot] = {keyed[i].first, i, j};
+        const uint64_t bit = keyed[i].first >> 48;
+        index.present[bit >> 6] |= uint64_t{1} << (bit & 63);
         i = j;
     }
     return index;
@@ -417,6 +427,7 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
         const PoolCounts pool = CountsOf(level.pool);
         const AnagramIndex& index = AnagramsOf(dictionary, table);
         const uint64_t key = LettersKey(level.pool.count);
+        if (!index.mayHold(key)) return list;
         uint64_t slot = key & index.mask;
         while (index.slots[slot].key != 0 && index.slots[slot].key != key) slot = (slot + 1) & index.mask;
         const AnagramIndex::Slot& found = index.slots[slot];
@@ -659,10 +670,41 @@ void SetStart(ListedLevel& listed, int required, int16_t startLetter) {
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
                    int16_t minLength, int16_t startLetter);
 
+// A `!` level with fewer letters than the shortest word it wants: the walk of each dictionary
+// reads the first word it lands on, if there is one, and ends.
+int16_t ShortLevel(int minLength, int startLetter) {
+    int16_t result = 0;
+    const int section = minLength > MaxWordLength ? IndexEntries : SectionOf(minLength, 0) +
+        ((startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0);
+    for (int i = 1; i <= dictCount; ++i) {
+        const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+        if (table == nullptr) continue;
+        if (openReaders + 1 > MaxOpenReaders) {
+            if (abortFlag == 1) return 3;
+            result = CandidateNoFile;
+            continue;
+        }
+        ++openReaders;
+        const bool stop = section < IndexEntries && table->nonEmptyFrom[section] < IndexEntries &&
+                          !CountWordsRead(1);
+        --openReaders;
+        if (stop) return 3;
+        result = CandidateNoMore;
+        if (abortFlag == 1) return 3;
+    }
+    return result;
+}
+
 // A candidate of a `!` level handed to the next `!` level of the run.
 int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* candidate, int length,
                        const LetterPool& left) {
     if (lineLength + static_cast<size_t>(length) + 2 > SearchLineSize) return 0;
+    const bool ordered = searchRequest.suppressPermutations == 1;
+    if (ordered && left.total != 0 && left.total < length) {
+        // The next level (no squeeze: fewer letters than its shortest word) without the line.
+        if (searchRequest.fromLetters[0] != '\0' && left.vowels == 0) return 1;
+        return ShortLevel(length, static_cast<unsigned char>(candidate[0]));
+    }
     // The candidate's text has room for MaxWordLength + 2 characters: copied 16 at a time where
     // the line has room for them (the blank and terminator then go in their places).
     if (lineLength + 16 <= SearchLineSize)
@@ -671,7 +713,6 @@ int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* 
         std::memcpy(line + lineLength, candidate, static_cast<size_t>(length));
     line[lineLength + static_cast<size_t>(length)] = ' ';
     line[lineLength + static_cast<size_t>(length) + 1] = '\0';
-    const bool ordered = searchRequest.suppressPermutations == 1;
     return ChainLevel(depth + 1, left, line, lineLength + static_cast<size_t>(length) + 1,
                       static_cast<int16_t>(ordered ? length : 0),
                       static_cast<int16_t>(ordered ? static_cast<unsigned char>(candidate[0]) : 0));
@@ -694,30 +735,7 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
     }
     if (searchRequest.fromLetters[0] != '\0' && pool.vowels == 0) return 1;
 
-    if (pool.total < minLength) {
-        // Too few letters for a word as long as the shortest wanted: the walk of each
-        // dictionary reads the first word it lands on, if there is one, and ends.
-        int16_t result = 0;
-        const int section = minLength > MaxWordLength ? IndexEntries : SectionOf(minLength, 0) +
-            ((startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0);
-        for (int i = 1; i <= dictCount; ++i) {
-            const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
-            if (table == nullptr) continue;
-            if (openReaders + 1 > MaxOpenReaders) {
-                if (abortFlag == 1) return 3;
-                result = CandidateNoFile;
-                continue;
-            }
-            ++openReaders;
-            const bool stop = section < IndexEntries && table->nonEmptyFrom[section] < IndexEntries &&
-                              !CountWordsRead(1);
-            --openReaders;
-            if (stop) return 3;
-            result = CandidateNoMore;
-            if (abortFlag == 1) return 3;
-        }
-        return result;
-    }
+    if (pool.total < minLength) return ShortLevel(minLength, startLetter);
 
     ListedLevel& listed = DepthAt(depth).level;
     listed.number = ++levelsStarted;
