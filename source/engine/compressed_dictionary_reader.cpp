@@ -258,8 +258,9 @@ bool CompressedDictionaryReader::UseRunDecoder(bool on) {
 }
 
 int CompressedDictionaryReader::readNextWord() {
-    if (runNext < runCount && currentLength == runLength) {
-        std::memcpy(word, runLetters[runNext++], sizeof runLetters[0]);  // word[16] stays '\0'
+    if (ahead != aheadEnd && currentLength == aheadLength) {
+        std::memcpy(word, ahead, AheadSlot);  // word[16] stays '\0'
+        ahead += AheadSlot;
         return 1;
     }
     settleRun();
@@ -270,12 +271,15 @@ int CompressedDictionaryReader::readNextWord() {
 }
 
 void CompressedDictionaryReader::settleRun() {
-    if (runCount == 0) return;
-    const int last = runNext - 1;
+    if (ahead == nullptr) return;
+    const int last = static_cast<int>((ahead - runLetters[0]) / AheadSlot) - 1;
     cursor = runEnd[last];
     sharedPrefix = runPrefix[last];
-    previousLength = static_cast<uint8_t>(runLength);
-    runNext = runCount = 0;
+    previousLength = static_cast<uint8_t>(aheadLength);
+    // The candidate loop may have handed out words of the run without putting them into
+    // `word`; the next word's shared letters are taken from there.
+    std::memcpy(word, runLetters[last], AheadSlot);
+    ahead = aheadEnd = nullptr;
 }
 
 #if defined(KESTRUM_RUN_DECODER)
@@ -411,9 +415,9 @@ void CompressedDictionaryReader::settleRun() {
         if (stop || limit - at < 64) break;
     }
     if (n == 0) return readNextWordInBuffer();
-    runCount = static_cast<uint8_t>(n);
-    runNext = 0;
-    runLength = static_cast<int8_t>(length);
+    ahead = runLetters[0];
+    aheadEnd = runLetters[0] + n * AheadSlot;
+    aheadLength = static_cast<int8_t>(length);
     if (runWanted < RunWords) runWanted = static_cast<uint8_t>(runWanted * 2);
     return readNextWord();
 }

@@ -95,18 +95,16 @@ private:
     uint8_t previousLength = 0;  // letters of the word decoded before the current one
 
     // The run: words of the current length decoded ahead in one go, handed out one per
-    // readNextWord. Word i of the run is `runLetters[i]` (the first 16 bytes of `word`:
+    // readNextWord (or taken by the candidate loop through `ahead`, see DictionaryReader).
+    // Word i of the run is `runLetters[i]` (the first 16 bytes of `word`:
     // letters, blank, zeros), shares `runPrefix[i]` letters with the word before, and leaves
     // the stream at `runEnd[i]`. While a run lasts, `cursor`, `sharedPrefix` and
     // `previousLength` are those of the word before it: settleRun brings them up to the last
     // word handed out, before anything else reads or moves the stream. After a seek the next
     // run is short (a pattern may need only a few words of a section) and doubles each time.
     static constexpr int RunWords = 64;
-    alignas(16) char runLetters[RunWords][16];
+    alignas(16) char runLetters[RunWords][AheadSlot];
     const uint8_t* runEnd[RunWords];
     uint8_t runPrefix[RunWords];
-    uint8_t runNext = 0;
-    uint8_t runCount = 0;
     uint8_t runWanted = 4;
-    int8_t runLength = 0;
 };

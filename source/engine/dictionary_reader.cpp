@@ -178,6 +178,14 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
         if (!matchAll) SplitSegments(firstStar);
     }
     patternLength = static_cast<int8_t>(static_cast<int>(textLength) - stars);
+    // With one '*' a word matches when it is long enough and its first and last characters
+    // match the pattern's on either side of the star: no search for where the rest lies. A
+    // pattern blank (which only the word's closing blank could meet) keeps the full matcher.
+    oneStar = stars == 1 && !matchAll && std::memchr(patternText, ' ', textLength) == nullptr;
+    if (oneStar) {
+        headLength = static_cast<uint8_t>(firstStar);
+        tailLength = static_cast<uint8_t>(textLength - static_cast<size_t>(firstStar) - 1);
+    }
 
     int length = 1;
     if (patternLength > length) length = patternLength;
@@ -209,14 +217,37 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
         return CandidateNoMore;
     }
 
-    if (matchAll && pool->total != 0) {
-        const int scanned = scanCandidates(out);
-        if (scanned >= 0) return scanned;
+    if (matchAll) {
+        if (pool->total != 0) {
+            const int scanned = scanCandidates(out);
+            if (scanned >= 0) return scanned;
+        } else {
+            // Every word is a candidate: the loop below, without the tests that cannot fail,
+            // taking a word the reader has decoded ahead straight into `out`.
+            uint32_t until = untilYield();
+            const char* taken = word;
+            if (ahead != aheadEnd && currentLength == aheadLength) {
+                taken = ahead;
+                ahead += AheadSlot;
+            } else if (readNextWord() == 0) {
+                return CandidateNoMore;
+            }
+            ++wordsChecked;
+            if (--until == 0) {
+                if (SearchYield() == 1) return CandidateStopped;
+                until = WordsUntilYield();
+            }
+            keepUntilYield(until);
+            static_assert(AheadSlot == MaxWordLength + 1, "a slot is copied whole into `out`");
+            std::memcpy(out, taken, AheadSlot);
+            out[currentLength] = '\0';
+            return CandidateFound;
+        }
     }
 
     // Words until wordsChecked next reaches a multiple of wordsPerYield, where the loop yields:
     // counted down instead of dividing for every word. Only the yield changes either number.
-    uint32_t untilYield = WordsUntilYield();
+    uint32_t untilYield = this->untilYield();
     for (;;) {
         if (readNextWord() == 0) return CandidateNoMore;
 
@@ -237,7 +268,11 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
             continue;
         }
 
-        if (!matchAll && !MatchPattern()) continue;
+        if (oneStar) {
+            if (!MatchEnds()) continue;
+        } else if (!matchAll && !MatchPattern()) {
+            continue;
+        }
 
         if (pool->total != 0) {
             if (static_cast<uint8_t>(currentLength) > poolTotal) return CandidateNoMore;
@@ -250,8 +285,39 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
         // in one go, then ended at its last letter.
         std::memcpy(out, word, MaxWordLength + 1);
         out[currentLength] = '\0';
+        keepUntilYield(untilYield);
         return CandidateFound;
     }
+}
+
+uint32_t DictionaryReader::untilYield() {
+    if (wordsChecked == yieldCheckedAt && wordsPerYield == yieldEvery) return yieldUntil;
+    return WordsUntilYield();
+}
+
+void DictionaryReader::keepUntilYield(uint32_t until) {
+    yieldCheckedAt = wordsChecked;
+    yieldEvery = wordsPerYield;
+    yieldUntil = until;
+}
+
+bool DictionaryReader::MatchEnds() const {
+    const int length = currentLength;
+    const int head = headLength;
+    const int tail = tailLength;
+    if (length < head + tail) return false;
+    // The last characters first: most words fail there.
+    const char* const tailPattern = pattern + head + 1;
+    const char* const tailWord = word + length - tail;
+    for (int i = tail - 1; i >= 0; --i) {
+        const char p = tailPattern[i];
+        if (tailWord[i] != p && p != '?') return false;
+    }
+    for (int i = 0; i < head; ++i) {
+        const char p = pattern[i];
+        if (word[i] != p && p != '?') return false;
+    }
+    return true;
 }
 
 bool DictionaryReader::MatchPattern() const {

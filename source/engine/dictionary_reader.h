@@ -146,6 +146,33 @@ protected:
     uint8_t poolTotal = 0;                  // pool->total when the pattern was set up
     uint8_t sharedPrefix = 0;               // decoder state of the compressed format
     uint32_t patternsSetUp = 0;             // patterns set up so far (for what a reader keeps per pattern)
+
+    // Words a concrete reader has decoded ahead of its stream, all of length `aheadLength`, each
+    // in AheadSlot bytes (letters, blank, zeros): `ahead` is the next, `aheadEnd` past the last.
+    // The reader's readNextWord hands them out; the candidate loop for "*" without FROM letters
+    // takes them itself, into `out` only: the reader puts the last one taken back into `word`
+    // before it decodes on, seeks or reads `word` otherwise.
+    static constexpr int AheadSlot = 16;
+    const char* ahead = nullptr;
+    const char* aheadEnd = nullptr;
+    int8_t aheadLength = 0;
+
+private:
+    // The words until the next yield as the last call left them, while wordsChecked and
+    // wordsPerYield are still what they were then (the count is a function of the two, and
+    // working it out takes a division).
+    uint32_t untilYield();
+    void keepUntilYield(uint32_t until);
+    int64_t yieldCheckedAt = -1;
+    uint32_t yieldEvery = 0;
+    uint32_t yieldUntil = 0;
+
+    // The pattern has one '*' and the word is matched by its ends alone: `headLength`
+    // characters before the star, `tailLength` after it.
+    bool MatchEnds() const;
+    bool oneStar = false;
+    uint8_t headLength = 0;
+    uint8_t tailLength = 0;
 };
 
 // 1 for a, e, i, o, u and y.

@@ -101,6 +101,8 @@ TEST_F(CompressedReaderTest, MatchesExactlyWhatTheWildcardsMean) {
     std::vector<std::string> patterns = {
         "*",   "?",    "??",  "a*",  "*a",   "a*a", "s*t*s", "*ing", "*?*",  "?*?", "**a", "a**",
         "?a*e?", "*ss*", "s?n*g", "*e?", "*t*e*", "t*s", "s*n*", "c?t", "*z*", "???????", "r*d",
+        // One star: the word's two ends against the pattern's, the star empty or not.
+        "sing*ing", "singing*", "*singing", "*?ing", "s?n*?ng", "re*ed", "rest*ed", "?*??????", "*??", "ab*le",
     };
     std::mt19937 random(7);
     const char alphabet[] = "aegnorst?*";
@@ -122,7 +124,7 @@ TEST_F(CompressedReaderTest, MatchesExactlyWhatTheWildcardsMean) {
 TEST_F(CompressedReaderTest, PoolLimitsLengthAndLetters) {
     // Every word that fits and can be spelled is found, however the reader skips; no word is
     // longer than the pool, and the first longer one that fits ends the file.
-    for (const char* pattern : {"*", "?*", "s*", "*t", "???"}) {
+    for (const char* pattern : {"*", "?*", "s*", "*t", "???", "*ing", "st*e", "s*g"}) {
         for (const char* from : {"abet", "tea", "stoneab", "gnisrt", "Sing", "zebraist"}) {
             const LetterPool pool = PoolOf(from);
             const ReaderRun run = CollectFrom(path, pattern, &pool);

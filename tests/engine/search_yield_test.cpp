@@ -207,6 +207,45 @@ TEST_F(SearchYieldTest, QuitDuringASearchStopsItAndStaysQueued) {
     EXPECT_TRUE(sawQuit);
 }
 
+TEST_F(SearchYieldTest, YieldsAtEveryMultipleWhateverReadersDrawInBetween) {
+    // Readers of one search take turns, one candidate each, while the words between two yields
+    // change now and then (the progress message keeps them as set): every yield falls exactly
+    // where wordsChecked reaches a multiple of the words a yield in force, and none is missed.
+    progressWindow = window;
+    CompressedDictionaryReader all(path.c_str(), 5120);
+    CompressedDictionaryReader alsoAll(path.c_str(), 2048);
+    CompressedDictionaryReader someEnds(path.c_str(), 5120);
+    CompressedDictionaryReader starsTwice(path.c_str(), 5120);
+    CompressedDictionaryReader* readers[] = {&all, &alsoAll, &someEnds, &starsTwice};
+    const char* patterns[] = {"*", "*", "?*x", "*a*"};
+    uint32_t every = 7;
+    onProgress = [&every] { wordsPerYield = every; };
+    wordsPerYield = every;
+    std::vector<int64_t> want;
+    const LetterPool none = {};
+    char out[MaxWordLength + 1];
+    bool drawing[4] = {true, true, true, true};
+    bool started[4] = {};
+    for (int step = 0; drawing[0] || drawing[1] || drawing[2] || drawing[3]; ++step) {
+        const int r = step % 4;
+        if (!drawing[r]) continue;
+        if (step % 50 == 0) wordsPerYield = every = every == 7 ? 5 : 7;
+        const int64_t before = wordsChecked;
+        const int code = started[r] ? readers[r]->nextCandidate(out, nullptr, nullptr, 0, 0)
+                                    : readers[r]->nextCandidate(out, patterns[r], &none, 0, 0);
+        started[r] = true;
+        for (int64_t c = before + 1; c <= wordsChecked; ++c)
+            if (c % every == 0) want.push_back(c);
+        ASSERT_NE(code, CandidateStopped);
+        drawing[r] = code == CandidateFound;
+    }
+    EXPECT_EQ(wordsChecked, 4 * 1000);  // each reads every word
+    EXPECT_GT(want.size(), 500u);
+    std::vector<int64_t> got;
+    for (const ProgressRecord& p : progress) got.push_back(p.checked);
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(SearchYieldTest, ManyYieldsWithoutAWindowRunToTheEnd) {
     // Each yield takes one message from the queue, so a long search that yields thousands of
     // times is never taken for a program idly polling (each round yields at least once).

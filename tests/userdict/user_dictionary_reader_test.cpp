@@ -104,6 +104,29 @@ TEST_F(UserDictionaryTest, ReadsEveryWellFormedLineAndPassesOverTheRest) {
     for (const Case& c : cases) EXPECT_EQ(AllWords(c.bytes), c.words) << c.what;
 }
 
+TEST_F(UserDictionaryTest, OneStarPatternsMatchTheWordsEnds) {
+    // The words are in no order of length: each is matched by its own length.
+    WriteFile("singing\r\nsing\r\nring\r\nstring\r\ngin\r\nsings\r\nrings\r\ningot\r\n");
+    const struct {
+        const char* pattern;
+        Words words;
+    } cases[] = {
+        {"*ing", {"singing", "sing", "ring", "string"}},
+        {"s*", {"singing", "sing", "string", "sings"}},
+        {"?*?ing", {"singing", "string"}},
+        {"sing*ing", {"singing"}},
+        {"sing*", {"singing", "sing", "sings"}},
+        {"*?s", {"sings", "rings"}},
+        {"?*", {"singing", "sing", "ring", "string", "gin", "sings", "rings", "ingot"}},
+        {"ingot*x", {}},
+    };
+    const LetterPool none = NoLetters();
+    for (const auto& c : cases) {
+        UserDictionaryReader reader(path_.c_str(), UserDictionaryBufferSize);
+        EXPECT_EQ(Candidates(reader, c.pattern, none), c.words) << c.pattern;
+    }
+}
+
 TEST_F(UserDictionaryTest, RandomFilesYieldOnlyWordsOfTheFormat) {
     // Bytes drawn mostly from what a word list holds, with the odd stray byte.
     const std::string alphabet = "abcdexyzABZ09 \r\n\n\r\t-\x1a\xff";
