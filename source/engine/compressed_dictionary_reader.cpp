@@ -272,7 +272,7 @@ int CompressedDictionaryReader::readNextWord() {
 
 void CompressedDictionaryReader::settleRun() {
     if (ahead == nullptr) return;
-    const int last = static_cast<int>((ahead - runLetters[0]) / AheadSlot) - 1;
+    const int last = static_cast<int>((ahead - runSlots()) / AheadSlot) - 1;
     cursor = runEnd[last];
     sharedPrefix = runPrefix[last];
     previousLength = static_cast<uint8_t>(aheadLength);
@@ -415,8 +415,8 @@ void CompressedDictionaryReader::settleRun() {
         if (stop || limit - at < 64) break;
     }
     if (n == 0) return readNextWordInBuffer();
-    ahead = runLetters[0];
-    aheadEnd = runLetters[0] + n * AheadSlot;
+    ahead = runSlots();
+    aheadEnd = runSlots() + n * AheadSlot;
     aheadLength = static_cast<int8_t>(length);
     if (runWanted < RunWords) runWanted = static_cast<uint8_t>(runWanted * 2);
     return readNextWord();

@@ -104,6 +104,8 @@ private:
     // run is short (a pattern may need only a few words of a section) and doubles each time.
     static constexpr int RunWords = 64;
     alignas(16) char runLetters[RunWords][AheadSlot];
+    // The run's slots as one row of bytes, as `ahead` walks them.
+    const char* runSlots() const { return reinterpret_cast<const char*>(runLetters); }
     const uint8_t* runEnd[RunWords];
     uint8_t runPrefix[RunWords];
     uint8_t runWanted = 4;

@@ -185,6 +185,19 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
     if (oneStar) {
         headLength = static_cast<uint8_t>(firstStar);
         tailLength = static_cast<uint8_t>(textLength - static_cast<size_t>(firstStar) - 1);
+        shortEnds = headLength <= 8 && tailLength <= 8;
+        const auto bitsOf = [](const char* text, int count, uint64_t& bits, uint64_t& mask) {
+            bits = mask = 0;
+            for (int i = 0; i < count; ++i) {
+                if (text[i] == '?') continue;
+                bits |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
+                mask |= uint64_t{0xFF} << (8 * i);
+            }
+        };
+        if (shortEnds) {
+            bitsOf(pattern, headLength, headBits, headMask);
+            bitsOf(pattern + headLength + 1, tailLength, tailBits, tailMask);
+        }
     }
 
     int length = 1;
@@ -203,6 +216,37 @@ int DictionaryReader::beginPattern(const char* patternText, const LetterPool* le
                                    int16_t startLetter) {
     if (file == nullptr && !inMemory) return CandidateNoFile;
     return setUpPattern(patternText, letterPool, minLength, startLetter);
+}
+
+inline bool DictionaryReader::MatchEnds() const {
+    const int length = currentLength;
+    const int head = headLength;
+    const int tail = tailLength;
+    if (length < head + tail) return false;
+    if (shortEnds) {
+        // The tail's 8 bytes from where it starts in the word; a start past byte 9 is loaded
+        // from byte 9 and shifted down, so that no load reaches past `word`.
+        const int start = length - tail;
+        const int from = start < 9 ? start : 9;
+        uint64_t ending;
+        std::memcpy(&ending, word + from, 8);
+        ending >>= 8 * (start - from);
+        uint64_t beginning;
+        std::memcpy(&beginning, word, 8);
+        return ((ending & tailMask) == tailBits) & ((beginning & headMask) == headBits);
+    }
+    // The last characters first: most words fail there.
+    const char* const tailPattern = pattern + head + 1;
+    const char* const tailWord = word + length - tail;
+    for (int i = tail - 1; i >= 0; --i) {
+        const char p = tailPattern[i];
+        if (tailWord[i] != p && p != '?') return false;
+    }
+    for (int i = 0; i < head; ++i) {
+        const char p = pattern[i];
+        if (word[i] != p && p != '?') return false;
+    }
+    return true;
 }
 
 int DictionaryReader::nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
@@ -249,7 +293,13 @@ int DictionaryReader::nextCandidate(char* out, const char* patternText, const Le
     // counted down instead of dividing for every word. Only the yield changes either number.
     uint32_t untilYield = this->untilYield();
     for (;;) {
-        if (readNextWord() == 0) return CandidateNoMore;
+        // A word the reader has decoded ahead is taken as its readNextWord would take it.
+        if (ahead != aheadEnd && currentLength == aheadLength) {
+            std::memcpy(word, ahead, AheadSlot);
+            ahead += AheadSlot;
+        } else if (readNextWord() == 0) {
+            return CandidateNoMore;
+        }
 
         ++wordsChecked;
         if (--untilYield == 0) {
@@ -301,24 +351,6 @@ void DictionaryReader::keepUntilYield(uint32_t until) {
     yieldUntil = until;
 }
 
-bool DictionaryReader::MatchEnds() const {
-    const int length = currentLength;
-    const int head = headLength;
-    const int tail = tailLength;
-    if (length < head + tail) return false;
-    // The last characters first: most words fail there.
-    const char* const tailPattern = pattern + head + 1;
-    const char* const tailWord = word + length - tail;
-    for (int i = tail - 1; i >= 0; --i) {
-        const char p = tailPattern[i];
-        if (tailWord[i] != p && p != '?') return false;
-    }
-    for (int i = 0; i < head; ++i) {
-        const char p = pattern[i];
-        if (word[i] != p && p != '?') return false;
-    }
-    return true;
-}
 
 bool DictionaryReader::MatchPattern() const {
     for (int i = 0; word[i] != '\0'; ++i) {

@@ -168,11 +168,19 @@ private:
     uint32_t yieldUntil = 0;
 
     // The pattern has one '*' and the word is matched by its ends alone: `headLength`
-    // characters before the star, `tailLength` after it.
+    // characters before the star, `tailLength` after it. Ends of up to 8 characters are
+    // compared 8 bytes at a time: the pattern's characters in `headBits` / `tailBits` (first
+    // character lowest), `headMask` / `tailMask` 0xFF where a character must be equal ('?'
+    // takes any letter, and the compared part of a word holds letters only).
     bool MatchEnds() const;
     bool oneStar = false;
+    bool shortEnds = false;
     uint8_t headLength = 0;
     uint8_t tailLength = 0;
+    uint64_t headBits = 0;
+    uint64_t headMask = 0;
+    uint64_t tailBits = 0;
+    uint64_t tailMask = 0;
 };
 
 // 1 for a, e, i, o, u and y.

@@ -620,6 +620,37 @@ TEST(RunDecoder, HandsOutWhatThePlainPathDoes) {
     }
 }
 
+TEST(RunDecoder, OneStarPatternsOverWordsOfEveryLength) {
+    // Ends of 0 to 10 characters taken from words of 1 to 15 letters, some letters made '?':
+    // short and long ends, words whose end lies past the first 9 letters, words too short.
+    std::mt19937 random(5);
+    TempDir dir;
+    const std::string path = dir.file("lengths.vcb");
+    std::vector<std::string> words = MixedWords(random, 3000);
+    CompileDictionary(path, words);
+    SortDictionaryWords(words);
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    for (int round = 0; round < 150; ++round) {
+        const std::string& w = words[random() % words.size()];
+        const size_t head = random() % 11;
+        const size_t tail = random() % 11;
+        // A head and tail longer than the word ask for a longer one, which may not exist.
+        const bool fits = head + tail <= w.size();
+        std::string p = w.substr(0, std::min(head, w.size())) + "*" + w.substr(w.size() - std::min(tail, w.size()));
+        for (char& c : p)
+            if (c != '*' && random() % 4 == 0) c = '?';
+        std::vector<std::string> want;
+        for (const std::string& x : words)
+            if (Glob(p.c_str(), x.c_str())) want.push_back(x);
+        ResetSearchState();
+        const ReaderRun run = CollectFrom(path, p.c_str());
+        ASSERT_EQ(run.words, want) << p;
+        if (fits) {
+            ASSERT_FALSE(want.empty()) << p;  // the word it was taken from
+        }
+    }
+}
+
 TEST(RunDecoder, EndsADamagedFileWhereThePlainPathDoes) {
     // A sound file with a few bytes changed or cut short: the run must stop before the damage
     // and let the plain path end the file there, with the same words, counts and flag.
