@@ -93,8 +93,8 @@ agree() {
   done
 }
 
-# Kestrum's "Words Checked" (a signed 32-bit counter: beyond 2^31 it shows negative, and is
-# read back here as the unsigned count it is).
+# Kestrum's "Words Checked" as kestrum-cli prints it (a 64-bit count; a negative figure, from a
+# build whose counter wrapped at 2^31, is read back as the unsigned 32-bit count it was).
 checked_from() { awk -F': ' '/^Words Checked:/ { n = $2 } END { n += 0; if (n < 0) n += 4294967296; printf "%.0f\n", n }' "$1"; }
 
 # race WHAT NORMALISER kestrum-command -- peer-name peer-command [-- peer-name peer-command]...
