@@ -39,6 +39,39 @@ constexpr int MaxMatchWords = 15;
 // Set when a record could not be written since the file was created or resumed.
 bool recordWriteFailed = false;
 
+// Records are gathered here and written to the stream a block at a time: one write call (and
+// one fault check and stream lock) per block instead of per record. The block belongs to the
+// stream CreateResultsFile or ResumeResultsFile opened (blockFile); CloseResultsFile writes
+// what it holds before closing, so every pause, stop, finish and close sees all the records.
+// Unused bytes are kept blank, so a record is its text copied in and the blanks already there.
+constexpr size_t RecordBlockSize = 64 * 1024;
+char recordBlock[RecordBlockSize];
+size_t recordBlockUsed = 0;
+DosFile* blockFile = nullptr;
+
+void BlankRecordBlock() {
+    std::memset(recordBlock, ' ', sizeof recordBlock);
+    recordBlockUsed = 0;
+}
+
+// Writes the gathered records to blockFile. False (and the loss remembered) when the write
+// failed; the block is empty afterwards either way.
+bool WriteRecordBlock() {
+    const size_t used = recordBlockUsed;
+    if (used == 0) return true;
+    const bool ok = DosWrite(blockFile, recordBlock, used) == used;
+    std::memset(recordBlock, ' ', used);
+    recordBlockUsed = 0;
+    if (!ok) recordWriteFailed = true;
+    return ok;
+}
+
+// Makes `file` the stream the block gathers records for, the block empty and blank.
+void StartRecordBlock(DosFile* file) {
+    BlankRecordBlock();
+    blockFile = file;
+}
+
 void Put16(unsigned char* p, uint16_t v) {
     p[0] = static_cast<unsigned char>(v & 0xFF);
     p[1] = static_cast<unsigned char>(v >> 8);
@@ -164,9 +197,11 @@ int16_t ComputeLineWidth(const char* findPattern) {
 int CloseResultsFile() {
     int rc = 0;
     if (resultsFile != nullptr) {
-        rc = DosClose(resultsFile);
+        if (resultsFile == blockFile && !WriteRecordBlock()) rc = -1;
+        if (DosClose(resultsFile) != 0) rc = -1;
         resultsFile = nullptr;
     }
+    blockFile = nullptr;
     return rc;
 }
 
@@ -188,6 +223,7 @@ int CreateResultsFile() {
         return 0;
     }
     resultsFile = file;
+    StartRecordBlock(file);
     wordsChecked = 0;
     matchCount = 0;
     return 1;
@@ -198,6 +234,14 @@ int AppendResultRecord(const char* text) {
     if (resultsFile == nullptr || width < 1 || width > MaxLineWidth) return 0;
     const size_t length = strnlen(text, static_cast<size_t>(width) + 1);
     if (length > static_cast<size_t>(width)) return 0;
+    if (resultsFile == blockFile) {
+        if (recordBlockUsed + static_cast<size_t>(width) > RecordBlockSize && !WriteRecordBlock())
+            return 0;
+        std::memcpy(recordBlock + recordBlockUsed, text, length);
+        recordBlockUsed += static_cast<size_t>(width);
+        return recordWriteFailed ? 0 : 1;
+    }
+    // A stream this module did not open for a search: written as it comes.
     char record[RecordBufferSize];
     std::memset(record, ' ', static_cast<size_t>(width));
     std::memcpy(record, text, length);
@@ -263,6 +307,7 @@ int ResumeResultsFile() {
         return 0;
     }
     resultsFile = file;
+    StartRecordBlock(file);
     return 1;
 }
 

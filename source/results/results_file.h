@@ -103,10 +103,12 @@ int16_t LineWidthFor(const char* findPattern, int fromLength, int multiWord);
 // created or written (no stream is left open then).
 int CreateResultsFile();
 
-// Appends one record: `text` left-aligned and padded with blanks to resultsLineWidth. Returns 1
-// when written; 0 when there is no open stream, the write failed, or the text is longer than
-// the width (nothing is written then, so the fixed layout is never broken). A failed write is
-// remembered and reported by FinishResultsFile.
+// Appends one record: `text` left-aligned and padded with blanks to resultsLineWidth. Records
+// of the stream CreateResultsFile or ResumeResultsFile opened are gathered in a 64 KB block and
+// written a block at a time; CloseResultsFile (and so FinishResultsFile) writes the rest.
+// Returns 1 when taken; 0 when there is no open stream, a write of the records has failed, or
+// the text is longer than the width (nothing is written then, so the fixed layout is never
+// broken). A failed write is remembered and reported by CloseResultsFile and FinishResultsFile.
 int AppendResultRecord(const char* text);
 
 // Rewrites the header of the current file with the final values (the current width, the
@@ -121,8 +123,8 @@ int FinishResultsFile(HWND owner);
 // it could not be opened.
 int ResumeResultsFile();
 
-// Closes resultsFile if it is open and sets it to null. Returns 0, or nonzero when the close
-// reported that buffered records could not be written.
+// Writes the records still gathered, closes resultsFile if it is open and sets it to null.
+// Returns 0, or nonzero when buffered records could not be written.
 int CloseResultsFile();
 
 // The Delete command of the results window: closes the stream and deletes the current file.

@@ -1,0 +1,115 @@
+// Records are gathered and written a block at a time. These searches write enough records for
+// several blocks, of every length the width allows, so that a record lost, cut or left with
+// another record's letters at a block's edge, at a pause, at a stop or at a failed block write
+// shows in the file.
+#include <string>
+#include <vector>
+
+#include "../support/faults.h"
+#include "results_fixture.h"
+
+using namespace results_test;
+
+namespace {
+
+// "!" over 15 FROM letters: records 34 bytes wide, a little under 2,000 to a block.
+constexpr int Width = 34;
+constexpr int Records = 9000;
+
+// Record i: every length from 1 to the width in turn, letters that change with i, so that
+// neighbours differ and a long record is followed by shorter ones.
+std::string Text(int i) {
+    std::string text;
+    const int length = 1 + (i * 7) % Width;
+    for (int k = 0; k < length; ++k) text.push_back(static_cast<char>('a' + (i + k) % 26));
+    return text;
+}
+
+std::string Body(int from, int to) {
+    std::string body;
+    for (int i = from; i < to; ++i) {
+        std::string text = Text(i);
+        text.resize(Width, ' ');
+        body += text;
+    }
+    return body;
+}
+
+class RecordBlocksTest : public ResultsTest {
+protected:
+    // Appends records [from, to); false at the first one refused.
+    static bool Append(int from, int to) {
+        for (int i = from; i < to; ++i) {
+            ++matchCount;
+            if (AppendResultRecord(Text(i).c_str()) != 1) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(RecordBlocksTest, EveryRecordIsInTheFileAtEachPauseAndAtTheEnd) {
+    SetRequest("!", "anagramsolution", true);
+    ASSERT_EQ(CreateResultsFile(), 1);
+    ASSERT_EQ(resultsLineWidth, Width);
+    // Pauses inside a block, right after one record, and with nothing new since the last.
+    int written = 0;
+    for (int pause : {2500, 2501, 2501, 6100, Records}) {
+        ASSERT_TRUE(Append(written, pause));
+        written = pause;
+        wordsChecked = pause * 3;
+        ASSERT_EQ(FinishResultsFile(0), 1) << pause;
+        const std::string bytes = ReadAll(dir_ / "2A3.tmp");
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(ResultsHeaderSize) + size_t{Width} * pause);
+        EXPECT_TRUE(bytes.substr(ResultsHeaderSize) == Body(0, pause)) << "pause at " << pause;
+        ResultsHeader header{};
+        DecodeResultsHeader(reinterpret_cast<const unsigned char*>(bytes.data()), &header);
+        EXPECT_EQ(header.matchCount, pause);
+        EXPECT_EQ(header.wordsChecked, pause * 3);
+        if (pause != Records) {
+            ASSERT_EQ(ResumeResultsFile(), 1);
+        }
+    }
+    EXPECT_TRUE(headless::Boxes().empty());
+}
+
+TEST_F(RecordBlocksTest, AStopKeepsTheRecordsWrittenBeforeIt) {
+    // The stop closes the stream without finishing the header (the driver has returned).
+    SetRequest("!", "anagramsolution", true);
+    ASSERT_EQ(CreateResultsFile(), 1);
+    ASSERT_TRUE(Append(0, 4321));
+    EXPECT_EQ(CloseResultsFile(), 0);
+    EXPECT_TRUE(ReadAll(dir_ / "2A3.tmp").substr(ResultsHeaderSize) == Body(0, 4321));
+}
+
+// A block write that fails, whichever block it is, and whether or not more records follow it,
+// ends as a failed write always has: the close says so and the finish shows message 34.
+TEST_F(RecordBlocksTest, AFailedBlockWriteIsNeverReportedAsSuccess) {
+    const fault_test::FaultKind kinds[] = {{DosOp::Write, false, "write"},
+                                           {DosOp::Write, true, "disk full"}};
+    for (const fault_test::FaultKind& kind : kinds) {
+        // Blocks 1 to 4 fill up while records are appended; block 5 is written by the close.
+        for (int block = 1; block <= 5; ++block) {
+            SCOPED_TRACE(std::string(kind.name) + " at block " + std::to_string(block));
+            for (bool stop : {false, true}) {
+                CloseResultsFile();
+                DosClearFaults();
+                headless::Clear();
+                headless::Answer(IDOK);
+                SetRequest("!", "anagramsolution", true);
+                ASSERT_EQ(CreateResultsFile(), 1);
+                DosInjectFault(kind.op, block, kind.diskFull);
+                Append(0, Records);  // refused from the failed block on
+                if (stop) {
+                    EXPECT_NE(CloseResultsFile(), 0);
+                }
+                EXPECT_EQ(FinishResultsFile(0), 0);
+                EXPECT_EQ(DosPendingFaults(), 0) << "the fault was never reached";
+                ASSERT_EQ(headless::Boxes().size(), 1u);
+                EXPECT_EQ(headless::Boxes()[0].text,
+                          "Kestrum Was Unable to Reload your Results File.");
+            }
+        }
+    }
+}
