@@ -249,7 +249,7 @@ inline bool DictionaryReader::MatchEnds() const {
     return true;
 }
 
-int DictionaryReader::nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
+int DictionaryReader::drawCandidate(char* out, const char* patternText, const LetterPool* letterPool,
                                     int16_t minLength, int16_t startLetter) {
     if (file == nullptr && !inMemory) return CandidateNoFile;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/search_state.h"
 
@@ -88,7 +89,10 @@ public:
     // first letter to start at (0 = the pattern's own first character).
     // Returns one of the Candidate* codes.
     int nextCandidate(char* out, const char* patternText, const LetterPool* letterPool,
-                      int16_t minLength, int16_t startLetter);
+                      int16_t minLength, int16_t startLetter) {
+        if (patternText == nullptr && takeAhead(out)) return CandidateFound;
+        return drawCandidate(out, patternText, letterPool, minLength, startLetter);
+    }
 
     // Sets up a pattern exactly as nextCandidate does, without drawing a candidate. Answers
     // CandidateFound when candidates may now be drawn (nextCandidate without a pattern), else
@@ -158,6 +162,23 @@ protected:
     int8_t aheadLength = 0;
 
 private:
+    // The candidate loop (nextCandidate without the step below).
+    int drawCandidate(char* out, const char* patternText, const LetterPool* letterPool, int16_t minLength,
+                      int16_t startLetter);
+    // The common step of "*" without FROM letters, in the caller: a word decoded ahead goes
+    // into `out` and is counted, when no yield falls on it (else the loop takes it).
+    bool takeAhead(char* out) {
+        if (!matchAll || pool == nullptr || ahead == aheadEnd || currentLength != aheadLength || pool->total != 0 ||
+            wordsChecked != yieldCheckedAt || wordsPerYield != yieldEvery || yieldUntil <= 1)
+            return false;
+        std::memcpy(out, ahead, AheadSlot);
+        out[aheadLength] = '\0';
+        ahead += AheadSlot;
+        yieldCheckedAt = ++wordsChecked;
+        --yieldUntil;
+        return true;
+    }
+
     // The words until the next yield as the last call left them, while wordsChecked and
     // wordsPerYield are still what they were then (the count is a function of the two, and
     // working it out takes a division).
