@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program.h"
@@ -185,18 +189,22 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
     if (oneStar) {
         headLength = static_cast<uint8_t>(firstStar);
         tailLength = static_cast<uint8_t>(textLength - static_cast<size_t>(firstStar) - 1);
-        shortEnds = headLength <= 8 && tailLength <= 8;
-        const auto bitsOf = [](const char* text, int count, uint64_t& bits, uint64_t& mask) {
-            bits = mask = 0;
-            for (int i = 0; i < count; ++i) {
-                if (text[i] == '?') continue;
-                bits |= uint64_t{static_cast<uint8_t>(text[i])} << (8 * i);
-                mask |= uint64_t{0xFF} << (8 * i);
+        std::memset(headMask, 0, sizeof headMask);
+        std::memset(headBits, 0, sizeof headBits);
+        std::memset(tailMask, 0, sizeof tailMask);
+        std::memset(tailBits, 0, sizeof tailBits);
+        const char* const tail = pattern + headLength + 1;
+        if (headLength + tailLength <= MaxWordLength) {
+            for (int k = 0; k < headLength; ++k) {
+                if (pattern[k] == '?') continue;
+                headMask[k] = 0xFF;
+                headBits[k] = static_cast<uint8_t>(pattern[k]);
             }
-        };
-        if (shortEnds) {
-            bitsOf(pattern, headLength, headBits, headMask);
-            bitsOf(pattern + headLength + 1, tailLength, tailBits, tailMask);
+            for (int k = 0; k < tailLength; ++k) {
+                if (tail[k] == '?') continue;
+                tailMask[16 - tailLength + k] = 0xFF;
+                tailBits[16 - tailLength + k] = static_cast<uint8_t>(tail[k]);
+            }
         }
     }
 
@@ -218,35 +226,25 @@ int DictionaryReader::beginPattern(const char* patternText, const LetterPool* le
     return setUpPattern(patternText, letterPool, minLength, startLetter);
 }
 
-inline bool DictionaryReader::MatchEnds() const {
+inline bool DictionaryReader::MatchEnds(const char* letters) const {
     const int length = currentLength;
-    const int head = headLength;
-    const int tail = tailLength;
-    if (length < head + tail) return false;
-    if (shortEnds) {
-        // The tail's 8 bytes from where it starts in the word; a start past byte 9 is loaded
-        // from byte 9 and shifted down, so that no load reaches past `word`.
-        const int start = length - tail;
-        const int from = start < 9 ? start : 9;
-        uint64_t ending;
-        std::memcpy(&ending, word + from, 8);
-        ending >>= 8 * (start - from);
-        uint64_t beginning;
-        std::memcpy(&beginning, word, 8);
-        return ((ending & tailMask) == tailBits) & ((beginning & headMask) == headBits);
-    }
-    // The last characters first: most words fail there.
-    const char* const tailPattern = pattern + head + 1;
-    const char* const tailWord = word + length - tail;
-    for (int i = tail - 1; i >= 0; --i) {
-        const char p = tailPattern[i];
-        if (tailWord[i] != p && p != '?') return false;
-    }
-    for (int i = 0; i < head; ++i) {
-        const char p = pattern[i];
-        if (word[i] != p && p != '?') return false;
+    if (length < headLength + tailLength || length > MaxWordLength) return false;
+    const int at = 16 - length;
+#if defined(__SSE2__)
+    // The word's 16 bytes are loaded as they were stored, in one piece.
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters));
+    const __m128i mask = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(headMask)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailMask + at)));
+    const __m128i bits = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(headBits)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailBits + at)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(w, mask), bits)) == 0xFFFF;
+#else
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t c = static_cast<uint8_t>(letters[i]);
+        if ((c & (headMask[i] | tailMask[at + i])) != (headBits[i] | tailBits[at + i])) return false;
     }
     return true;
+#endif
 }
 
 int DictionaryReader::drawCandidate(char* out, const char* patternText, const LetterPool* letterPool,
@@ -293,13 +291,19 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
     // counted down instead of dividing for every word. Only the yield changes either number.
     uint32_t untilYield = this->untilYield();
     for (;;) {
-        // A word the reader has decoded ahead is taken as its readNextWord would take it.
+        // A word the reader has decoded ahead is read where it lies, and put into `word` only
+        // for the tests that read it there.
+        const char* letters = word;
         if (ahead != aheadEnd && currentLength == aheadLength) {
-            std::memcpy(word, ahead, AheadSlot);
+            letters = ahead;
             ahead += AheadSlot;
         } else if (readNextWord() == 0) {
             return CandidateNoMore;
         }
+        const auto intoWord = [&] {
+            if (letters != word) std::memcpy(word, letters, AheadSlot);
+            letters = word;
+        };
 
         ++wordsChecked;
         if (--untilYield == 0) {
@@ -311,7 +315,7 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         if (patternLength < currentLength && !hasStar) return CandidateNoMore;
 
         // Past the section of the pattern's first letter at this length: on to the next length.
-        if (startsWithLetter && word[0] > pattern[0]) {
+        if (startsWithLetter && letters[0] > pattern[0]) {
             if (currentLength >= MaxWordLength) return CandidateNoMore;
             ++currentLength;
             seekSection(static_cast<int16_t>(currentLength - 1), pattern[0]);
@@ -319,13 +323,15 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         }
 
         if (oneStar) {
-            if (!MatchEnds()) continue;
-        } else if (!matchAll && !MatchPattern()) {
-            continue;
+            if (!MatchEnds(letters)) continue;
+        } else if (!matchAll) {
+            intoWord();
+            if (!MatchPattern()) continue;
         }
 
         if (pool->total != 0) {
             if (static_cast<uint8_t>(currentLength) > poolTotal) return CandidateNoMore;
+            intoWord();
             const int taken = takeFromPool();
             if (taken == 0) continue;
             if (taken < 0) return CandidateNoMore;
@@ -333,7 +339,7 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
 
         // Room for MaxWordLength + 1 characters is promised by the caller; the word is copied
         // in one go, then ended at its last letter.
-        std::memcpy(out, word, MaxWordLength + 1);
+        std::memcpy(out, letters, MaxWordLength + 1);
         out[currentLength] = '\0';
         keepUntilYield(untilYield);
         return CandidateFound;

@@ -153,9 +153,9 @@ protected:
 
     // Words a concrete reader has decoded ahead of its stream, all of length `aheadLength`, each
     // in AheadSlot bytes (letters, blank, zeros): `ahead` is the next, `aheadEnd` past the last.
-    // The reader's readNextWord hands them out; the candidate loop for "*" without FROM letters
-    // takes them itself, into `out` only: the reader puts the last one taken back into `word`
-    // before it decodes on, seeks or reads `word` otherwise.
+    // The reader's readNextWord hands them out; the candidate loop takes them itself and tests
+    // them where they lie, copying one into `word` only where a test reads it there: the
+    // reader puts the last one taken back into `word` before it decodes on or seeks.
     static constexpr int AheadSlot = 16;
     const char* ahead = nullptr;
     const char* aheadEnd = nullptr;
@@ -189,19 +189,18 @@ private:
     uint32_t yieldUntil = 0;
 
     // The pattern has one '*' and the word is matched by its ends alone: `headLength`
-    // characters before the star, `tailLength` after it. Ends of up to 8 characters are
-    // compared 8 bytes at a time: the pattern's characters in `headBits` / `tailBits` (first
-    // character lowest), `headMask` / `tailMask` 0xFF where a character must be equal ('?'
-    // takes any letter, and the compared part of a word holds letters only).
-    bool MatchEnds() const;
+    // characters before the star, `tailLength` after it. The bytes of a word's 16 that must
+    // equal the pattern's are 0xFF in the masks, the pattern's characters in the bits ('?'
+    // takes any letter): the head's at the start of `head*`, the tail's ending at byte 16 of
+    // `tail*`, so that the 16 bytes from 16 - L place them at the end of a word of length L.
+    bool MatchEnds(const char* letters) const;  // `letters`: the current word's 16 bytes
     bool oneStar = false;
-    bool shortEnds = false;
     uint8_t headLength = 0;
     uint8_t tailLength = 0;
-    uint64_t headBits = 0;
-    uint64_t headMask = 0;
-    uint64_t tailBits = 0;
-    uint64_t tailMask = 0;
+    alignas(16) uint8_t headMask[16] = {};
+    alignas(16) uint8_t headBits[16] = {};
+    uint8_t tailMask[32] = {};
+    uint8_t tailBits[32] = {};
 };
 
 // 1 for a, e, i, o, u and y.
