@@ -377,6 +377,7 @@ void CompressedDictionaryReader::settleRun() {
             written += Shuffles.lettersOf[high8];
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 16 + written), _mm_setzero_si128());
+        const uint64_t notCodes = ~codes;
         // Words whose prefix byte and up to 8 code bytes lie in the 64.
         int o = 0;
         bool stop = false;
@@ -387,9 +388,9 @@ void CompressedDictionaryReader::settleRun() {
             const int c = o + isPrefix;
             const unsigned lits = static_cast<unsigned>(literals >> c) & 0xFF;
             const int used = Shuffles.codesFor[lits][(length - position0) & 31];
-            const uint64_t needed = (uint64_t{1} << used) - 1;
-            // A marker or any other byte that is not a letter code fails the test of `codes`.
-            if ((used == 0) | ((codes >> c & needed) != needed) | ((isPrefix != 0) & (first > before))) {
+            // A marker or any other byte that is not a letter code among the `used` from c.
+            const int codesFromC = std::countr_zero(notCodes >> c);
+            if ((used == 0) | (codesFromC < used) | ((isPrefix != 0) & (first > before))) {
                 stop = true;
                 break;
             }
