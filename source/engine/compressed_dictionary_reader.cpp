@@ -306,7 +306,10 @@ void CompressedDictionaryReader::settleRun() {
     const int wanted = runWanted;
     const uint8_t* at = cursor;
     int prefix = sharedPrefix;
-    int before = previousLength;
+    // A prefix that shares more than the word before had: the plain path ends the file there.
+    // Past the first word, the word before has the run's length, and a prefix that is not below
+    // it leaves no letter to code: the table of codes answers none.
+    if (*cursor <= MaxPrefixByte && *cursor > previousLength) return readNextWordInBuffer();
     __m128i letters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
     const __m128i place = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m128i end = _mm_set1_epi8(static_cast<char>(length));
@@ -390,7 +393,7 @@ void CompressedDictionaryReader::settleRun() {
             const int used = Shuffles.codesFor[lits][(length - position0) & 31];
             // A marker or any other byte that is not a letter code among the `used` from c.
             const int codesFromC = std::countr_zero(notCodes >> c);
-            if ((used == 0) | (codesFromC < used) | ((isPrefix != 0) & (first > before))) {
+            if ((used == 0) | (codesFromC < used)) {
                 stop = true;
                 break;
             }
@@ -405,7 +408,6 @@ void CompressedDictionaryReader::settleRun() {
             runEnd[n] = at + c + used;
             runPrefix[n] = static_cast<uint8_t>(position0);
             prefix = position0;
-            before = length;
             o = c + used;
             if (++n == wanted) {
                 stop = true;
