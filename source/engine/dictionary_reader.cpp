@@ -47,9 +47,19 @@ void RecomputeWordsPerYield() {
 
 }  // namespace
 
+YieldCountdown yieldCountdown;
+
 uint32_t WordsUntilYield() {
+    const YieldCountdown& countdown = yieldCountdown;
+    if (wordsChecked == countdown.checkedAt && wordsPerYield == countdown.every) return countdown.until;
     const uint32_t every = wordsPerYield != 0 ? wordsPerYield : 1;
     return every - static_cast<uint32_t>(static_cast<uint64_t>(wordsChecked) % every);
+}
+
+void NoteWordsUntilYield(uint32_t until) {
+    yieldCountdown.checkedAt = wordsChecked;
+    yieldCountdown.every = wordsPerYield;
+    yieldCountdown.until = until;
 }
 
 int SearchYield() {
@@ -266,7 +276,7 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         } else {
             // Every word is a candidate: the loop below, without the tests that cannot fail,
             // taking a word the reader has decoded ahead straight into `out`.
-            uint32_t until = untilYield();
+            uint32_t until = WordsUntilYield();
             const char* taken = word;
             if (ahead != aheadEnd && currentLength == aheadLength) {
                 taken = ahead;
@@ -279,7 +289,7 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
                 if (SearchYield() == 1) return CandidateStopped;
                 until = WordsUntilYield();
             }
-            keepUntilYield(until);
+            NoteWordsUntilYield(until);
             static_assert(AheadSlot == MaxWordLength + 1, "a slot is copied whole into `out`");
             std::memcpy(out, taken, AheadSlot);
             out[currentLength] = '\0';
@@ -289,7 +299,7 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
 
     // Words until wordsChecked next reaches a multiple of wordsPerYield, where the loop yields:
     // counted down instead of dividing for every word. Only the yield changes either number.
-    uint32_t untilYield = this->untilYield();
+    uint32_t untilYield = WordsUntilYield();
     for (;;) {
         // A word the reader has decoded ahead is read where it lies, and put into `word` only
         // for the tests that read it there.
@@ -341,21 +351,11 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         // in one go, then ended at its last letter.
         std::memcpy(out, letters, MaxWordLength + 1);
         out[currentLength] = '\0';
-        keepUntilYield(untilYield);
+        NoteWordsUntilYield(untilYield);
         return CandidateFound;
     }
 }
 
-uint32_t DictionaryReader::untilYield() {
-    if (wordsChecked == yieldCheckedAt && wordsPerYield == yieldEvery) return yieldUntil;
-    return WordsUntilYield();
-}
-
-void DictionaryReader::keepUntilYield(uint32_t until) {
-    yieldCheckedAt = wordsChecked;
-    yieldEvery = wordsPerYield;
-    yieldUntil = until;
-}
 
 
 bool DictionaryReader::MatchPattern() const {

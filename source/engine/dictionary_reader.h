@@ -41,8 +41,18 @@ extern uint32_t wordsPerYield;   // words between two yields
 int SearchYield();
 
 // How many more words a reader reads before wordsChecked is a multiple of wordsPerYield (the
-// point at which it yields).
+// point at which it yields). The count is a function of the two numbers, and working it out
+// takes a division, so the last count given or noted is kept while both are what they were.
 uint32_t WordsUntilYield();
+// Notes `until` as the count for the present wordsChecked and wordsPerYield (what a caller
+// counting down from WordsUntilYield has left).
+void NoteWordsUntilYield(uint32_t until);
+struct YieldCountdown {
+    int64_t checkedAt = -1;  // wordsChecked and wordsPerYield when `until` was given or noted
+    uint32_t every = 0;
+    uint32_t until = 0;
+};
+extern YieldCountdown yieldCountdown;
 
 class DictionaryReader {
 public:
@@ -168,25 +178,17 @@ private:
     // The common step of "*" without FROM letters, in the caller: a word decoded ahead goes
     // into `out` and is counted, when no yield falls on it (else the loop takes it).
     bool takeAhead(char* out) {
+        YieldCountdown& countdown = yieldCountdown;
         if (!matchAll || pool == nullptr || ahead == aheadEnd || currentLength != aheadLength || pool->total != 0 ||
-            wordsChecked != yieldCheckedAt || wordsPerYield != yieldEvery || yieldUntil <= 1)
+            wordsChecked != countdown.checkedAt || wordsPerYield != countdown.every || countdown.until <= 1)
             return false;
         std::memcpy(out, ahead, AheadSlot);
         out[aheadLength] = '\0';
         ahead += AheadSlot;
-        yieldCheckedAt = ++wordsChecked;
-        --yieldUntil;
+        countdown.checkedAt = ++wordsChecked;
+        --countdown.until;
         return true;
     }
-
-    // The words until the next yield as the last call left them, while wordsChecked and
-    // wordsPerYield are still what they were then (the count is a function of the two, and
-    // working it out takes a division).
-    uint32_t untilYield();
-    void keepUntilYield(uint32_t until);
-    int64_t yieldCheckedAt = -1;
-    uint32_t yieldEvery = 0;
-    uint32_t yieldUntil = 0;
 
     // The pattern has one '*' and the word is matched by its ends alone: `headLength`
     // characters before the star, `tailLength` after it. The bytes of a word's 16 that must

@@ -548,31 +548,22 @@ uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table) {
 }
 
 // Counts `words` more words read, yielding wherever the reader would have (at every multiple
-// of wordsPerYield). False when the search is to stop.
-uint64_t yieldAt = 0;        // the next multiple of yieldEvery after wordsChecked, as last seen
-uint32_t yieldEvery = 0;
+// of wordsPerYield). False when the search is to stop. Readers and lists keep one countdown to
+// the next yield between them (yieldCountdown, dictionary_reader.h).
 bool CountWordsReadAndYield(uint64_t words);
 inline bool CountWordsRead(uint64_t words) {
-    const uint64_t checked = static_cast<uint64_t>(wordsChecked);
-    if (yieldEvery == wordsPerYield && checked < yieldAt && yieldAt - checked <= yieldEvery &&
-        checked + words < yieldAt) {
-        wordsChecked = static_cast<int64_t>(checked + words);
+    YieldCountdown& countdown = yieldCountdown;
+    if (wordsChecked == countdown.checkedAt && wordsPerYield == countdown.every && words < countdown.until) {
+        wordsChecked += static_cast<int64_t>(words);
+        countdown.checkedAt = wordsChecked;
+        countdown.until -= static_cast<uint32_t>(words);
         return true;
     }
     return CountWordsReadAndYield(words);
 }
 
 [[gnu::noinline]] bool CountWordsReadAndYield(uint64_t words) {
-    const uint64_t checked = static_cast<uint64_t>(wordsChecked);
-    if (yieldEvery != wordsPerYield || checked >= yieldAt || yieldAt - checked > yieldEvery) {
-        yieldEvery = wordsPerYield;
-        yieldAt = checked + WordsUntilYield();
-    }
-    if (checked + words < yieldAt) {
-        wordsChecked = static_cast<int64_t>(checked + words);
-        return true;
-    }
-    uint32_t untilYield = static_cast<uint32_t>(yieldAt - checked);
+    uint32_t untilYield = WordsUntilYield();
     while (words >= untilYield) {
         wordsChecked += untilYield;
         words -= untilYield;
@@ -580,8 +571,7 @@ inline bool CountWordsRead(uint64_t words) {
         untilYield = WordsUntilYield();
     }
     wordsChecked += static_cast<int64_t>(words);
-    yieldEvery = wordsPerYield;
-    yieldAt = static_cast<uint64_t>(wordsChecked) + untilYield - words;
+    NoteWordsUntilYield(untilYield - static_cast<uint32_t>(words));
     return true;
 }
 
