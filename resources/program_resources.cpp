@@ -47,6 +47,22 @@ const Parsed& ParsedScript() {
 
 const ResourceScript& ProgramResourceScript() { return ParsedScript().script; }
 
+bool LoadProgramStrings(HINSTANCE instance) {
+    const std::string script(embeddedResourceScript, embeddedResourceScriptSize);
+    std::string strings;
+    for (size_t at = 0; (at = script.find("\nSTRINGTABLE", at)) != std::string::npos;) {
+        const size_t end = script.find("\nEND", at + 1);
+        if (end == std::string::npos) return LoadProgramResources(instance);
+        strings.append(script, at, end + 4 - at);
+        strings += '\n';
+        at = end + 4;
+    }
+    ResourceScriptError error;
+    if (strings.empty() || !RegisterResourceScriptText(instance, strings, &error))
+        return LoadProgramResources(instance);
+    return true;
+}
+
 bool LoadProgramResources(HINSTANCE instance) {
     const Parsed& parsed = ParsedScript();
     if (!parsed.ok) return false;

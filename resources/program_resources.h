@@ -10,5 +10,10 @@
 // embedded script were unreadable, which the build already rules out.
 bool LoadProgramResources(HINSTANCE instance);
 
+// Registers the string table alone, for a program that shows messages and texts but no
+// dialog (kestrum-cli): only the script's STRINGTABLE blocks are parsed, which is most of the
+// start-up saved. A script whose string table cannot be taken alone is registered whole.
+bool LoadProgramStrings(HINSTANCE instance);
+
 // The embedded script, parsed once (icons carry their file's contents).
 const ResourceScript& ProgramResourceScript();

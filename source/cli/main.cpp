@@ -4,7 +4,6 @@
 
 #include "cli/cli.h"
 #include "platform/windows.h"
-#include "platform/resources.h"
 #include "resources/program_resources.h"
 
 int RunMkdict(int argc, char** argv);
@@ -14,29 +13,7 @@ int RunInfo(int argc, char** argv);
 int RunSearch(int argc, char** argv);
 int RunAdd(int argc, char** argv);
 
-extern const char embeddedResourceScript[];
-extern const size_t embeddedResourceScriptSize;
-
 namespace {
-
-// The subcommands show messages and texts of the string table and nothing else of the
-// program's resources: only the string table of the embedded script is parsed and registered
-// (a third of the start-up of a one-word search went into parsing the dialog templates). A
-// script whose string table cannot be taken alone is registered whole.
-bool LoadStringTable() {
-    const std::string script(embeddedResourceScript, embeddedResourceScriptSize);
-    std::string strings;
-    for (size_t at = 0; (at = script.find("\nSTRINGTABLE", at)) != std::string::npos;) {
-        const size_t end = script.find("\nEND", at + 1);
-        if (end == std::string::npos) return LoadProgramResources(0);
-        strings.append(script, at, end + 4 - at);
-        strings += '\n';
-        at = end + 4;
-    }
-    ResourceScriptError error;
-    if (strings.empty() || !RegisterResourceScriptText(0, strings, &error)) return LoadProgramResources(0);
-    return true;
-}
 
 // Every subcommand, in the order the help lists them.
 const Subcommand subcommands[] = {
@@ -77,7 +54,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kestrum-cli: the platform layer could not start\n");
             return ExitFailure;
         }
-        LoadStringTable();
+        LoadProgramStrings(0);  // the subcommands show messages and texts, no dialog
         const int status = s.run(argc - 1, argv + 1);
         PlatformShutdown();
         return status;
