@@ -3,6 +3,7 @@
 #include "engine/compressed_dictionary_reader.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -57,13 +58,18 @@ struct ShuffleTables {
     // their letters side by side: slot 2i of every literal, slots 2i and 2i + 1 of any other
     // byte; the remaining bytes cleared.
     alignas(16) uint8_t compact[256][16];
-    // codesFor[m][r & 31]: how many of 8 code bytes make up exactly r letters (1 to 15) with the
-    // literals of m; 0 when they cannot: a digram would run past the r-th letter (damage), the
-    // 8 bytes make fewer letters, or r is not 1 to 15.
+    // codesFor[m][r + 16]: how many of 8 code bytes make up exactly r letters (1 to 15) with
+    // the literals of m; 0 when they cannot: a digram would run past the r-th letter (damage),
+    // the 8 bytes make fewer letters, or r is -16 to 0. (A prefix of up to 14 letters leaves a
+    // word of 1 to 15 letters -13 to 15 to code: no bound check is needed on the column.)
     uint8_t codesFor[256][32];
     // lettersOf[m]: the letters 8 code bytes with the literals of m make (16 less one a literal).
     uint8_t lettersOf[256];
-    constexpr ShuffleTables() : compact(), codesFor(), lettersOf() {
+    // kept[p]: 0xFF in the first p bytes, the places a prefix of p letters keeps.
+    alignas(16) uint8_t kept[16][16];
+    constexpr ShuffleTables() : compact(), codesFor(), lettersOf(), kept() {
+        for (int p = 0; p < 16; ++p)
+            for (int i = 0; i < p; ++i) kept[p][i] = 0xFF;
         for (int m = 0; m < 256; ++m) {
             lettersOf[m] = static_cast<uint8_t>(16 - std::popcount(static_cast<unsigned>(m)));
             int out = 0;
@@ -76,7 +82,7 @@ struct ShuffleTables {
                 int letters = 0;
                 int used = 0;
                 while (used < 8 && letters < r) letters += (m >> used++ & 1) ? 1 : 2;
-                codesFor[m][r] = static_cast<uint8_t>(letters == r ? used : 0);
+                codesFor[m][r + 16] = static_cast<uint8_t>(letters == r ? used : 0);
             }
         }
     }
@@ -273,7 +279,7 @@ int CompressedDictionaryReader::readNextWord() {
 void CompressedDictionaryReader::settleRun() {
     if (ahead == nullptr) return;
     const int last = static_cast<int>((ahead - runSlots()) / AheadSlot) - 1;
-    cursor = runEnd[last];
+    cursor = cursor + runEnd[last];
     sharedPrefix = runPrefix[last];
     previousLength = static_cast<uint8_t>(aheadLength);
     // The candidate loop may have handed out words of the run without putting them into
@@ -305,7 +311,7 @@ void CompressedDictionaryReader::settleRun() {
         return readNextWordInBuffer();
     const int wanted = runWanted;
     const uint8_t* at = cursor;
-    int prefix = sharedPrefix;
+    ptrdiff_t prefix = sharedPrefix;
     // A prefix that shares more than the word before had: the plain path ends the file there.
     // Past the first word, the word before has the run's length, and a prefix that is not below
     // it leaves no letter to code: the table of codes answers none.
@@ -315,6 +321,9 @@ void CompressedDictionaryReader::settleRun() {
     const __m128i end = _mm_set1_epi8(static_cast<char>(length));
     const __m128i blankAtEnd = _mm_and_si128(_mm_cmpeq_epi8(place, end), _mm_set1_epi8(' '));
     const __m128i beforeEnd = _mm_cmpgt_epi8(end, place);
+    // The column of codesFor for a word of this length with no prefix: less the prefix, the
+    // column of the letters left to code.
+    const uint8_t* const codesForLength = &Shuffles.codesFor[0][0] + 16 + length;
     const __m128i firstOf = _mm_setr_epi8('a', 'e', 'i', 'l', 'n', 'o', 'r', 't', 's', 'c', 'a', 'a', 'a', 'a', 'a', 'a');
     const __m128i times21 = _mm_setr_epi8(0, 21, 42, 63, 84, 105, 126, static_cast<char>(147), static_cast<char>(168),
                                           static_cast<char>(189), 0, 0, 0, 0, 0, 0);
@@ -380,39 +389,53 @@ void CompressedDictionaryReader::settleRun() {
             written += Shuffles.lettersOf[high8];
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 16 + written), _mm_setzero_si128());
-        const uint64_t notCodes = ~codes;
-        // Words whose prefix byte and up to 8 code bytes lie in the 64.
-        int o = 0;
+        // Words whose prefix byte and up to 8 code bytes lie in the 64. From one word's start to
+        // the next the work is: its first byte, the prefix it gives, and one look-up of how
+        // many code bytes make the letters left. Bytes that are not letter codes inside a
+        // word are looked for once the 64 are done.
+        const int firstInBlock = n;
+        const ptrdiff_t blockStart = at - cursor;
+        uint64_t starts = 0;  // bit k: a word of the run begins at at[k]
+        uint64_t o = 0;
         bool stop = false;
         while (o <= 64 - 9) {
-            const int first = at[o];
-            const int isPrefix = static_cast<int>(prefixes >> o & 1);
-            const int position0 = isPrefix ? first : prefix;
-            const int c = o + isPrefix;
-            const unsigned lits = static_cast<unsigned>(literals >> c) & 0xFF;
-            const int used = Shuffles.codesFor[lits][(length - position0) & 31];
-            // A marker or any other byte that is not a letter code among the `used` from c.
-            const int codesFromC = std::countr_zero(notCodes >> c);
-            if ((used == 0) | (codesFromC < used)) {
+            const uint64_t isPrefix = prefixes >> o & 1;
+            const ptrdiff_t first = at[o];
+            const ptrdiff_t position0 = isPrefix != 0 ? first : prefix;
+            const uint64_t c = o + isPrefix;
+            const uint64_t lits = (literals >> c) & 0xFF;
+            const uint64_t used = codesForLength[static_cast<ptrdiff_t>(lits * 32) - position0];
+            if (used == 0) {
                 stop = true;
                 break;
             }
+            starts |= uint64_t{1} << o;
             // The new letters from place position0 on, behind the shared ones.
+            const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.kept[position0]));
             const __m128i fresh =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + 16 + offsets[c] - position0));
-            const __m128i kept = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(position0)), place);
             letters = _mm_or_si128(
-                _mm_and_si128(_mm_or_si128(_mm_and_si128(kept, letters), _mm_andnot_si128(kept, fresh)), beforeEnd),
+                _mm_or_si128(_mm_and_si128(kept, letters), _mm_and_si128(fresh, _mm_andnot_si128(kept, beforeEnd))),
                 blankAtEnd);
             _mm_store_si128(reinterpret_cast<__m128i*>(runLetters[n]), letters);
-            runEnd[n] = at + c + used;
+            o = c + used;
+            runEnd[n] = static_cast<uint16_t>(blockStart + static_cast<ptrdiff_t>(o));
             runPrefix[n] = static_cast<uint8_t>(position0);
             prefix = position0;
-            o = c + used;
             if (++n == wanted) {
                 stop = true;
                 break;
             }
+        }
+        // A marker, or any other byte that is not a letter code, anywhere in the words taken
+        // but at a word's start as its prefix byte: the run ends before the word that holds
+        // the first one (the words after it were read from the wrong places).
+        const uint64_t taken = o >= 64 ? ~uint64_t{0} : (uint64_t{1} << o) - 1;
+        const uint64_t misplaced = ~codes & taken & ~(starts & prefixes);
+        if (misplaced != 0) {
+            const uint64_t upTo = (uint64_t{2} << std::countr_zero(misplaced)) - 1;  // never shifted by 64
+            n = firstInBlock + std::popcount(starts & upTo) - 1;
+            break;
         }
         at += o;
         if (stop || limit - at < 64) break;

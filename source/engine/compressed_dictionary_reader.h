@@ -98,7 +98,7 @@ private:
     // readNextWord (or taken by the candidate loop through `ahead`, see DictionaryReader).
     // Word i of the run is `runLetters[i]` (the first 16 bytes of `word`:
     // letters, blank, zeros), shares `runPrefix[i]` letters with the word before, and leaves
-    // the stream at `runEnd[i]`. While a run lasts, `cursor`, `sharedPrefix` and
+    // the stream `runEnd[i]` bytes past `cursor`. While a run lasts, `cursor`, `sharedPrefix` and
     // `previousLength` are those of the word before it: settleRun brings them up to the last
     // word handed out, before anything else reads or moves the stream. After a seek the next
     // run is short (a pattern may need only a few words of a section) and doubles each time.
@@ -106,7 +106,7 @@ private:
     alignas(16) char runLetters[RunWords][AheadSlot];
     // The run's slots as one row of bytes, as `ahead` walks them.
     const char* runSlots() const { return reinterpret_cast<const char*>(runLetters); }
-    const uint8_t* runEnd[RunWords];
+    uint16_t runEnd[RunWords];
     uint8_t runPrefix[RunWords];
     uint8_t runWanted = 4;
 };
