@@ -50,16 +50,15 @@ void RecomputeWordsPerYield() {
 YieldCountdown yieldCountdown;
 
 uint32_t WordsUntilYield() {
-    const YieldCountdown& countdown = yieldCountdown;
-    if (wordsChecked == countdown.checkedAt && wordsPerYield == countdown.every) return countdown.until;
+    const uint32_t kept = yieldCountdown.until(wordsChecked);
+    if (kept != 0) return kept;
     const uint32_t every = wordsPerYield != 0 ? wordsPerYield : 1;
     return every - static_cast<uint32_t>(static_cast<uint64_t>(wordsChecked) % every);
 }
 
 void NoteWordsUntilYield(uint32_t until) {
-    yieldCountdown.checkedAt = wordsChecked;
+    yieldCountdown.yieldAt = wordsChecked + until;
     yieldCountdown.every = wordsPerYield;
-    yieldCountdown.until = until;
 }
 
 int SearchYield() {

@@ -42,15 +42,20 @@ int SearchYield();
 
 // How many more words a reader reads before wordsChecked is a multiple of wordsPerYield (the
 // point at which it yields). The count is a function of the two numbers, and working it out
-// takes a division, so the last count given or noted is kept while both are what they were.
+// takes a division, so the multiple it leads to is kept for as long as wordsPerYield is what
+// it was and wordsChecked has not reached it (nor gone back below the multiple before it).
 uint32_t WordsUntilYield();
 // Notes `until` as the count for the present wordsChecked and wordsPerYield (what a caller
 // counting down from WordsUntilYield has left).
 void NoteWordsUntilYield(uint32_t until);
 struct YieldCountdown {
-    int64_t checkedAt = -1;  // wordsChecked and wordsPerYield when `until` was given or noted
-    uint32_t every = 0;
-    uint32_t until = 0;
+    int64_t yieldAt = 0;  // the multiple of `every` that wordsChecked reaches next
+    uint32_t every = 0;   // wordsPerYield when it was worked out; 0 = nothing kept
+    // The words left until the yield, or 0 when what is kept does not hold for `checked`.
+    uint32_t until(int64_t checked) const {
+        const int64_t left = yieldAt - checked;
+        return every == wordsPerYield && left > 0 && left <= static_cast<int64_t>(every) ? static_cast<uint32_t>(left) : 0;
+    }
 };
 extern YieldCountdown yieldCountdown;
 
@@ -178,15 +183,14 @@ private:
     // The common step of "*" without FROM letters, in the caller: a word decoded ahead goes
     // into `out` and is counted, when no yield falls on it (else the loop takes it).
     bool takeAhead(char* out) {
-        YieldCountdown& countdown = yieldCountdown;
-        if (!matchAll || pool == nullptr || ahead == aheadEnd || currentLength != aheadLength || pool->total != 0 ||
-            wordsChecked != countdown.checkedAt || wordsPerYield != countdown.every || countdown.until <= 1)
+        if (!matchAll || pool == nullptr || ahead == aheadEnd || currentLength != aheadLength || pool->total != 0)
             return false;
+        const int64_t checked = wordsChecked;
+        if (yieldCountdown.until(checked) <= 1) return false;
         std::memcpy(out, ahead, AheadSlot);
         out[aheadLength] = '\0';
         ahead += AheadSlot;
-        countdown.checkedAt = ++wordsChecked;
-        --countdown.until;
+        wordsChecked = checked + 1;
         return true;
     }
 

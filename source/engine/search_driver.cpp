@@ -552,11 +552,8 @@ uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table) {
 // the next yield between them (yieldCountdown, dictionary_reader.h).
 bool CountWordsReadAndYield(uint64_t words);
 inline bool CountWordsRead(uint64_t words) {
-    YieldCountdown& countdown = yieldCountdown;
-    if (wordsChecked == countdown.checkedAt && wordsPerYield == countdown.every && words < countdown.until) {
+    if (words < yieldCountdown.until(wordsChecked)) {
         wordsChecked += static_cast<int64_t>(words);
-        countdown.checkedAt = wordsChecked;
-        countdown.until -= static_cast<uint32_t>(words);
         return true;
     }
     return CountWordsReadAndYield(words);
