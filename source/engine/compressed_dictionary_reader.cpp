@@ -95,7 +95,7 @@ int runDecoder = -1;
 
 bool HaveByteShuffle() {
     unsigned a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0;
+    return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0 && (c & bit_POPCNT) != 0;
 }
 
 #endif
@@ -279,8 +279,8 @@ int CompressedDictionaryReader::readNextWord() {
 void CompressedDictionaryReader::settleRun() {
     if (ahead == nullptr) return;
     const int last = static_cast<int>((ahead - runSlots()) / AheadSlot) - 1;
-    cursor = cursor + runEnd[last];
-    sharedPrefix = runPrefix[last];
+    cursor = cursor + (runEnd[last] & 0xFFF);
+    sharedPrefix = static_cast<uint8_t>(runEnd[last] >> 12);
     previousLength = static_cast<uint8_t>(aheadLength);
     // The candidate loop may have handed out words of the run without putting them into
     // `word`; the next word's shared letters are taken from there.
@@ -305,7 +305,7 @@ void CompressedDictionaryReader::settleRun() {
 // before had, a byte that is not a letter code, a digram past the word's end, or a longer
 // word. Such a word, and every word when the run has none, goes to the plain path, which
 // decodes it (or ends the file at the damage) from exactly where the run left the stream.
-[[gnu::target("ssse3")]] int CompressedDictionaryReader::decodeRun() {
+[[gnu::target("ssse3,popcnt")]] int CompressedDictionaryReader::decodeRun() {
     const int length = currentLength;
     if (cursor == nullptr || length < 1 || length > MaxWordLength || limit - cursor < 64)
         return readNextWordInBuffer();
@@ -332,7 +332,7 @@ void CompressedDictionaryReader::settleRun() {
     // The letters of the 64 bytes from stream[16] on (at most 128), with room for a word's load
     // before and after them; bytes of neither are never part of a word.
     alignas(16) uint8_t stream[16 + 128 + 16];
-    alignas(16) uint8_t offsets[64];
+    alignas(16) uint8_t offsets[64];  // less 16: the letters of the bytes before
     _mm_store_si128(reinterpret_cast<__m128i*>(stream), _mm_setzero_si128());
     int n = 0;
     for (;;) {
@@ -375,7 +375,7 @@ void CompressedDictionaryReader::settleRun() {
             count = _mm_add_epi8(count, _mm_slli_si128(count, 2));
             count = _mm_add_epi8(count, _mm_slli_si128(count, 4));
             count = _mm_add_epi8(count, _mm_slli_si128(count, 8));
-            const __m128i startsAt = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(written)), _mm_slli_si128(count, 1));
+            const __m128i startsAt = _mm_add_epi8(_mm_set1_epi8(static_cast<char>(16 + written)), _mm_slli_si128(count, 1));
             _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 16 * part), startsAt);
             const unsigned low8 = literalBits & 0xFF;
             const unsigned high8 = literalBits >> 8;
@@ -395,13 +395,13 @@ void CompressedDictionaryReader::settleRun() {
         // word are looked for once the 64 are done.
         const int firstInBlock = n;
         const ptrdiff_t blockStart = at - cursor;
-        uint64_t starts = 0;  // bit k: a word of the run begins at at[k]
+        int prefixed = 0;  // words of the run in the 64 that begin with a prefix byte
         uint64_t o = 0;
         bool stop = false;
         while (o <= 64 - 9) {
-            const uint64_t isPrefix = prefixes >> o & 1;
+            const bool isPrefix = (prefixes & uint64_t{1} << o) != 0;
             const ptrdiff_t first = at[o];
-            const ptrdiff_t position0 = isPrefix != 0 ? first : prefix;
+            const ptrdiff_t position0 = isPrefix ? first : prefix;
             const uint64_t c = o + isPrefix;
             const uint64_t lits = (literals >> c) & 0xFF;
             const uint64_t used = codesForLength[static_cast<ptrdiff_t>(lits * 32) - position0];
@@ -409,18 +409,16 @@ void CompressedDictionaryReader::settleRun() {
                 stop = true;
                 break;
             }
-            starts |= uint64_t{1} << o;
+            prefixed += isPrefix;
             // The new letters from place position0 on, behind the shared ones.
             const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.kept[position0]));
             const __m128i fresh =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + 16 + offsets[c] - position0));
-            letters = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(kept, letters), _mm_and_si128(fresh, _mm_andnot_si128(kept, beforeEnd))),
-                blankAtEnd);
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + offsets[c] - position0));
+            const __m128i whole = _mm_or_si128(_mm_and_si128(fresh, beforeEnd), blankAtEnd);
+            letters = _mm_xor_si128(whole, _mm_and_si128(_mm_xor_si128(whole, letters), kept));
             _mm_store_si128(reinterpret_cast<__m128i*>(runLetters[n]), letters);
             o = c + used;
-            runEnd[n] = static_cast<uint16_t>(blockStart + static_cast<ptrdiff_t>(o));
-            runPrefix[n] = static_cast<uint8_t>(position0);
+            runEnd[n] = static_cast<uint16_t>((blockStart + static_cast<ptrdiff_t>(o)) | position0 << 12);
             prefix = position0;
             if (++n == wanted) {
                 stop = true;
@@ -429,12 +427,19 @@ void CompressedDictionaryReader::settleRun() {
         }
         // A marker, or any other byte that is not a letter code, anywhere in the words taken
         // but at a word's start as its prefix byte: the run ends before the word that holds
-        // the first one (the words after it were read from the wrong places).
+        // the first one (the words after it were read from the wrong places). Every prefix byte
+        // in them is a word's first byte when there are as many as words that began with one.
         const uint64_t taken = o >= 64 ? ~uint64_t{0} : (uint64_t{1} << o) - 1;
-        const uint64_t misplaced = ~codes & taken & ~(starts & prefixes);
-        if (misplaced != 0) {
-            const uint64_t upTo = (uint64_t{2} << std::countr_zero(misplaced)) - 1;  // never shifted by 64
-            n = firstInBlock + std::popcount(starts & upTo) - 1;
+        if (((~codes & ~prefixes & taken) != 0) | (std::popcount(prefixes & taken) != prefixed)) {
+            int i = firstInBlock;
+            uint64_t from = 0;
+            for (; i < n; ++i) {
+                const uint64_t to = static_cast<uint64_t>((runEnd[i] & 0xFFF) - blockStart);
+                const uint64_t codesFrom = from + (prefixes >> from & 1);
+                if (((~codes >> codesFrom) & ((uint64_t{1} << (to - codesFrom)) - 1)) != 0) break;
+                from = to;
+            }
+            n = i;
             break;
         }
         at += o;

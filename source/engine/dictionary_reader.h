@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/search_state.h"
 
@@ -58,6 +61,18 @@ struct YieldCountdown {
     }
 };
 extern YieldCountdown yieldCountdown;
+
+#if defined(__SSE2__)
+// mask[n]: 0xFF in the first n bytes of 16, the letters of a word of n letters in its slot.
+struct LetterMasks {
+    alignas(16) uint8_t mask[17][16];
+    constexpr LetterMasks() : mask() {
+        for (int n = 0; n <= 16; ++n)
+            for (int i = 0; i < n; ++i) mask[n][i] = 0xFF;
+    }
+};
+inline constexpr LetterMasks LettersOnly;
+#endif
 
 class DictionaryReader {
 public:
@@ -187,8 +202,15 @@ private:
             return false;
         const int64_t checked = wordsChecked;
         if (yieldCountdown.until(checked) <= 1) return false;
+#if defined(__SSE2__)
+        // The slot's letters with zeros in place of its blank: one store.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ahead)),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(LettersOnly.mask[aheadLength]))));
+#else
         std::memcpy(out, ahead, AheadSlot);
         out[aheadLength] = '\0';
+#endif
         ahead += AheadSlot;
         wordsChecked = checked + 1;
         return true;
