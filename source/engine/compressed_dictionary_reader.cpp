@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32_t SmallestBuffer = 256;
+constexpr uint32_t ReadsPerBuffer = 8;
 
 // Most bytes one word can take: markers for 14 length steps, a prefix byte, 15 letter codes.
 constexpr long MaxWordBytes = 32;
@@ -132,7 +133,9 @@ CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int
             return;
         }
     }
-    capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) : 0;
+    // The reader takes eight of the caller's stream buffers at a time from the file: a scan of
+    // a large dictionary makes an eighth of the reads.
+    capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) * ReadsPerBuffer : 0;
     if (capacity < SmallestBuffer) capacity = SmallestBuffer;
     ownBuffer.reset(new (std::nothrow) uint8_t[capacity]);
     buffer = ownBuffer.get();

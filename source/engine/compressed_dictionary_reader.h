@@ -1,8 +1,8 @@
 // CompressedDictionaryReader: the DictionaryReader over a compressed dictionary or subset file
 // (format in dictionary_format.h). It jumps through the index to the (length, first letter)
-// sections a pattern and a letter pool can use and decodes the words from its own buffer of the
-// size the caller gives: where the processor has byte shuffles, a run of words at a time (see
-// decodeRun), else, and for every word a run does not take, byte by byte.
+// sections a pattern and a letter pool can use and decodes the words from its own buffer, eight
+// times the size the caller gives: where the processor has byte shuffles, a run of words at a
+// time (see decodeRun), else, and for every word a run does not take, byte by byte.
 //
 // A body that breaks the format - truncated anywhere, a byte that never occurs, a marker past
 // length 15, a prefix not below the word's length or beyond the previous word, codes that
