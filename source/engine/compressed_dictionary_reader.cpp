@@ -327,7 +327,9 @@ void CompressedDictionaryReader::settleRun() {
     // The column of codesFor for a word of this length with no prefix: less the prefix, the
     // column of the letters left to code.
     const uint8_t* const codesForLength = &Shuffles.codesFor[0][0] + 16 + length;
-    const __m128i firstOf = _mm_setr_epi8('a', 'e', 'i', 'l', 'n', 'o', 'r', 't', 's', 'c', 'a', 'a', 'a', 'a', 'a', 'a');
+    // The first letters of the digrams; 0 for the quotients of literals (10 and 11) and of
+    // prefix bytes (11 and 12).
+    const __m128i firstOf = _mm_setr_epi8('a', 'e', 'i', 'l', 'n', 'o', 'r', 't', 's', 'c', 0, 0, 0, 0, 0, 0);
     const __m128i times21 = _mm_setr_epi8(0, 21, 42, 63, 84, 105, 126, static_cast<char>(147), static_cast<char>(168),
                                           static_cast<char>(189), 0, 0, 0, 0, 0, 0);
     const __m128i secondOf = _mm_setr_epi8('a', 'e', 'i', 'l', 'n', 'o', 'r', 't', 's', 'c', 'b', 'd', 'f', 'g', 'h', 'k');
@@ -344,18 +346,18 @@ void CompressedDictionaryReader::settleRun() {
         int written = 0;  // letters in the stream so far
         for (int part = 0; part < 4; ++part) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
-            const auto atLeast = [&](int value) {
-                return _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(static_cast<char>(value))), v);
+            // The bytes with their top bit flipped compare as signed bytes in their own order.
+            const __m128i flipped = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
+            const auto below = [&](int value) {
+                return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(value ^ 0x80)), flipped);
             };
-            const auto atMost = [&](int value) {
-                return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(value))), v);
-            };
-            const __m128i belowMarker = atMost(LastLiteralCode);
-            const __m128i isLiteral = _mm_and_si128(belowMarker, atLeast(FirstLiteralCode));
+            const __m128i isPrefix = below(MaxPrefixByte + 1);
+            const __m128i belowMarker = below(LastLiteralCode + 1);
+            const __m128i isLiteral = _mm_andnot_si128(below(FirstLiteralCode), belowMarker);
             const int shift = 16 * part;
             const unsigned literalBits = static_cast<uint16_t>(_mm_movemask_epi8(isLiteral));
-            prefixes |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(atMost(MaxPrefixByte)))} << shift;
-            codes |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_and_si128(belowMarker, atLeast(FirstDigramCode))))} << shift;
+            prefixes |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(isPrefix))} << shift;
+            codes |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(isPrefix, belowMarker)))} << shift;
             literals |= uint64_t{literalBits} << shift;
             // A digram d = byte - 15 stands for DigramFirst[d / 21] and DigramSecond[d % 21]:
             // d / 21 is (d * 3121) >> 16 for every d below 256, d % 21 then d - 21 * (d / 21).
@@ -365,15 +367,17 @@ void CompressedDictionaryReader::settleRun() {
             const __m128i q = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(d, zero), by21),
                                                _mm_mulhi_epu16(_mm_unpackhi_epi8(d, zero), by21));
             const __m128i r = _mm_sub_epi8(d, _mm_shuffle_epi8(times21, q));
-            const __m128i high = _mm_cmpgt_epi8(r, _mm_set1_epi8(15));
-            const __m128i second = _mm_or_si128(_mm_andnot_si128(high, _mm_shuffle_epi8(secondOf, r)),
-                                                _mm_and_si128(high, _mm_shuffle_epi8(secondOfHigh, _mm_sub_epi8(r, _mm_set1_epi8(16)))));
+            // r below 16 from secondOf, 16 to 20 from secondOfHigh: a shuffle index with its top
+            // bit set gives 0.
+            const __m128i second =
+                _mm_or_si128(_mm_shuffle_epi8(secondOf, _mm_adds_epu8(r, _mm_set1_epi8(0x70))),
+                             _mm_shuffle_epi8(secondOfHigh, _mm_sub_epi8(r, _mm_set1_epi8(16))));
             // A literal is its letter plus 128.
-            const __m128i first = _mm_or_si128(_mm_andnot_si128(isLiteral, _mm_shuffle_epi8(firstOf, q)),
+            const __m128i first = _mm_or_si128(_mm_shuffle_epi8(firstOf, q),
                                                _mm_and_si128(isLiteral, _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(128)))));
             // Where the letters of each byte begin: the letters of the bytes before it (a literal
             // makes one, any other byte two, as in `compact`).
-            __m128i count = _mm_sub_epi8(_mm_set1_epi8(2), _mm_and_si128(isLiteral, _mm_set1_epi8(1)));
+            __m128i count = _mm_add_epi8(_mm_set1_epi8(2), isLiteral);  // isLiteral is -1 or 0
             count = _mm_add_epi8(count, _mm_slli_si128(count, 1));
             count = _mm_add_epi8(count, _mm_slli_si128(count, 2));
             count = _mm_add_epi8(count, _mm_slli_si128(count, 4));
