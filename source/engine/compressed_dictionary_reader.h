@@ -98,15 +98,16 @@ private:
     // readNextWord (or taken by the candidate loop through `ahead`, see DictionaryReader).
     // Word i of the run is `runLetters[i]` (the first 16 bytes of `word`:
     // letters, blank, zeros), shares `runEnd[i] >> 12` letters with the word before, and leaves
-    // the stream `runEnd[i] & 0xFFF` bytes past `cursor` (a run spans at most 64 words of 9
+    // the stream `runEnd[i] & 0xFFF` bytes past `cursor` (a run spans at most 128 words of 9
     // bytes and the 64 bytes after them). While a run lasts, `cursor`, `sharedPrefix` and
     // `previousLength` are those of the word before it: settleRun brings them up to the last
     // word handed out, before anything else reads or moves the stream. After a seek the next
     // run is short (a pattern may need only a few words of a section) and doubles each time.
-    static constexpr int RunWords = 64;
+    static constexpr int RunWords = 128;
     alignas(16) char runLetters[RunWords][AheadSlot];
     // The run's slots as one row of bytes, as `ahead` walks them.
     const char* runSlots() const { return reinterpret_cast<const char*>(runLetters); }
     uint16_t runEnd[RunWords];
+    static_assert(RunWords * 9 + 64 < 4096 && RunWords < 256, "a run's ends fit in 12 bits, runWanted in a byte");
     uint8_t runWanted = 4;
 };
