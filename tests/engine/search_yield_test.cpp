@@ -246,6 +246,36 @@ TEST_F(SearchYieldTest, YieldsAtEveryMultipleWhateverReadersDrawInBetween) {
     EXPECT_EQ(got, want);
 }
 
+TEST_F(SearchYieldTest, YieldsAtEveryMultipleWhenTheCountIsMovedBetweenDraws) {
+    // The count of words read set anew between two draws (a new search starting over, a
+    // count from elsewhere added, even a count put back): the reader still yields exactly
+    // where wordsChecked reaches a multiple, never at the multiple it was heading for before.
+    progressWindow = window;
+    CompressedDictionaryReader reader(path.c_str(), 5120);
+    onProgress = [] { wordsPerYield = 7; };  // as the progress message keeps it
+    wordsPerYield = 7;
+    const LetterPool none = {};
+    char out[MaxWordLength + 1];
+    const int64_t movedTo[] = {0, 1, 6, 7, 8, 13, 14, 20, 2, 700, 699, 3, 0};
+    std::vector<int64_t> want;
+    int code = reader.nextCandidate(out, "*", &none, 0, 0);
+    for (int step = 0; code == CandidateFound; ++step) {
+        if (step % 9 == 0) wordsChecked = movedTo[(step / 9) % std::size(movedTo)];
+        const int64_t before = wordsChecked;
+        code = reader.nextCandidate(out, nullptr, nullptr, 0, 0);
+        for (int64_t c = before + 1; c <= wordsChecked; ++c)
+            if (c % 7 == 0) want.push_back(c);
+    }
+    EXPECT_EQ(code, CandidateNoMore);
+    EXPECT_GT(want.size(), 100u);
+    std::vector<int64_t> got;
+    for (const ProgressRecord& p : progress) got.push_back(p.checked);
+    // The first draw's yields came before the first move.
+    ASSERT_GE(got.size(), want.size());
+    got.erase(got.begin(), got.end() - static_cast<ptrdiff_t>(want.size()));
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(SearchYieldTest, ManyYieldsWithoutAWindowRunToTheEnd) {
     // Each yield takes one message from the queue, so a long search that yields thousands of
     // times is never taken for a program idly polling (each round yields at least once).
