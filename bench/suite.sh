@@ -149,7 +149,7 @@ race() {
     awk -v w="$what" -v peer="${names[$j]}" -v tk="$tk" -v tp="$tp" -v r="$results" -v c="$words" 'BEGIN {
       ratio = tp > 0 ? tk / tp : 0
       printf "%-44s %-9s %9.4fs %9.4fs %7.2f %s %9d %12.0f %14.0f\n", w, peer, tk, tp, ratio,
-             (ratio <= 1.0 ? "ok  " : "SLOW"), r, c, (tk > 0 ? c / tk : 0) }'
+             (peer == "cat" ? "ref " : ratio <= 1.0 ? "ok  " : "SLOW"), r, c, (tk > 0 ? c / tk : 0) }'
   done
 }
 
@@ -203,7 +203,7 @@ EOF
       done
       ;;
     scan)
-      header "4. full scan of $largest (whole program; kestrum_bench gives the decoder alone)"
+      header "4. full scan of $largest (whole program against reading the list; no target: kestrum_bench gives the decoder alone)"
       d=$WORK/$largest
       race "$largest *" as_words "$CLI" search -C "$d/words" '*' \
         -- cat cat "$d/words.list"
