@@ -66,11 +66,7 @@ struct ShuffleTables {
     uint8_t codesFor[256][32];
     // lettersOf[m]: the letters 8 code bytes with the literals of m make (16 less one a literal).
     uint8_t lettersOf[256];
-    // kept[p]: 0xFF in the first p bytes, the places a prefix of p letters keeps.
-    alignas(16) uint8_t kept[16][16];
-    constexpr ShuffleTables() : compact(), codesFor(), lettersOf(), kept() {
-        for (int p = 0; p < 16; ++p)
-            for (int i = 0; i < p; ++i) kept[p][i] = 0xFF;
+    constexpr ShuffleTables() : compact(), codesFor(), lettersOf() {
         for (int m = 0; m < 256; ++m) {
             lettersOf[m] = static_cast<uint8_t>(16 - std::popcount(static_cast<unsigned>(m)));
             int out = 0;
@@ -417,8 +413,9 @@ void CompressedDictionaryReader::settleRun() {
                 break;
             }
             prefixed += isPrefix;
-            // The new letters from place position0 on, behind the shared ones.
-            const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(Shuffles.kept[position0]));
+            // The new letters from place position0 on, behind the shared ones (the places a prefix
+            // keeps are those of a word as long as it).
+            const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(LettersOnly.mask[position0]));
             const __m128i fresh =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + offsets[c] - position0));
             const __m128i whole = _mm_or_si128(_mm_and_si128(fresh, beforeEnd), blankAtEnd);

@@ -276,13 +276,8 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
             // Every word is a candidate: the loop below, without the tests that cannot fail,
             // taking a word the reader has decoded ahead straight into `out`.
             uint32_t until = WordsUntilYield();
-            const char* taken = word;
-            if (ahead != aheadEnd && currentLength == aheadLength) {
-                taken = ahead;
-                ahead += AheadSlot;
-            } else if (readNextWord() == 0) {
-                return CandidateNoMore;
-            }
+            const char* taken = nullptr;
+            if (!nextLetters(taken)) return CandidateNoMore;
             ++wordsChecked;
             if (--until == 0) {
                 if (SearchYield() == 1) return CandidateStopped;
@@ -302,13 +297,8 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
     for (;;) {
         // A word the reader has decoded ahead is read where it lies, and put into `word` only
         // for the tests that read it there.
-        const char* letters = word;
-        if (ahead != aheadEnd && currentLength == aheadLength) {
-            letters = ahead;
-            ahead += AheadSlot;
-        } else if (readNextWord() == 0) {
-            return CandidateNoMore;
-        }
+        const char* letters = nullptr;
+        if (!nextLetters(letters)) return CandidateNoMore;
         const auto intoWord = [&] {
             if (letters != word) std::memcpy(word, letters, AheadSlot);
             letters = word;

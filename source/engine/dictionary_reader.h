@@ -195,6 +195,17 @@ private:
     // The candidate loop (nextCandidate without the step below).
     int drawCandidate(char* out, const char* patternText, const LetterPool* letterPool, int16_t minLength,
                       int16_t startLetter);
+    // Points `letters` at the next word: one decoded ahead where it lies, else the one
+    // readNextWord puts into `word`. False at the end of the file.
+    bool nextLetters(const char*& letters) {
+        if (ahead != aheadEnd && currentLength == aheadLength) {
+            letters = ahead;
+            ahead += AheadSlot;
+            return true;
+        }
+        letters = word;
+        return readNextWord() != 0;
+    }
     // The common step of "*" without FROM letters, in the caller: a word decoded ahead goes
     // into `out` and is counted, when no yield falls on it (else the loop takes it).
     bool takeAhead(char* out) {

@@ -646,8 +646,12 @@ bool ChainReady() {
     return true;
 }
 
-// Where a listed level's walk starts: the shortest length (1..16) and the start letter.
-void SetStart(ListedLevel& listed, int required, int16_t startLetter) {
+// Marks a level as drawing from lists over `pool`, its walk starting at the shortest length
+// (1..16) and the start letter.
+void StartListing(ListedLevel& listed, const LetterPool& pool, int required, int16_t startLetter) {
+    listed.listed = true;
+    listed.pool = pool;
+    listed.letters = LettersHeld(pool);
     int first = required > 1 ? required : 1;
     if (first > MaxWordLength) first = MaxWordLength + 1;
     listed.firstLength = first;
@@ -726,10 +730,7 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
 
     ListedLevel& listed = DepthAt(depth).level;
     listed.number = ++levelsStarted;
-    listed.listed = true;
-    listed.pool = pool;
-    listed.letters = LettersHeld(pool);
-    SetStart(listed, minLength, startLetter);
+    StartListing(listed, pool, minLength, startLetter);
 
     bool stopped = false;
     int16_t result = 0;
@@ -921,10 +922,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     // from lists (see above) wherever a dictionary's words are decoded and well ordered.
     if (searchCandidateLists && request.multiWord == 1 && std::strcmp(findWord, "*") == 0 &&
         pool.total != 0 && pool.total != UnlimitedCount) {
-        listed.listed = true;
-        listed.pool = pool;
-        listed.letters = LettersHeld(pool);
-        SetStart(listed, required, startLetter);
+        StartListing(listed, pool, required, startLetter);
     }
 
     bool stopped = false;

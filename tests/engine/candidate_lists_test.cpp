@@ -29,22 +29,7 @@ WordList Everyday() {
 
 // Random words of 2 to 11 letters over a dozen letters: many sections, many levels, and
 // enough words read for the search to yield.
-WordList Random(uint32_t seed, int n) {
-    WordList words;
-    const char* const letters = "aeiostnrlbyz";
-    uint32_t state = seed;
-    for (int k = 0; k < n; ++k) {
-        state = state * 1103515245u + 12345u;
-        const int length = 2 + static_cast<int>((state >> 16) % 10);
-        std::string w;
-        for (int i = 0; i < length; ++i) {
-            state = state * 1103515245u + 12345u;
-            w += letters[(state >> 16) % 12];
-        }
-        words.push_back(w);
-    }
-    return words;
-}
+WordList Random(uint32_t seed, int n) { return enginetest::RandomWords(seed, n, "aeiostnrlbyz", 2, 11); }
 
 struct Outcome {
     Lines records;

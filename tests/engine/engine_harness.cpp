@@ -48,6 +48,22 @@ void WriteWordsInOrder(const std::string& path, const std::vector<std::string>& 
     ASSERT_EQ(DosClose(file), 0);
 }
 
+std::vector<std::string> RandomWords(uint32_t seed, int count, const std::string& letters, int shortest, int longest) {
+    std::vector<std::string> words;
+    uint32_t state = seed;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int n = 0; n < count; ++n) {
+        const int length = shortest + static_cast<int>(next() % static_cast<uint32_t>(longest - shortest + 1));
+        std::string w;
+        for (int i = 0; i < length; ++i) w += letters[next() % letters.size()];
+        words.push_back(w);
+    }
+    return words;
+}
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

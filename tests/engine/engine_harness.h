@@ -32,6 +32,10 @@ void CompileDictionary(const std::string& path, std::vector<std::string> words);
 // Writes `words` in the order given through DictionaryWriter (as the subset builder does).
 void WriteWordsInOrder(const std::string& path, const std::vector<std::string>& words);
 
+// `count` pseudo-random words (the same for the same seed) of `shortest` to `longest` letters,
+// each letter drawn from `letters`.
+std::vector<std::string> RandomWords(uint32_t seed, int count, const std::string& letters, int shortest, int longest);
+
 std::vector<uint8_t> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteText(const std::string& path, const std::string& text);

@@ -23,18 +23,8 @@ namespace {
 // that the pool test passes over whole runs and skips sections.
 std::vector<std::string> ManyWords() {
     std::vector<std::string> words = {"a", "i", "at", "be", "cat", "dog", "zebra", "stone", "tones"};
-    const char* const letters = "aeilnorstcdgmpbuy";
-    uint32_t state = 12345;
-    for (int n = 0; n < 3000; ++n) {
-        state = state * 1103515245u + 12345u;
-        const int length = 1 + static_cast<int>((state >> 16) % 15);
-        std::string w;
-        for (int i = 0; i < length; ++i) {
-            state = state * 1103515245u + 12345u;
-            w += letters[(state >> 16) % 17];
-        }
-        words.push_back(w);
-    }
+    const std::vector<std::string> random = RandomWords(12345, 3000, "aeilnorstcdgmpbuy", 1, 15);
+    words.insert(words.end(), random.begin(), random.end());
     return words;
 }
 
