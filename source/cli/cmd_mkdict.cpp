@@ -14,16 +14,27 @@ const char* const Name = "mkdict";
 
 void PrintMkdictHelp() {
     std::printf(
-        "Usage: kestrum-cli mkdict -o OUT.vcb WORDLIST...\n"
+        "Usage: kestrum-cli mkdict [--single-letters LETTERS] -o OUT.vcb WORDLIST...\n"
         "Compiles word lists into a compressed dictionary that Kestrum searches.\n\n"
         "Each WORDLIST holds one word a line (CR LF or LF line ends; blanks around a word are\n"
-        "ignored). Words of 1 to 15 lower-case letters a-z are kept; every other line is skipped\n"
-        "and counted. Duplicates are dropped, and the words are ordered by length, then\n"
+        "ignored). Kept: the words of 1 to 15 lower-case letters a-z. Skipped: every other line\n"
+        "(capitalised names, words with apostrophes, hyphens or accents, longer words, empty\n"
+        "lines), the one-letter words other than a and i (word lists hold every letter of the\n"
+        "alphabet), and repeats of a word. The words are ordered by length, then\n"
         "alphabetically, so that the same words always give the same file.\n\n"
-        "  -o OUT.vcb   the dictionary to write; it is replaced only once complete\n\n"
-        "Prints \"N words written, M lines skipped\" on standard error.\n"
+        "  -o OUT.vcb                the dictionary to write; replaced only once complete\n"
+        "  --single-letters LETTERS  the one-letter words to keep (default: ai; '' for none)\n\n"
+        "Prints on standard error the words written, then the lines skipped, the single\n"
+        "letters left out and the repeats dropped, one count a line.\n"
         "Exit status: 0 written, 1 a word list could not be read or OUT could not be written,\n"
         "2 usage error.\n");
+}
+
+// The value of --single-letters: lower-case letters only.
+bool IsLetterSet(const char* letters) {
+    for (const char* p = letters; *p != '\0'; ++p)
+        if (*p < 'a' || *p > 'z') return false;
+    return true;
 }
 
 std::string Reason() {
@@ -38,6 +49,7 @@ int RunMkdict(int argc, char** argv) {
         return ExitOk;
     }
     const char* output = nullptr;
+    const char* singleLetters = DefaultSingleLetters;
     std::vector<const char*> lists;
     bool optionsDone = false;
     for (int i = 1; i < argc; ++i) {
@@ -48,6 +60,13 @@ int RunMkdict(int argc, char** argv) {
             if (i + 1 >= argc) return UsageError(Name, "option -o needs a file name");
             if (output != nullptr) return UsageError(Name, "option -o given twice");
             output = argv[++i];
+        } else if (!optionsDone && std::strcmp(a, "--single-letters") == 0) {
+            if (i + 1 >= argc) return UsageError(Name, "option --single-letters needs its letters");
+            singleLetters = argv[++i];
+            if (!IsLetterSet(singleLetters)) return UsageError(Name, "--single-letters takes letters a-z only");
+        } else if (!optionsDone && std::strncmp(a, "--single-letters=", 17) == 0) {
+            singleLetters = a + 17;
+            if (!IsLetterSet(singleLetters)) return UsageError(Name, "--single-letters takes letters a-z only");
         } else if (!optionsDone && std::strncmp(a, "-o", 2) == 0) {
             if (output != nullptr) return UsageError(Name, "option -o given twice");
             output = a + 2;
@@ -67,7 +86,10 @@ int RunMkdict(int argc, char** argv) {
         if (ReadWordList(list, words, skipped) != CompileOk)
             return Failure(Name, std::string("cannot read the word list '") + list + "'" + Reason());
     }
+    const int32_t singles = DropSingleLetters(words, singleLetters);
+    const size_t read = words.size();
     SortDictionaryWords(words);
+    const size_t repeats = read - words.size();
 
     errno = 0;
     switch (WriteDictionaryFile(output, words)) {
@@ -83,6 +105,17 @@ int RunMkdict(int argc, char** argv) {
         return Failure(Name, std::string("writing '") + output + "' failed" + Reason() +
                                  " (is the disk full?); nothing was written");
     }
-    std::fprintf(stderr, "%zu words written, %ld lines skipped\n", words.size(), static_cast<long>(skipped));
+    std::string keptLetters;
+    for (const char* p = singleLetters; *p != '\0'; ++p) {
+        if (!keptLetters.empty()) keptLetters += ' ';
+        keptLetters += *p;
+    }
+    std::fprintf(stderr,
+                 "%zu words written\n"
+                 "%ld lines skipped (not a word of 1 to 15 letters a-z)\n"
+                 "%ld single letters left out (kept: %s)\n"
+                 "%zu repeated words dropped\n",
+                 words.size(), static_cast<long>(skipped), static_cast<long>(singles),
+                 keptLetters.empty() ? "none" : keptLetters.c_str(), repeats);
     return ExitOk;
 }

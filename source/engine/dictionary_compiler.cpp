@@ -64,6 +64,14 @@ int ReadWordList(const char* path, std::vector<std::string>& words, int32_t& ski
     return CompileOk;
 }
 
+int32_t DropSingleLetters(std::vector<std::string>& words, const char* kept) {
+    const size_t before = words.size();
+    std::erase_if(words, [kept](const std::string& w) {
+        return w.size() == 1 && std::strchr(kept, w[0]) == nullptr;
+    });
+    return static_cast<int32_t>(before - words.size());
+}
+
 void SortDictionaryWords(std::vector<std::string>& words) {
     std::sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) {
         if (a.size() != b.size()) return a.size() < b.size();

@@ -22,6 +22,13 @@ constexpr int CompileCannotReplace = 4;  // the finished file could not take the
 // `skippedLines`. Returns CompileOk or CompileCannotRead.
 int ReadWordList(const char* path, std::vector<std::string>& words, int32_t& skippedLines);
 
+// The one-letter words a dictionary keeps unless told otherwise: word lists list every letter
+// of the alphabet, and only these two are English words.
+constexpr const char* DefaultSingleLetters = "ai";
+
+// Drops the one-letter words whose letter is not in `kept`. Answers how many were dropped.
+int32_t DropSingleLetters(std::vector<std::string>& words, const char* kept);
+
 // Puts words into dictionary order (by length, then byte order, which orders each length by
 // first letter) and drops duplicates.
 void SortDictionaryWords(std::vector<std::string>& words);

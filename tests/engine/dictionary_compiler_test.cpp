@@ -42,6 +42,23 @@ TEST(DictionaryCompiler, OrdersByLengthThenLettersAndDropsDuplicates) {
     EXPECT_EQ(words, (std::vector<std::string>{"a", "b", "aa", "ab", "zz", "cat", "dog"}));
 }
 
+TEST(DictionaryCompiler, KeepsOnlyTheSingleLettersItIsGiven) {
+    struct Case {
+        const char* kept;
+        std::vector<std::string> left;
+    } cases[] = {
+        {DefaultSingleLetters, {"a", "ab", "i", "it"}},
+        {"", {"ab", "it"}},
+        {"abcdefghijklmnopqrstuvwxyz", {"a", "e", "ab", "i", "it", "x"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"a", "e", "ab", "i", "it", "x"};
+        const int32_t dropped = DropSingleLetters(words, c.kept);
+        EXPECT_EQ(words, c.left) << c.kept;
+        EXPECT_EQ(dropped, static_cast<int32_t>(6 - c.left.size())) << c.kept;
+    }
+}
+
 TEST(DictionaryCompiler, FailuresLeaveTheTargetAsItWas) {
     TempDir dir;
     const std::string target = dir.file("out.vcb");
@@ -114,16 +131,32 @@ std::vector<std::string> Entries(const TempDir& dir) {
 
 TEST(CliMkdict, CompilesListsAndCountsWhatItSkipped) {
     TempDir dir;
-    WriteText(dir.file("one.txt"), "stone\r\ncat\r\nCat\r\n\r\ndog\r\n");
-    WriteText(dir.file("two.txt"), "dog\ncat\n  tones \nit's\nant");
+    WriteText(dir.file("one.txt"), "stone\r\ncat\r\nCat\r\n\r\ndog\r\ne\r\na\r\nI\r\n");
+    WriteText(dir.file("two.txt"), "dog\ncat\n  tones \nit's\nant\ni\nx\na");
     Result r = Cli(dir, "mkdict -o english.vcb one.txt two.txt");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "5 words written, 3 lines skipped\n");
+    EXPECT_EQ(r.err,
+              "7 words written\n"
+              "4 lines skipped (not a word of 1 to 15 letters a-z)\n"
+              "2 single letters left out (kept: a i)\n"
+              "3 repeated words dropped\n");
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"english.vcb", "one.txt", "two.txt"}));
 
     r = Cli(dir, "words english.vcb");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ant\ncat\ndog\nstone\ntones\n");
+    EXPECT_EQ(r.out, "a\ni\nant\ncat\ndog\nstone\ntones\n");
+
+    // Another set of single letters, given either way.
+    for (const char* option : {"--single-letters xe", "--single-letters=ex"}) {
+        r = Cli(dir, std::string("mkdict ") + option + " -o letters.vcb one.txt two.txt");
+        EXPECT_EQ(r.status, 0) << option << ": " << r.err;
+        EXPECT_NE(r.err.find("3 single letters left out (kept: "), std::string::npos) << option << ": " << r.err;
+        EXPECT_EQ(Cli(dir, "words letters.vcb").out, "e\nx\nant\ncat\ndog\nstone\ntones\n") << option;
+    }
+    r = Cli(dir, "mkdict --single-letters '' -o letters.vcb one.txt");
+    EXPECT_EQ(Cli(dir, "words letters.vcb").out, "cat\ndog\nstone\n");
+    EXPECT_NE(r.err.find("(kept: none)"), std::string::npos) << r.err;
+    std::filesystem::remove(dir.file("letters.vcb"));
 
     // The same words in another order, with other line ends and repeats: the same file.
     WriteText(dir.file("three.txt"), "tones\ndog\nant\r\nstone\ncat\ndog\n");
@@ -155,6 +188,8 @@ TEST(CliMkdict, FailuresLeaveNoFileBehind) {
         {"mkdict -o", 2, "needs a file name"},
         {"mkdict -x -o out.vcb list.txt", 2, "unknown option '-x'"},
         {"mkdict -o a.vcb -o b.vcb list.txt", 2, "given twice"},
+        {"mkdict --single-letters A -o out.vcb list.txt", 2, "letters a-z only"},
+        {"mkdict -o out.vcb list.txt --single-letters", 2, "needs its letters"},
     };
     for (const Case& c : cases) {
         const Result r = Cli(dir, c.arguments);
