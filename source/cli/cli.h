@@ -25,6 +25,17 @@ int UsageError(const char* name, const std::string& message);
 // Prints "kestrum-cli NAME: MESSAGE" on standard error; answers ExitFailure.
 int Failure(const char* name, const std::string& message);
 
+// Standard output of the listing subcommands (words, info, export). A reader that closes the
+// pipe early (head, a pager left before the end) is no failure: the listing stops there, with
+// no message and status 0. SIGPIPE is ignored for every subcommand, so that this is seen as a
+// failed write rather than as the end of the process.
+//
+// True when standard output is a pipe whose reader has gone.
+bool StdoutReaderGone();
+// Flushes standard output: ExitOk when all was written or the reader has gone, else the failure
+// "cannot write to standard output".
+int FinishOutput(const char* name);
+
 // True when one of the arguments after the subcommand's name is --help or -h (options end at
 // "--").
 bool WantsHelp(int argc, char** argv);

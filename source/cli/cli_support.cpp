@@ -1,5 +1,8 @@
-// Shared helpers of the subcommands: messages and the --help test.
+// Shared helpers of the subcommands: messages, standard output and the --help test.
 #include "cli/cli.h"
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,19 @@ int UsageError(const char* name, const std::string& message) {
 int Failure(const char* name, const std::string& message) {
     std::fprintf(stderr, "kestrum-cli %s: %s\n", name, message.c_str());
     return ExitFailure;
+}
+
+bool StdoutReaderGone() {
+    // A pipe without a reader reports an error condition to poll, whatever errno the failed
+    // write left behind.
+    pollfd p{STDOUT_FILENO, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLERR) != 0;
+}
+
+int FinishOutput(const char* name) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return ExitOk;
+    if (StdoutReaderGone()) return ExitOk;
+    return Failure(name, "cannot write to standard output");
 }
 
 bool WantsHelp(int argc, char** argv) {

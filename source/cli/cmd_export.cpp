@@ -23,10 +23,15 @@ void PrintExportHelp() {
         "FILE.asc cannot be written, 2 usage error.\n");
 }
 
+// Standard output as the report's destination. When its reader has gone, the rest of the report
+// is not wanted: the export is cancelled, which is no failure.
 class StdoutSink final : public ExportSink {
 public:
     bool Write(const char* bytes, size_t count) override {
-        return std::fwrite(bytes, 1, count, stdout) == count;
+        if (exportCancelled != 0 || std::fwrite(bytes, 1, count, stdout) == count) return true;
+        if (!StdoutReaderGone()) return false;
+        exportCancelled = 1;
+        return true;
     }
 };
 
@@ -70,7 +75,5 @@ int RunExport(int argc, char** argv) {
     std::setvbuf(stdout, output, _IOFBF, sizeof output);
     StdoutSink sink;
     if (ExportResultsToSink(0, sink, nullptr) != ExportDone) return ExitFailure;
-    std::fflush(stdout);
-    if (std::ferror(stdout)) return Failure(Name, "cannot write to standard output");
-    return ExitOk;
+    return FinishOutput(Name);
 }

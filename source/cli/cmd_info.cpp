@@ -77,7 +77,5 @@ int RunInfo(int argc, char** argv) {
     PrintNumber("Suppress Permutations", h.suppressPermutations);
     PrintNumber("Records", info.recordCount);
     PrintNumber("Partial Record Bytes", info.partialBytes);
-    std::fflush(stdout);
-    if (std::ferror(stdout)) return Failure(Name, "cannot write to standard output");
-    return ExitOk;
+    return FinishOutput(Name);
 }

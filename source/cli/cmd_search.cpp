@@ -10,6 +10,7 @@
 
 #include "app/validation.h"
 #include "cli/cli.h"
+#include "cli/record_output.h"
 #include "engine/search_driver.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
@@ -35,7 +36,7 @@ constexpr int ExitInterrupted = 130;
 void PrintSearchHelp() {
     std::printf(
         "Usage: kestrum-cli search [-C DIR] [-f FROM] [-i INCLUDE] [-x EXCLUDE] [-u] [-p]\n"
-        "                          [-o FILE.kst] [-q] FIND\n"
+        "                          [-o FILE.kst] [-q] [--format text|tsv|json] [--] FIND\n"
         "Searches the dictionaries (*.vcb, then kestrum.usr) of DIR as the search form does.\n\n"
         "  FIND        the pattern: letters, ? (or /) one letter, * any run, a number n for n\n"
         "              letters, blanks between words, a final ! for as many words as FROM needs\n"
@@ -47,9 +48,14 @@ void PrintSearchHelp() {
         "  -u          Use All FROM Letters\n"
         "  -p          Suppress Permutations (multi-word searches)\n"
         "  -o FILE.kst save the finished results file there\n"
-        "  -q          list nothing on standard output\n\n"
-        "Each match is listed on standard output, one a line; the counters follow on standard\n"
-        "error. Exit status: 0 searched, 1 a file could not be opened or created, 2 refused by\n"
+        "  -q          list nothing on standard output\n"
+        "  --format F  how each match is listed: text (the default), the match as it is;\n"
+        "              tsv, the match then each of its words, separated by tabs; json, one\n"
+        "              object a line: {\"record\":\"act dog\",\"words\":[\"act\",\"dog\"]}\n"
+        "  --json      the same as --format json\n"
+        "  --          ends the options (a FIND that starts with '-' follows)\n\n"
+        "Standard output holds the matches only, one a line; the counters and every message go\n"
+        "to standard error. Exit status: 0 searched, 1 a file could not be opened or created, 2 refused by\n"
         "validation (its message on standard error) or usage error, 130 interrupted.\n");
 }
 
@@ -148,6 +154,7 @@ struct Options {
     bool useAll = false;
     bool suppress = false;
     bool quiet = false;
+    RecordFormat format = RecordFormat::Text;
 };
 
 // Parses the arguments; answers -1 when they are fine, else the exit status.
@@ -157,6 +164,20 @@ int ParseArguments(int argc, char** argv, Options& o) {
         const char* arg = argv[i];
         if (!optionsEnd && std::strcmp(arg, "--") == 0) {
             optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && (std::strcmp(arg, "--json") == 0 || std::strncmp(arg, "--format", 8) == 0)) {
+            const char* name = "json";
+            if (arg[2] == 'f' && arg[8] == '=') {
+                name = arg + 9;
+            } else if (arg[2] == 'f' && arg[8] == '\0') {
+                if (i + 1 >= argc) return UsageError(Name, "option '--format' needs text, tsv or json");
+                name = argv[++i];
+            } else if (arg[2] == 'f') {
+                return UsageError(Name, std::string("unknown option '") + arg + "'");
+            }
+            if (!ParseRecordFormat(name, o.format))
+                return UsageError(Name, std::string("unknown format '") + name + "' (text, tsv or json)");
             continue;
         }
         if (optionsEnd || arg[0] != '-' || arg[1] == '\0') {
@@ -250,7 +271,7 @@ int SaveResults(const char* destination) {
 
 // Lists the records of the finished results file, without their trailing blanks. The records
 // are read many at a time and their lines gathered into one buffer for standard output.
-int ListRecords() {
+int ListRecords(RecordFormat format) {
     DosFile* file = DosOpen(resultsFileName, "rb");
     if (file == nullptr) {
         ShowMessage(0, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
@@ -264,7 +285,7 @@ int ListRecords() {
         std::vector<char> block(perBlock * width);
         // Each record is copied whole and the line then ended after its last letter, so the
         // buffer has room for one more record than the lines need.
-        std::vector<char> lines(perBlock * (width + 1) + width);
+        std::vector<char> lines(perBlock * RecordLineBound(format, width) + width);
         for (;;) {
             // Only whole records are listed: a record cut short ends the list.
             const size_t got = DosRead(file, block.data(), block.size());
@@ -275,6 +296,10 @@ int ListRecords() {
                 uint64_t eight;
                 while (n >= 8 && (std::memcpy(&eight, record + n - 8, 8), eight == 0x2020202020202020u)) n -= 8;
                 while (n > 0 && record[n - 1] == ' ') --n;
+                if (format != RecordFormat::Text) {
+                    out = FormatRecordLine(format, record, n, out);
+                    continue;
+                }
                 std::memcpy(out, record, width);
                 out += n;
                 *out++ = '\n';
@@ -397,7 +422,7 @@ int RunSearch(int argc, char** argv) {
     if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
     if (interrupted) status = ExitInterrupted;
 
-    if (!o.quiet && finished && !ListRecords()) status = ExitFailure;
+    if (!o.quiet && finished && !ListRecords(o.format)) status = ExitFailure;
     PrintCounters();
     if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted)) {
         if (!SaveResults(o.output)) status = ExitFailure;

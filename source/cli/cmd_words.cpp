@@ -42,12 +42,11 @@ int ListUserDictionary(const char* path) {
     char word[MaxWordLength + 1];
     int code = reader.nextCandidate(word, "*", &noLetters, 0, 0);
     if (code == CandidateNoFile) return Failure(Name, std::string("cannot open '") + path + "'");
-    while (code == CandidateFound) {
+    while (code == CandidateFound && !std::ferror(stdout)) {
         std::printf("%s\n", word);
         code = reader.nextCandidate(word, nullptr, nullptr, 0, 0);
     }
-    std::fflush(stdout);
-    if (std::ferror(stdout)) return Failure(Name, "cannot write to standard output");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return FinishOutput(Name);
     return code == CandidateStopped ? Failure(Name, "stopped") : ExitOk;
 }
 
@@ -67,12 +66,11 @@ int ListCompressedDictionary(const char* path) {
     while (code == CandidateFound) {
         const size_t length = static_cast<size_t>(reader.wordLength());
         word[length] = '\n';
-        std::fwrite(word, 1, length + 1, stdout);
+        if (std::fwrite(word, 1, length + 1, stdout) != length + 1) break;
         ++listed;
         code = reader.nextCandidate(word, nullptr, nullptr, 0, 0);
     }
-    std::fflush(stdout);
-    if (std::ferror(stdout)) return Failure(Name, "cannot write to standard output");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return FinishOutput(Name);
     if (code == CandidateStopped) return Failure(Name, "stopped");
     if (reader.bodyDamaged())
         return Failure(Name, std::string("'") + path + "' is damaged after its first " + std::to_string(listed) +

@@ -1,4 +1,5 @@
 // kestrum-cli: dispatches to the subcommands listed below.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -33,7 +34,8 @@ void PrintHelp(FILE* out) {
     for (const Subcommand& s : subcommands)
         std::fprintf(out, "  %-8s %-34s %s\n", s.name, s.synopsis, s.summary);
     std::fprintf(out,
-                 "\n'kestrum-cli SUBCOMMAND --help' describes one subcommand.\n"
+                 "\n'kestrum-cli SUBCOMMAND --help' describes one subcommand; 'kestrum-cli --version'\n"
+                 "prints the version. See kestrum-cli(1).\n"
                  "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n");
 }
 
@@ -48,8 +50,13 @@ int main(int argc, char** argv) {
         PrintHelp(stdout);
         return ExitOk;
     }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kestrum-cli %s\n", KESTRUM_VERSION);
+        return ExitOk;
+    }
     for (const Subcommand& s : subcommands) {
         if (std::strcmp(argv[1], s.name) != 0) continue;
+        std::signal(SIGPIPE, SIG_IGN);  // a closed standard output is seen as a failed write
         if (!PlatformInit(Backend::Console)) {
             std::fprintf(stderr, "kestrum-cli: the platform layer could not start\n");
             return ExitFailure;
