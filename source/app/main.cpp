@@ -1,17 +1,52 @@
-// kestrum: the word-game solver in the terminal. It takes no arguments and works in its
-// current directory: the dictionaries (*.vcb), kestrum.usr, kestrum.ini and the files folder.
+// kestrum: the word-game solver in the terminal. It works in its current directory: the
+// dictionaries (*.vcb), kestrum.usr, kestrum.ini and the files folder. Its only arguments are
+// --version and --help; the launcher installed beside it prepares a data directory to run in.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/startup.h"
+#include "platform/commdlg.h"
 #include "resources/program_resources.h"
 
+namespace {
+
+// The installed help file lives in the shared data directory, found from the place of this
+// program's file (so that an installation moved to another prefix still finds it).
+void AddInstalledHelpDirectory() {
+#ifdef KESTRUM_SHARE_FROM_PROGRAM
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return;
+    self[n] = '\0';
+    std::string directory(self);
+    directory.erase(directory.find_last_of('/') + 1);
+    AddHelpDirectory((directory + KESTRUM_SHARE_FROM_PROGRAM).c_str());
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::printf("kestrum %s\n", KESTRUM_VERSION);
+            return 0;
+        }
+        const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+        std::fprintf(help ? stdout : stderr,
+                     "Usage: kestrum [--version]\n"
+                     "Runs Kestrum in the current directory: its dictionaries (*.vcb) are searched,\n"
+                     "then kestrum.usr. See kestrum(1).\n");
+        return help ? 0 : 2;
+    }
     if (!PlatformInit(Backend::Terminal)) {
         std::fprintf(stderr, "kestrum: needs a terminal to run in\n");
         return 1;
     }
+    AddInstalledHelpDirectory();
     HINSTANCE instance = AcquireInstance();
     if (instance == 0) {
         PlatformShutdown();

@@ -14,6 +14,8 @@
 // directory, as on the platform the program was written for.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 using LPOFNHOOKPROC = UINT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -100,4 +102,16 @@ DWORD CommDlgExtendedError();
 // window serves the whole program; asking again shows the new topic in it. A help file that
 // cannot be read, or a context it has no topic for, is reported in a message box owned by
 // `owner`; the answer is then FALSE.
+//
+// A bare file name (no directory part) that the working directory does not hold is looked for in
+// the help directories, in the order they were added; the working directory's own file always
+// comes first.
 BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data);
+
+// Adds a directory in which WinHelp looks for a help file that the working directory does not
+// hold (an installed program's shared data directory).
+void AddHelpDirectory(const char* directory);
+
+// The file WinHelp reads for `file`: `file` itself when it exists or names a directory part,
+// else the first help directory's file of that name that exists, else `file` unchanged.
+std::string ResolveHelpFile(const char* file);

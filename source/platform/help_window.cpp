@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/commdlg.h"
+#include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/help_file.h"
 #include "platform/user.h"
@@ -353,7 +354,27 @@ bool LoadHelp(HWND owner, const std::string& file, HelpFile& help) {
     return false;
 }
 
+std::vector<std::string>& HelpDirectories() {
+    static std::vector<std::string> directories;
+    return directories;
+}
+
 }  // namespace
+
+void AddHelpDirectory(const char* directory) {
+    if (directory && *directory) HelpDirectories().emplace_back(directory);
+}
+
+std::string ResolveHelpFile(const char* file) {
+    const std::string name = file ? file : "";
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || DosAccess(name.c_str(), 0) == 0)
+        return name;
+    for (const std::string& directory : HelpDirectories()) {
+        const std::string candidate = directory + "/" + name;
+        if (DosAccess(candidate.c_str(), 0) == 0 && !DosIsDirectory(candidate.c_str())) return candidate;
+    }
+    return name;
+}
 
 BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
     HelpState& s = State();
@@ -364,6 +385,8 @@ BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
     }
     if (command != HELP_CONTEXT && command != HELP_INDEX && command != HELP_HELPONHELP) return FALSE;
     if (!file || !*file) return FALSE;
+    const std::string found = ResolveHelpFile(file);
+    file = found.c_str();
     HelpFile help;
     if (!LoadHelp(owner, file, help)) return FALSE;
     DWORD topic = help.Contents()->context;

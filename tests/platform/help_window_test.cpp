@@ -333,4 +333,32 @@ TEST_F(HelpScrollTest, TheScrollBarAndTheKeysScrollTheText) {
     EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
 }
 
+// A bare help file name is the working directory's file when it has one, else the first help
+// directory's; names with a directory part are taken as they are.
+TEST_F(HelpWindowTest, FindsAHelpFileTheWorkingDirectoryLacksInTheHelpDirectories) {
+    TempDir work, installed, other;
+    std::ofstream(installed / "Found.hlp") << HelpText;
+    std::ofstream(other / "found.hlp") << HelpText;
+    AddHelpDirectory(installed.path().c_str());
+    AddHelpDirectory(other.path().c_str());
+    const fs::path before = fs::current_path();
+    fs::current_path(work.path());
+
+    EXPECT_EQ(installed / "found.hlp", ResolveHelpFile("found.hlp"));  // found without regard to case
+    EXPECT_EQ("missing.hlp", ResolveHelpFile("missing.hlp"));
+    EXPECT_EQ("sub/found.hlp", ResolveHelpFile("sub/found.hlp"));
+    ASSERT_TRUE(WinHelp(0, "found.hlp", HELP_CONTEXT, 20));
+    headless::Pump();
+    EXPECT_EQ("Help - Second Topic", Caption(HelpWindow()));
+    WinHelp(0, "found.hlp", HELP_QUIT, 0);
+
+    std::ofstream("found.hlp") << "#kestrum-help 1\n#topic 5 Own Topic\nOwn text.\n";
+    EXPECT_EQ("found.hlp", ResolveHelpFile("found.hlp"));
+    ASSERT_TRUE(WinHelp(0, "found.hlp", HELP_INDEX, 0));
+    headless::Pump();
+    EXPECT_EQ("Help - Own Topic", Caption(HelpWindow()));
+    WinHelp(0, "found.hlp", HELP_QUIT, 0);
+    fs::current_path(before);
+}
+
 }  // namespace
