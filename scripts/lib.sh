@@ -39,7 +39,9 @@ ensure_terminal_type() {
 
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
 RUN_PACKAGES=(wamerican)
-TEST_PACKAGES=(tmux wamerican an valgrind)
+# The installation tests read the manual pages (groff-base, man-db) and build the Debian package
+# (dpkg-dev, for dpkg-shlibdeps), and try the completion (bash-completion).
+TEST_PACKAGES=(tmux wamerican an valgrind groff-base man-db dpkg-dev bash-completion)
 
 # build_project [TARGET...]: configures (once) and builds the checkout in $KESTRUM_BUILD.
 build_project() {
@@ -52,18 +54,5 @@ build_project() {
     cmake --build "$KESTRUM_BUILD" -j "$jobs" "${args[@]}"
   else
     cmake --build "$KESTRUM_BUILD" -j "$jobs"
-  fi
-}
-
-# prepare_data_dir: makes the data directory and the default dictionary in it.
-prepare_data_dir() {
-  mkdir -p "$KESTRUM_DATA" || { echo "error: cannot create the data directory $KESTRUM_DATA" >&2; return 1; }
-  local list=/usr/share/dict/american-english
-  if [ ! -f "$KESTRUM_DATA/english.vcb" ] || [ "$list" -nt "$KESTRUM_DATA/english.vcb" ]; then
-    [ -r "$list" ] || { echo "error: the word list $list is missing (package wamerican)" >&2; return 1; }
-    "$KESTRUM_BUILD/source/cli/kestrum-cli" mkdict -o "$KESTRUM_DATA/english.vcb" "$list" || return 1
-  fi
-  if [ -f "$KESTRUM_ROOT/resources/kestrum.hlp" ]; then
-    cp -f "$KESTRUM_ROOT/resources/kestrum.hlp" "$KESTRUM_DATA/kestrum.hlp" 2>/dev/null || true
   fi
 }

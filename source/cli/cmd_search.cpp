@@ -53,10 +53,10 @@ void PrintSearchHelp() {
         "              tsv, the match then each of its words, separated by tabs; json, one\n"
         "              object a line: {\"record\":\"act dog\",\"words\":[\"act\",\"dog\"]}\n"
         "  --json      the same as --format json\n"
-        "  --          ends the options (a FIND that starts with '-' follows)\n\n"
+        "  --          ends the options: the next argument is FIND, whatever it starts with\n\n"
         "Standard output holds the matches only, one a line; the counters and every message go\n"
-        "to standard error. Exit status: 0 searched, 1 a file could not be opened or created, 2 refused by\n"
-        "validation (its message on standard error) or usage error, 130 interrupted.\n");
+        "to standard error. Exit status: 0 searched, 1 a file could not be opened or created,\n"
+        "2 refused by validation (its message on standard error) or usage error, 130 interrupted.\n");
 }
 
 // ---- Interruption ----
