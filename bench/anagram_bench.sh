@@ -28,9 +28,10 @@ LETTERS16=${LETTERS16:-kestrumwordgames}
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-bench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-# The default dictionary is made from the list's lower-case words of 1 to 15 letters a-z; a
-# multi-word answer never holds a word without a vowel, so all three read the others.
-LC_ALL=C grep -E '^[a-z]{1,15}$' "$LIST" | LC_ALL=C grep -E '[aeiouy]' > "$WORK/english.list"
+# The default dictionary is made from the list's lower-case words of 1 to 15 letters a-z (of
+# the single letters only a and i); a multi-word answer never holds a word without a vowel, so
+# all three read the others.
+LC_ALL=C grep -E '^([a-z]{2,15}|a|i)$' "$LIST" | LC_ALL=C grep -E '[aeiouy]' > "$WORK/english.list"
 "$CLI" mkdict -o "$WORK/english.vcb" "$WORK/english.list" 2>/dev/null
 
 now() { date +%s.%N; }

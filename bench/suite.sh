@@ -9,7 +9,7 @@
 #
 # Word lists: Debian's wamerican and wamerican-large (/usr/share/dict/american-english and
 # american-english-large). Each is taken as the default dictionary takes it, the lower-case
-# words of 1 to 15 letters a-z, compiled with `kestrum-cli mkdict` and given to the others as a
+# words of 1 to 15 letters a-z (of the single letters only a and i), compiled with `kestrum-cli mkdict` and given to the others as a
 # plain list. For the anagram programs the list leaves out the words without a vowel (a, e, i,
 # o, u, y), since a multi-word search never spells one.
 #
@@ -51,7 +51,7 @@ prepare() {
   local name=$1 src=/usr/share/dict/$1 d=$WORK/$1
   [ -r "$src" ] || die "$src is missing (Debian package wamerican or wamerican-large)"
   mkdir -p "$d/words" "$d/vowels"
-  LC_ALL=C grep -E '^[a-z]{1,15}$' "$src" > "$d/words.list"
+  LC_ALL=C grep -E '^([a-z]{2,15}|a|i)$' "$src" > "$d/words.list"
   LC_ALL=C grep -E '[aeiouy]' "$d/words.list" > "$d/vowels.list"
   "$CLI" mkdict -o "$d/words/english.vcb" "$d/words.list" 2>/dev/null || die "mkdict failed on $src"
   "$CLI" mkdict -o "$d/vowels/english.vcb" "$d/vowels.list" 2>/dev/null || die "mkdict failed on $src"

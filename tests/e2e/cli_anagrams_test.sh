@@ -11,7 +11,8 @@ LIST=/usr/share/dict/american-english
 
 D="$WORK/data"
 mkdir -p "$D"
-grep -E '^[a-z]{1,15}$' "$LIST" | grep -E '[aeiouy]' > "$WORK/vowels.list"
+# The words a dictionary keeps (of the single letters only a and i), for both programs.
+grep -E '^([a-z]{2,15}|a|i)$' "$LIST" | grep -E '[aeiouy]' > "$WORK/vowels.list"
 "$CLI" mkdict -o "$D/english.vcb" "$WORK/vowels.list" 2>/dev/null || fail "mkdict failed"
 
 # Each line's words in sorted order, then the lines sorted and without repeats.

@@ -159,7 +159,7 @@ TEST(CliMkdict, CompilesListsAndCountsWhatItSkipped) {
     std::filesystem::remove(dir.file("letters.vcb"));
 
     // The same words in another order, with other line ends and repeats: the same file.
-    WriteText(dir.file("three.txt"), "tones\ndog\nant\r\nstone\ncat\ndog\n");
+    WriteText(dir.file("three.txt"), "tones\ndog\ni\nant\r\nstone\ncat\ndog\na\n");
     r = Cli(dir, "mkdict -o again.vcb three.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir.file("again.vcb")), ReadBytes(dir.file("english.vcb")));
@@ -262,7 +262,9 @@ TEST(Cli, HelpAndUsageErrors) {
     } cases[] = {
         {"--help", 0, "mkdict"},
         {"-h", 0, "words"},
-        {"mkdict --help", 0, "Usage: kestrum-cli mkdict -o OUT.vcb WORDLIST..."},
+        {"mkdict --help", 0, "Usage: kestrum-cli mkdict [--single-letters LETTERS] -o OUT.vcb WORDLIST..."},
+        {"mkdict --help", 0, "the one-letter words other than a and i"},
+        {"--version", 0, "kestrum-cli "},
         {"words --help", 0, "Usage: kestrum-cli words FILE"},
         {"", 2, "Usage: kestrum-cli SUBCOMMAND"},
         {"frobnicate", 2, "unknown subcommand 'frobnicate'"},
