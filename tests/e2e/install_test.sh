@@ -137,6 +137,20 @@ expect_eq "status of an unknown list" 1 "$?"
 grep -q "neither one of default, british, large, huge" "$WORK/err" || fail "no message for an unknown list"
 KESTRUM_SHARE="$WORK/share" "$P/bin/kestrum" --prepare >/dev/null 2>&1
 expect_eq "status without the word-list rules" 1 "$?"
+if [ ! -e /usr/share/dict/american-english-huge ]; then
+  KESTRUM_WORDLIST=huge "$P/bin/kestrum" --prepare >/dev/null 2>"$WORK/err"
+  expect_eq "status of a list not installed" 1 "$?"
+  grep -q 'apt-get install wamerican-huge' "$WORK/err" || fail "no package named for huge: $(cat "$WORK/err")"
+fi
+set -e
+# A name of the rules: the first of its lists that can be read, into the dictionary it names.
+mkdir -p "$WORK/share"
+printf '# NAME DICTIONARY PACKAGE LIST...\nbritish british.vcb wbritish %s %s\n' "$WORK/none.txt" "$WORK/list.txt" \
+  >"$WORK/share/wordlists"
+expect_eq "dictionary of a named list" "$KESTRUM_DATA/british.vcb" \
+  "$(KESTRUM_SHARE="$WORK/share" KESTRUM_WORDLIST=british "$P/bin/kestrum" --prepare 2>/dev/null)"
+expect_eq "dictionaries of the data directory" "british.vcb list.vcb" "$(cd "$KESTRUM_DATA" && ls | tr "\n" " " | sed "s/ $//")"
+set +e
 "$P/bin/kestrum" --bogus >/dev/null 2>&1
 expect_eq "status of an unknown argument" 2 "$?"
 set -e
