@@ -39,9 +39,10 @@ ensure_terminal_type() {
 
 BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
 RUN_PACKAGES=(wamerican)
-# The installation tests read the manual pages (groff-base, man-db) and build the Debian package
-# (dpkg-dev, for dpkg-shlibdeps), and try the completion (bash-completion).
-TEST_PACKAGES=(tmux wamerican an valgrind groff-base man-db dpkg-dev bash-completion)
+# The installation tests read the manual pages (groff-base, man-db), build the Debian package
+# (dpkg-dev, for dpkg-shlibdeps), try the completion (bash-completion) and check the desktop
+# entry (desktop-file-utils).
+TEST_PACKAGES=(tmux wamerican an valgrind groff-base man-db dpkg-dev bash-completion desktop-file-utils)
 
 # build_project [TARGET...]: configures (once) and builds the checkout in $KESTRUM_BUILD.
 build_project() {

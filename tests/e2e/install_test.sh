@@ -63,14 +63,14 @@ completions() { # WORDS...: what completes the last word
     printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' \
     _ "$P/share/bash-completion/completions/kestrum-cli" "$C" "$@"
 }
-if [ -r /usr/share/bash-completion/bash_completion ]; then
-  C="$WORK/completion"
-  mkdir -p "$C/sub"
-  touch "$C/a.vcb" "$C/b.kst" "$C/c.asc" "$C/list.txt"
-  while IFS='|' read -r words expected; do
-    eval "set -- $words"
-    expect_eq "completion of [$words]" "$expected" "$(completions "$@")"
-  done <<'CASES'
+[ -r /usr/share/bash-completion/bash_completion ] || fail "bash-completion is not installed (Debian package bash-completion)"
+C="$WORK/completion"
+mkdir -p "$C/sub"
+touch "$C/a.vcb" "$C/b.kst" "$C/c.asc" "$C/list.txt"
+while IFS='|' read -r words expected; do
+  eval "set -- $words"
+  expect_eq "completion of [$words]" "$expected" "$(completions "$@")"
+done <<'CASES'
 kestrum-cli ''|--help --version add export info mkdict search words 
 kestrum-cli se|search 
 kestrum-cli words ''|a.vcb sub 
@@ -82,9 +82,6 @@ kestrum-cli search --format ''|json text tsv
 kestrum-cli search --f|--format 
 kestrum-cli mkdict -o x.vcb ''|a.vcb b.kst c.asc list.txt sub 
 CASES
-else
-  fail "bash-completion is not installed (Debian package bash-completion)"
-fi
 
 # The icons: PNG images of 32, 48 and 128 pixels, their checksums right, transparent in the
 # corners and drawn in the middle.
@@ -117,9 +114,8 @@ entry="$P/share/applications/kestrum.desktop"
 for line in '[Desktop Entry]' Type=Application Name=Kestrum Exec=kestrum Icon=kestrum Terminal=true; do
   grep -qxF "$line" "$entry" || fail "kestrum.desktop has no line $line"
 done
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$entry" || fail "kestrum.desktop does not validate"
-fi
+command -v desktop-file-validate >/dev/null 2>&1 || fail "desktop-file-validate is missing (Debian package desktop-file-utils)"
+desktop-file-validate "$entry" || fail "kestrum.desktop does not validate"
 
 # The launcher: a word list of one's own becomes its dictionary, named after it, in the data
 # directory; a name that is no list and a list that is missing are refused.
