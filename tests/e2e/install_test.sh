@@ -82,6 +82,9 @@ kestrum-cli search --format ''|json text tsv
 kestrum-cli search --f|--format 
 kestrum-cli mkdict -o x.vcb ''|a.vcb b.kst c.asc list.txt sub 
 CASES
+launcher_completion=$(bash -c '. "$1"; COMP_WORDS=(kestrum --p); COMP_CWORD=1; _kestrum; echo "${COMPREPLY[*]}"' \
+  _ "$P/share/bash-completion/completions/kestrum")
+expect_eq "completion of the launcher's options" "--prepare" "$launcher_completion"
 
 # The icons: PNG images of 32, 48 and 128 pixels, their checksums right, transparent in the
 # corners and drawn in the middle.
