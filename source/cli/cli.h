@@ -25,6 +25,11 @@ int UsageError(const char* name, const std::string& message);
 // Prints "kestrum-cli NAME: MESSAGE" on standard error; answers ExitFailure.
 int Failure(const char* name, const std::string& message);
 
+// `text` as it may be shown on a terminal: every control byte (below 32, and 127) becomes '?',
+// and with `asciiOnly` every byte above 126 too (for fields that hold letters and wildcards
+// only). A text read from a file never reaches the terminal as an escape sequence.
+std::string Printable(const std::string& text, bool asciiOnly = false);
+
 // True when one of the arguments after the subcommand's name is --help or -h (options end at
 // "--").
 bool WantsHelp(int argc, char** argv);

@@ -21,3 +21,12 @@ bool WantsHelp(int argc, char** argv) {
     }
     return false;
 }
+
+std::string Printable(const std::string& text, bool asciiOnly) {
+    std::string out(text);
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || (asciiOnly && u > 0x7F)) c = '?';
+    }
+    return out;
+}

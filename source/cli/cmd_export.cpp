@@ -1,4 +1,6 @@
 // kestrum-cli export: the ASCII report of a results file, as Save ASCII writes it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,11 +25,23 @@ void PrintExportHelp() {
         "FILE.asc cannot be written, 2 usage error.\n");
 }
 
+// Standard output. The report holds the texts of the results file; on a terminal the control
+// bytes among them (other than the report's own line ends) are shown as '?', so a crafted file
+// cannot send escape sequences to it. A pipe or a file gets the report byte for byte.
 class StdoutSink final : public ExportSink {
 public:
     bool Write(const char* bytes, size_t count) override {
-        return std::fwrite(bytes, 1, count, stdout) == count;
+        if (!terminal_) return std::fwrite(bytes, 1, count, stdout) == count;
+        std::string shown(bytes, count);
+        for (char& c : shown) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if ((u < 0x20 && c != '\r' && c != '\n') || u == 0x7F) c = '?';
+        }
+        return std::fwrite(shown.data(), 1, count, stdout) == count;
     }
+
+private:
+    bool terminal_ = isatty(STDOUT_FILENO) == 1;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "engine/dictionary_compiler.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -60,12 +61,24 @@ int RunMkdict(int argc, char** argv) {
     if (output == nullptr || output[0] == '\0') return UsageError(Name, "the output file (-o OUT.vcb) is missing");
     if (lists.empty()) return UsageError(Name, "no word list given");
 
+    // The output is checked before anything is read: a device, pipe or directory is never
+    // replaced, and a word list is never overwritten by the dictionary made from it.
+    if (DosReplacementTarget(output).empty())
+        return Failure(Name, "'" + Printable(output) + "' is not a regular file; it was left as it is");
+    for (const char* list : lists) {
+        if (DosSameFile(list, output))
+            return Failure(Name, "'" + Printable(list) + "' is both a word list and the output; nothing was written");
+    }
+
     std::vector<std::string> words;
     int32_t skipped = 0;
     for (const char* list : lists) {
         errno = 0;
-        if (ReadWordList(list, words, skipped) != CompileOk)
-            return Failure(Name, std::string("cannot read the word list '") + list + "'" + Reason());
+        const int read = ReadWordList(list, words, skipped);
+        if (read == CompileInputIsDictionary)
+            return Failure(Name, "'" + Printable(list) + "' is a Kestrum dictionary, not a word list; nothing was written");
+        if (read != CompileOk)
+            return Failure(Name, std::string("cannot read the word list '") + Printable(list) + "'" + Reason());
     }
     SortDictionaryWords(words);
 

@@ -218,10 +218,7 @@ int SaveResults(const char* destination) {
         ShowMessage(0, TextCannotOpenSource, CaptionSaveError, MB_ICONSTOP);
         return 0;
     }
-    char part[4096];
-    const int length = std::snprintf(part, sizeof part, "%s.%X.tmp", destination,
-                                     static_cast<unsigned>(appInstance));
-    DosFile* target = length > 0 && static_cast<size_t>(length) < sizeof part ? DosOpen(part, "wb") : nullptr;
+    DosFile* target = DosCreateReplacement(destination, "wb");
     if (target == nullptr) {
         DosClose(source);
         ShowMessage(0, TextCannotOpenDestination, CaptionSaveError, MB_ICONSTOP);
@@ -238,10 +235,12 @@ int SaveResults(const char* destination) {
     }
     if (DosError(source) != 0) ok = false;
     DosClose(source);
-    if (DosClose(target) != 0) ok = false;
-    if (ok && DosReplace(part, destination) != 0) ok = false;
     if (!ok) {
-        DosRemove(part);
+        DosDiscardReplacement(target);
+    } else if (DosCommitReplacement(target) != 0) {
+        ok = false;
+    }
+    if (!ok) {
         ShowMessage(0, TextCopyFailed, CaptionSaveError, MB_ICONSTOP);
         return 0;
     }
@@ -340,6 +339,9 @@ int RunSearch(int argc, char** argv) {
         std::fprintf(stderr, "kestrum-cli %s: refused (message %u)\n", Name, validationMessageId);
         return ExitUsage;
     }
+    // Refused before the search rather than after it: the results would have nowhere to go.
+    if (o.output != nullptr && DosReplacementTarget(o.output).empty())
+        return Failure(Name, "'" + Printable(o.output) + "' is not a regular file; it was left as it is");
 
     // From here on the run makes files; an interrupt only stops the work, so that they are
     // always removed, and a closed standard output is an error to report, not a kill.

@@ -60,13 +60,14 @@ TEST(DictionaryCompiler, FailuresLeaveTheTargetAsItWas) {
         {"disk full on a later write", DosOp::Write, 2, CompileWriteFailed},
         {"final write fails at close", DosOp::Close, 1, CompileWriteFailed},
         {"cannot put it in place", DosOp::Rename, 1, CompileCannotReplace},
+        {"cannot sync it to the disk", DosOp::Sync, 1, CompileWriteFailed},
     };
     for (const Case& c : cases) {
         DosInjectFault(c.op, c.nth, true);
         EXPECT_EQ(WriteDictionaryFile(target.c_str(), words), c.expected) << c.what;
         DosClearFaults();
         EXPECT_EQ(ReadBytes(target), before) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(target))) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.what;
     }
 
     ASSERT_TRUE(DosSetReadOnly(target.c_str(), true));
@@ -149,7 +150,7 @@ TEST(CliMkdict, FailuresLeaveNoFileBehind) {
         {"mkdict -o out.vcb missing.txt", 1, "cannot read the word list 'missing.txt'"},
         {"mkdict -o out.vcb list.txt missing.txt", 1, "cannot read the word list 'missing.txt'"},
         {"mkdict -o nodir/out.vcb list.txt", 1, "cannot create"},
-        {"mkdict -o . list.txt", 1, "cannot replace"},
+        {"mkdict -o . list.txt", 1, "'.' is not a regular file; it was left as it is"},
         {"mkdict list.txt", 2, "-o OUT.vcb"},
         {"mkdict -o out.vcb", 2, "no word list"},
         {"mkdict -o", 2, "needs a file name"},

@@ -1,9 +1,11 @@
 // The file services' DOS semantics: separators, case, read-only by the
 // owner-write bit (also as root), text mode, wildcard search, fault injection.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -237,11 +239,22 @@ TEST_F(FilesTest, InjectedFaultsHitTheNthOperationOfTheirKind) {
 }
 
 TEST_F(FilesTest, RealWriteFailureIsReportedAtClose) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    DosFile* f = DosOpen("/dev/full", "wb", 16);
-    ASSERT_NE(nullptr, f);
-    DosWrite(f, "0123456789", 10);  // fits the buffer
-    EXPECT_NE(0, DosClose(f));
+    // A real write that the system refuses: a file-size limit of 4 bytes (the signal it sends
+    // is ignored, so the write fails with EFBIG instead). Nothing else is written meanwhile.
+    struct rlimit before;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    DosFile* f = DosOpen((dir / "limited").c_str(), "wb", 16);
+    const bool opened = f != nullptr;
+    if (f) DosWrite(f, "0123456789", 10);  // fits the buffer
+    const int closed = f ? DosClose(f) : 0;
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(0, closed);
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST_F(SaveViewTest, AFaultAtAnyStepOfASaveNeverHalfReplacesTheFile) {
                 EXPECT_EQ(saved, bytes) << where;
             } else {
                 ++failures;
-                EXPECT_EQ(saved, "the previous results") << where;
+                EXPECT_TRUE(saved == "the previous results" ||
+                            (fault_test::MayLeaveTheNewFile(kind) && saved == bytes))
+                    << where;
                 EXPECT_EQ(code == -1, headless::Boxes()[0].text != "Copy Failed.") << where;
             }
             EXPECT_EQ(Leftovers(dir_ / "files"), 0u) << where;

@@ -312,9 +312,15 @@ TEST_F(NewWordTest, AFaultAtAnyStepLosesNoWord) {
                 EXPECT_EQ(usr, after) << where;
                 EXPECT_EQ(Bak(), before) << where;
                 EXPECT_TRUE(headless::Boxes().empty()) << where;
+            } else if (result == ADDWORD_NOT_SYNCED) {
+                ++failures;  // in place, but not known to be on the disk
+                EXPECT_TRUE(fault_test::MayLeaveTheNewFile(kind)) << where;
+                EXPECT_EQ(usr, after) << where;
+                EXPECT_EQ(Bak(), before) << where;
             } else {
                 ++failures;
                 EXPECT_EQ(usr, before) << where << " result " << result;
+                EXPECT_TRUE(Bak() == "older\r\n" || Bak() == before) << where;
                 ASSERT_FALSE(headless::Boxes().empty()) << where << " result " << result;
                 EXPECT_EQ(headless::Boxes().back().caption, "Dictionary Update Failed.") << where;
             }
