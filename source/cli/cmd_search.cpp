@@ -10,6 +10,7 @@
 
 #include "app/validation.h"
 #include "cli/cli.h"
+#include "engine/compressed_dictionary_reader.h"
 #include "engine/search_driver.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
@@ -360,6 +361,14 @@ int RunSearch(int argc, char** argv) {
 
     BuildCatalogue();
     progressWindow = CreateProgressWindow();
+    // A dictionary cut to nothing (or short of its index) is passed over by the search, as
+    // the program does; a shell is told, and the run ends with status 1.
+    bool damagedDictionary = false;
+    for (int n = 1; n <= dictCount; ++n) {
+        if (HasDictionaryIndex(CatalogueEntry(n))) continue;
+        Failure(Name, "'" + Printable(CatalogueEntry(n)) + "' is damaged (not a whole Kestrum dictionary); it is not searched");
+        damagedDictionary = true;
+    }
 
     // The subset step: a multi-word search spells from lower-case FROM letters, read from
     // subset dictionaries when FROM is given.
@@ -395,7 +404,7 @@ int RunSearch(int argc, char** argv) {
     // The header is finished with the final counts, also when nothing matched.
     const bool finished = FinishResultsFile(0) == 1;
     int status = ExitOk;
-    if (!finished || writeFailed) status = ExitFailure;
+    if (!finished || writeFailed || damagedDictionary) status = ExitFailure;
     if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
     if (interrupted) status = ExitInterrupted;
 

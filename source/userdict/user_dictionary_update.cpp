@@ -11,6 +11,7 @@
 #include "platform/program.h"
 #include "platform/windows.h"
 #include "userdict/new_word.h"
+#include "userdict/user_dictionary_lines.h"
 #include "userdict/user_dictionary_reader.h"
 
 namespace {
@@ -84,79 +85,34 @@ private:
     long bytes_ = 0;
 };
 
-// Splits the list into lines as it is read. A line ends at LF, at CR LF, and at a CR alone
-// (old line ends, or a CR inside a line): nothing after a lone CR is lost to the line before
-// it. A line is a word when its text is 1 to MaxWordLength letters a to z; an empty line and
-// a line that begins with a blank are no lines of the list and are dropped; every other line
-// is kept as it stands. Only the first MaxWordLength + 1 bytes of a line are held.
-class LineSplitter {
-public:
-    explicit LineSplitter(ListContents& contents) : contents_(contents) {}
-
-    // Takes the next `count` bytes of the file; false when the yield asks to stop.
-    bool take(const char* bytes, size_t count, UpdateYield& yield) {
-        for (size_t i = 0; i < count; ++i, ++position_) {
-            const char c = bytes[i];
-            if (afterCarriageReturn_) {
-                afterCarriageReturn_ = false;
-                if (c == '\n') {
-                    start_ = position_ + 1;
-                    continue;
-                }
-            }
-            if (c == '\r' || c == '\n') {
-                if (!endLine(yield)) return false;
-                afterCarriageReturn_ = c == '\r';
-                start_ = position_ + 1;
-                continue;
-            }
-            if (length_ < static_cast<long>(sizeof head_)) head_[length_] = c;
-            ++length_;
-        }
-        return true;
-    }
-    // The last line, when it has no line end.
-    bool finish(UpdateYield& yield) { return endLine(yield); }
-
-private:
-    bool endLine(UpdateYield& yield) {
-        const long length = length_;
-        length_ = 0;
-        if (length == 0 || head_[0] == ' ') return true;
-        bool word = length <= MaxWordLength;
-        for (long i = 0; word && i < length; ++i) word = head_[i] >= 'a' && head_[i] <= 'z';
-        if (!word) {
-            contents_.keptLines.push_back({start_, length});
-            return true;
-        }
-        contents_.words.emplace_back(head_, static_cast<size_t>(length));
-        return yield.word();
-    }
-
-    ListContents& contents_;
-    char head_[MaxWordLength + 1] = {};
-    long length_ = 0;    // bytes of the line so far, without its line end
-    long start_ = 0;     // offset of the line's first byte
-    long position_ = 0;  // offset of the byte being taken
-    bool afterCarriageReturn_ = false;
-};
-
 // Reads the whole list, in bounded steps. ADDWORD_OK, ADDWORD_FILE_ERROR when it cannot be
 // opened or read to its end, ADDWORD_ABORTED when the update is to stop.
 int16_t ReadListContents(ListContents& contents, UpdateYield& yield) {
     DosFile* file = DosOpen(UserDictionaryFileName, "rb", UserDictionaryBufferSize);
     if (file == nullptr) return ADDWORD_FILE_ERROR;
-    LineSplitter splitter(contents);
+    struct Taking {
+        ListContents& contents;
+        UpdateYield& yield;
+    } taking{contents, yield};
+    UserDictionaryLines lines(
+        [](const UserDictionaryLine& line, void* context) {
+            Taking& t = *static_cast<Taking*>(context);
+            if (line.kind == UserDictionaryLineKind::Other) t.contents.keptLines.push_back({line.offset, line.length});
+            if (line.kind != UserDictionaryLineKind::Word) return true;
+            t.contents.words.push_back(line.word);
+            return t.yield.word();
+        },
+        &taking);
     char chunk[ChunkBytes];
     size_t got;
     bool going = true;
     while (going && (got = DosRead(file, chunk, sizeof chunk)) > 0)
-        going = splitter.take(chunk, got, yield) && yield.bytes(got);
+        going = lines.take(chunk, got) && yield.bytes(got);
     const bool readFailed = DosError(file) != 0;
     DosClose(file);
     if (!going) return ADDWORD_ABORTED;
     if (readFailed) return ADDWORD_FILE_ERROR;
-    if (!splitter.finish(yield)) return ADDWORD_ABORTED;
+    if (!lines.finish()) return ADDWORD_ABORTED;
     std::sort(contents.words.begin(), contents.words.end(), ListContents::ListOrder);
     contents.words.erase(std::unique(contents.words.begin(), contents.words.end()), contents.words.end());
     return ADDWORD_OK;
