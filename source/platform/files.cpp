@@ -339,6 +339,10 @@ DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize) {
             errno = EISDIR;
             return nullptr;
         }
+        if (!S_ISREG(st.st_mode)) {  // not even opened: opening some devices has effects
+            errno = EINVAL;
+            return nullptr;
+        }
         if (wantsWrite && (st.st_mode & S_IWUSR) == 0) {
             errno = EACCES;
             return nullptr;
