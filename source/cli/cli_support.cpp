@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+// A message may quote an argument or a name read from a directory: its control bytes are shown
+// as '?' (Printable), so that none reaches the terminal as an escape sequence.
 int UsageError(const char* name, const std::string& message) {
-    std::fprintf(stderr, "kestrum-cli %s: %s\nTry 'kestrum-cli %s --help'.\n", name, message.c_str(), name);
+    std::fprintf(stderr, "kestrum-cli %s: %s\nTry 'kestrum-cli %s --help'.\n", name, Printable(message).c_str(), name);
     return ExitUsage;
 }
 
 int Failure(const char* name, const std::string& message) {
-    std::fprintf(stderr, "kestrum-cli %s: %s\n", name, message.c_str());
+    std::fprintf(stderr, "kestrum-cli %s: %s\n", name, Printable(message).c_str());
     return ExitFailure;
 }
 

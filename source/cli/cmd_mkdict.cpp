@@ -21,7 +21,9 @@ void PrintMkdictHelp() {
         "ignored). Words of 1 to 15 lower-case letters a-z are kept; every other line is skipped\n"
         "and counted. Duplicates are dropped, and the words are ordered by length, then\n"
         "alphabetically, so that the same words always give the same file.\n\n"
-        "  -o OUT.vcb   the dictionary to write; it is replaced only once complete\n\n"
+        "  -o OUT.vcb   the dictionary to write; it is replaced only once complete and on the\n"
+        "               disk (a link's target is replaced; a device, FIFO or directory, a word\n"
+        "               list given, or a dictionary given as a word list is refused)\n\n"
         "Prints \"N words written, M lines skipped\" on standard error.\n"
         "Exit status: 0 written, 1 a word list could not be read or OUT could not be written,\n"
         "2 usage error.\n");
