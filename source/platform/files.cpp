@@ -583,7 +583,7 @@ DosFile* DosCreateReplacement(const char* destination, const char* mode, size_t 
     if (exists) fchmod(fileno(fp), targetStat.st_mode & 07777);
     DosFile* f = NewStream(fp, text, true, bufferSize);
     f->temporary = temporary;
-    f->target = destination;
+    f->target = target;  // checked again when the replacement is put in place
     return f;
 }
 

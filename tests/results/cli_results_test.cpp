@@ -63,9 +63,9 @@ TEST_F(CliResultsTest, InfoShowsTheHeaderAndTheRecordCount) {
     EXPECT_EQ(run.err, "");
 }
 
-// A crafted header's text fields reach the terminal with every byte that is not printable
+// A crafted header's text fields reach the terminal (info, export) with every byte that is not printable
 // ASCII shown as '?': no escape sequence (clear the screen, set the title) gets through.
-TEST_F(CliResultsTest, InfoShowsControlBytesAsQuestionMarks) {
+TEST_F(CliResultsTest, TheHeaderTextsReachATerminalWithQuestionMarks) {
     ResultsFileInfo info{};
     ASSERT_EQ(ReadResultsHeader("found.kst", &info), ResultsReadOk);
     ResultsHeader crafted = info.header;
@@ -77,6 +77,17 @@ TEST_F(CliResultsTest, InfoShowsControlBytesAsQuestionMarks) {
     std::string file = ReadAll(dir_ / "found.kst");
     file.replace(0, ResultsHeaderSize, reinterpret_cast<const char*>(bytes), ResultsHeaderSize);
     WriteAll(dir_ / "crafted.kst", file);
+
+    // The report of export holds the same fields: on a terminal (script gives the run one)
+    // they are shown with '?' too; a pipe or a file gets them byte for byte.
+    if (std::system("command -v script >/dev/null 2>&1") == 0) {
+        CliRun terminal = RunCli("export crafted.kst | cat >/dev/null; script -qec \"'" + std::string(KESTRUM_CLI) +
+                                 "' export crafted.kst\" /dev/null | cat");
+        EXPECT_NE(terminal.out.find("?[2J?]0;owned?"), std::string::npos) << terminal.out;
+        EXPECT_EQ(terminal.out.find('\x1b'), std::string::npos);
+        CliRun piped = RunCli("export crafted.kst");
+        EXPECT_NE(piped.out.find("\x1b[2J\x1b]0;owned\x07"), std::string::npos) << piped.out;
+    }
 
     CliRun run = RunCli("info crafted.kst");
     EXPECT_EQ(run.status, 0) << run.err;
