@@ -63,8 +63,9 @@ TEST_F(CliResultsTest, InfoShowsTheHeaderAndTheRecordCount) {
     EXPECT_EQ(run.err, "");
 }
 
-// A crafted header's text fields reach the terminal (info, export) with every byte that is not printable
-// ASCII shown as '?': no escape sequence (clear the screen, set the title) gets through.
+// A crafted header's text fields reach the terminal (info, export) with every byte that is not
+// printable ASCII shown as '?': no escape sequence (clear the screen, set the title) gets
+// through.
 TEST_F(CliResultsTest, TheHeaderTextsReachATerminalWithQuestionMarks) {
     ResultsFileInfo info{};
     ASSERT_EQ(ReadResultsHeader("found.kst", &info), ResultsReadOk);
