@@ -35,6 +35,10 @@ bool StdoutReaderGone();
 // Flushes standard output: ExitOk when all was written or the reader has gone, else the failure
 // "cannot write to standard output".
 int FinishOutput(const char* name);
+// `text` as it may be shown on a terminal: every control byte (below 32, and 127) becomes '?',
+// and with `asciiOnly` every byte above 126 too (for fields that hold letters and wildcards
+// only). A text read from a file never reaches the terminal as an escape sequence.
+std::string Printable(const std::string& text, bool asciiOnly = false);
 
 // True when one of the arguments after the subcommand's name is --help or -h (options end at
 // "--").

@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+// A message may quote an argument or a name read from a directory: its control bytes are shown
+// as '?' (Printable), so that none reaches the terminal as an escape sequence.
 int UsageError(const char* name, const std::string& message) {
-    std::fprintf(stderr, "kestrum-cli %s: %s\nTry 'kestrum-cli %s --help'.\n", name, message.c_str(), name);
+    std::fprintf(stderr, "kestrum-cli %s: %s\nTry 'kestrum-cli %s --help'.\n", name, Printable(message).c_str(), name);
     return ExitUsage;
 }
 
 int Failure(const char* name, const std::string& message) {
-    std::fprintf(stderr, "kestrum-cli %s: %s\n", name, message.c_str());
+    std::fprintf(stderr, "kestrum-cli %s: %s\n", name, Printable(message).c_str());
     return ExitFailure;
 }
 
@@ -36,4 +38,13 @@ bool WantsHelp(int argc, char** argv) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
     }
     return false;
+}
+
+std::string Printable(const std::string& text, bool asciiOnly) {
+    std::string out(text);
+    for (char& c : out) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || (asciiOnly && u > 0x7F)) c = '?';
+    }
+    return out;
 }

@@ -1,4 +1,6 @@
 // kestrum-cli export: the ASCII report of a results file, as Save ASCII writes it.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,16 +25,34 @@ void PrintExportHelp() {
         "FILE.asc cannot be written, 2 usage error.\n");
 }
 
-// Standard output as the report's destination. When its reader has gone, the rest of the report
-// is not wanted: the export is cancelled, which is no failure.
+// Standard output as the report's destination. The report holds the texts of the results file;
+// on a terminal the control bytes among them (other than the report's own line ends) are shown
+// as '?', so a crafted file cannot send escape sequences to it. A pipe or a file gets the report
+// byte for byte. When its reader has gone, the rest of the report is not wanted: the export is
+// cancelled, which is no failure.
 class StdoutSink final : public ExportSink {
 public:
     bool Write(const char* bytes, size_t count) override {
-        if (exportCancelled != 0 || std::fwrite(bytes, 1, count, stdout) == count) return true;
+        if (exportCancelled != 0) return true;
+        bool written;
+        if (!terminal_) {
+            written = std::fwrite(bytes, 1, count, stdout) == count;
+        } else {
+            std::string shown(bytes, count);
+            for (char& c : shown) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                if ((u < 0x20 && c != '\r' && c != '\n') || u == 0x7F) c = '?';
+            }
+            written = std::fwrite(shown.data(), 1, count, stdout) == count;
+        }
+        if (written) return true;
         if (!StdoutReaderGone()) return false;
         exportCancelled = 1;
         return true;
     }
+
+private:
+    bool terminal_ = isatty(STDOUT_FILENO) == 1;
 };
 
 }  // namespace

@@ -25,8 +25,10 @@ void PrintInfoHelp() {
         "Exit status: 0 shown, 1 FILE cannot be read or is not a results file, 2 usage error.\n");
 }
 
+// A field's text comes from the file: a crafted header must not send escape sequences to the
+// terminal, so every byte that is not printable ASCII is shown as '?', as the program shows it.
 void PrintField(const char* name, const char* value) {
-    std::printf("%s:%s%s\n", name, value[0] ? " " : "", value);
+    std::printf("%s:%s%s\n", name, value[0] ? " " : "", Printable(value, true).c_str());
 }
 
 void PrintNumber(const char* name, long value) {

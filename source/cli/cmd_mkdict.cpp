@@ -7,6 +7,7 @@
 
 #include "cli/cli.h"
 #include "engine/dictionary_compiler.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ void PrintMkdictHelp() {
         "lines), the one-letter words other than a and i (word lists hold every letter of the\n"
         "alphabet), and repeats of a word. The words are ordered by length, then\n"
         "alphabetically, so that the same words always give the same file.\n\n"
-        "  -o OUT.vcb                the dictionary to write; replaced only once complete\n"
+        "  -o OUT.vcb                the dictionary to write; it is replaced only once complete\n"
+        "                            and on the disk (a link's target is replaced; a device, FIFO\n"
+        "                            or directory, a word list given, or a dictionary given as a\n"
+        "                            word list is refused)\n"
         "  --single-letters LETTERS  the one-letter words to keep (default: ai; '' for none)\n\n"
         "Prints on standard error the words written, then the lines skipped, the single\n"
         "letters left out and the repeats dropped, one count a line.\n"
@@ -79,12 +83,24 @@ int RunMkdict(int argc, char** argv) {
     if (output == nullptr || output[0] == '\0') return UsageError(Name, "the output file (-o OUT.vcb) is missing");
     if (lists.empty()) return UsageError(Name, "no word list given");
 
+    // The output is checked before anything is read: a device, pipe or directory is never
+    // replaced, and a word list is never overwritten by the dictionary made from it.
+    if (DosReplacementTarget(output).empty())
+        return Failure(Name, "'" + Printable(output) + "' is not a regular file; it was left as it is");
+    for (const char* list : lists) {
+        if (DosSameFile(list, output))
+            return Failure(Name, "'" + Printable(list) + "' is both a word list and the output; nothing was written");
+    }
+
     std::vector<std::string> words;
     int32_t skipped = 0;
     for (const char* list : lists) {
         errno = 0;
-        if (ReadWordList(list, words, skipped) != CompileOk)
-            return Failure(Name, std::string("cannot read the word list '") + list + "'" + Reason());
+        const int read = ReadWordList(list, words, skipped);
+        if (read == CompileInputIsDictionary)
+            return Failure(Name, "'" + Printable(list) + "' is a Kestrum dictionary, not a word list; nothing was written");
+        if (read != CompileOk)
+            return Failure(Name, std::string("cannot read the word list '") + Printable(list) + "'" + Reason());
     }
     const int32_t singles = DropSingleLetters(words, singleLetters);
     const size_t read = words.size();

@@ -11,6 +11,7 @@
 #include "app/validation.h"
 #include "cli/cli.h"
 #include "cli/record_output.h"
+#include "engine/compressed_dictionary_reader.h"
 #include "engine/search_driver.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
@@ -239,10 +240,7 @@ int SaveResults(const char* destination) {
         ShowMessage(0, TextCannotOpenSource, CaptionSaveError, MB_ICONSTOP);
         return 0;
     }
-    char part[4096];
-    const int length = std::snprintf(part, sizeof part, "%s.%X.tmp", destination,
-                                     static_cast<unsigned>(appInstance));
-    DosFile* target = length > 0 && static_cast<size_t>(length) < sizeof part ? DosOpen(part, "wb") : nullptr;
+    DosFile* target = DosCreateReplacement(destination, "wb");
     if (target == nullptr) {
         DosClose(source);
         ShowMessage(0, TextCannotOpenDestination, CaptionSaveError, MB_ICONSTOP);
@@ -259,10 +257,12 @@ int SaveResults(const char* destination) {
     }
     if (DosError(source) != 0) ok = false;
     DosClose(source);
-    if (DosClose(target) != 0) ok = false;
-    if (ok && DosReplace(part, destination) != 0) ok = false;
     if (!ok) {
-        DosRemove(part);
+        DosDiscardReplacement(target);
+    } else if (DosCommitReplacement(target) != 0) {
+        ok = false;
+    }
+    if (!ok) {
         ShowMessage(0, TextCopyFailed, CaptionSaveError, MB_ICONSTOP);
         return 0;
     }
@@ -365,6 +365,9 @@ int RunSearch(int argc, char** argv) {
         std::fprintf(stderr, "kestrum-cli %s: refused (message %u)\n", Name, validationMessageId);
         return ExitUsage;
     }
+    // Refused before the search rather than after it: the results would have nowhere to go.
+    if (o.output != nullptr && DosReplacementTarget(o.output).empty())
+        return Failure(Name, "'" + Printable(o.output) + "' is not a regular file; it was left as it is");
 
     // From here on the run makes files; an interrupt only stops the work, so that they are
     // always removed, and a closed standard output is an error to report, not a kill.
@@ -383,6 +386,14 @@ int RunSearch(int argc, char** argv) {
 
     BuildCatalogue();
     progressWindow = CreateProgressWindow();
+    // A dictionary cut to nothing (or short of its index) is passed over by the search, as
+    // the program does; a shell is told, and the run ends with status 1.
+    bool damagedDictionary = false;
+    for (int n = 1; n <= dictCount; ++n) {
+        if (HasDictionaryIndex(CatalogueEntry(n))) continue;
+        Failure(Name, "'" + Printable(CatalogueEntry(n)) + "' is damaged (not a whole Kestrum dictionary); it is not searched");
+        damagedDictionary = true;
+    }
 
     // The subset step: a multi-word search spells from lower-case FROM letters, read from
     // subset dictionaries when FROM is given.
@@ -418,7 +429,7 @@ int RunSearch(int argc, char** argv) {
     // The header is finished with the final counts, also when nothing matched.
     const bool finished = FinishResultsFile(0) == 1;
     int status = ExitOk;
-    if (!finished || writeFailed) status = ExitFailure;
+    if (!finished || writeFailed || damagedDictionary) status = ExitFailure;
     if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
     if (interrupted) status = ExitInterrupted;
 

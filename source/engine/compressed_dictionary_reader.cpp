@@ -678,3 +678,13 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
         return CandidateFound;
     }
 }
+
+bool HasDictionaryIndex(const char* path) {
+    DosFile* file = DosOpen(path, "rb");
+    if (file == nullptr) return false;
+    uint8_t mark[4];
+    const bool marked = DosRead(file, mark, sizeof mark) == sizeof mark && GetLE32(mark) == IndexBytes;
+    const bool whole = marked && DosSeek(file, 0, SEEK_END) == 0 && DosTell(file) >= static_cast<long>(IndexBytes);
+    DosClose(file);
+    return whole;
+}

@@ -22,6 +22,11 @@
 #include "engine/dictionary_format.h"
 #include "engine/dictionary_reader.h"
 
+// True when the file at `path` can be a compressed dictionary: it holds a whole index whose
+// first entry is the validity mark. An empty or cut file answers false (the search passes
+// over such a file; kestrum-cli reports it as damaged).
+bool HasDictionaryIndex(const char* path);
+
 class CompressedDictionaryReader : public DictionaryReader {
 public:
     CompressedDictionaryReader(const char* fileName, int16_t bufferSize);

@@ -1,11 +1,10 @@
 // Reading word lists and writing them as a compressed dictionary.
 #include "engine/dictionary_compiler.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "engine/dictionary_format.h"
 #include "engine/dictionary_writer.h"
 #include "platform/files.h"
 
@@ -35,9 +34,15 @@ int ReadWordList(const char* path, std::vector<std::string>& words, int32_t& ski
 
     std::string pending;  // the start of a line that continues in the next block
     char block[65536];
-    for (;;) {
+    for (bool first = true;; first = false) {
         const size_t got = DosRead(file, block, sizeof block);
         if (got == 0) break;
+        // A compressed dictionary begins with its validity mark, the offset of its body (no
+        // text does): read as lines it would give a few stray words and many skipped lines.
+        if (first && got >= 4 && GetLE32(reinterpret_cast<const uint8_t*>(block)) == IndexBytes) {
+            DosClose(file);
+            return CompileInputIsDictionary;
+        }
         const char* p = block;
         const char* end = block + got;
         while (p < end) {
@@ -80,16 +85,12 @@ void SortDictionaryWords(std::vector<std::string>& words) {
     words.erase(std::unique(words.begin(), words.end()), words.end());
 }
 
-std::string TemporaryNameFor(const std::string& path) {
-    return path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
-}
-
 int WriteDictionaryFile(const char* path, const std::vector<std::string>& sortedWords) {
-    if (DosIsDirectory(path)) return CompileCannotReplace;
+    // A directory, device or pipe under the name, or a read-only file, is left as it is.
+    if (DosReplacementTarget(path).empty()) return CompileCannotReplace;
     if (DosAccess(path, 0) == 0 && DosIsReadOnly(path)) return CompileCannotReplace;
 
-    const std::string temporary = TemporaryNameFor(path);
-    DosFile* file = DosOpen(temporary.c_str(), "wb", 65536);
+    DosFile* file = DosCreateReplacement(path, "wb", 65536);
     if (file == nullptr) return CompileCannotCreate;
 
     DictionaryWriter writer;
@@ -99,8 +100,10 @@ int WriteDictionaryFile(const char* path, const std::vector<std::string>& sorted
         if (writer.writeWord(sortedWords[i].c_str()) != WriterOk) result = CompileWriteFailed;
     }
     if (result == CompileOk && writer.finish() != WriterOk) result = CompileWriteFailed;
-    if (DosClose(file) != 0 && result == CompileOk) result = CompileWriteFailed;
-    if (result == CompileOk && DosReplace(temporary.c_str(), path) != 0) result = CompileCannotReplace;
-    if (result != CompileOk) DosRemove(temporary.c_str());
-    return result;
+    if (result != CompileOk) {
+        DosDiscardReplacement(file);
+        return result;
+    }
+    const int committed = DosCommitReplacement(file);
+    return committed == 0 ? CompileOk : committed == -2 ? CompileCannotReplace : CompileWriteFailed;
 }

@@ -31,7 +31,7 @@ int Fail(int outcome) {
 
 // A subset that could not be written whole is not left behind to be searched.
 int WriteFailed(DosFile* file, const char* name) {
-    if (file != nullptr) DosClose(file);
+    if (file != nullptr) DosDiscardReplacement(file);
     DosRemove(name);
     char text[200];
     std::snprintf(text, sizeof text,
@@ -73,7 +73,8 @@ int BuildSubsets(const char* fromLetters) {
         CompressedDictionaryReader reader(CatalogueEntry(n), SubsetSourceBufferSize);
         if (abortFlag == 1) return Fail(SubsetsStopped);
 
-        DosFile* file = DosOpen(name, "wb");
+        // Written whole beside its name, and put in place once it is on the disk.
+        DosFile* file = DosCreateReplacement(name, "wb");
         if (file == nullptr) {
             MessageBox(progressWindow, CannotCreateText, SubsetErrorCaption, MB_ICONSTOP | MB_OK);
             return Fail(SubsetsCannotWrite);
@@ -90,14 +91,11 @@ int BuildSubsets(const char* fromLetters) {
         }
         // Stopped, or the dictionary could not be read to its end (the reader said so).
         if (code == CandidateStopped || abortFlag == 1) {
-            DosClose(file);
+            DosDiscardReplacement(file);
             return Fail(SubsetsStopped);
         }
         if (writer.finish() != WriterOk) return WriteFailed(file, name);
-        if (DosClose(file) != 0) {
-            DosRemove(name);
-            return WriteFailed(nullptr, name);
-        }
+        if (DosCommitReplacement(file) != 0) return WriteFailed(nullptr, name);
     }
     std::snprintf(lastSubsetFrom, sizeof lastSubsetFrom, "%s", fromLetters);
     return SubsetsReady;

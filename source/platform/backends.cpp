@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "platform/controls.h"
@@ -45,7 +46,17 @@ public:
     int screenWidth() const override { return 80; }
     int screenHeight() const override { return 24; }
     int messageBox(HWND, LPCSTR text, LPCSTR caption, UINT flags) override {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
+        // A message may name a file whose name holds control bytes: they reach the terminal
+        // as '?', never as an escape sequence. Its line breaks and tabs are its own.
+        auto shown = [](LPCSTR from) {
+            std::string out = from ? from : "";
+            for (char& c : out) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                if ((u < 0x20 && c != '\n' && c != '\t') || u == 0x7F) c = '?';
+            }
+            return out;
+        };
+        std::fprintf(stderr, "%s: %s\n", shown(caption).c_str(), shown(text).c_str());
         std::fflush(stderr);
         return platform::DefaultButton(flags);
     }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +24,10 @@ struct DosFile {
     bool writing = false;
     bool failed = false;  // a write or read of ours failed (injected or real)
     std::unique_ptr<char[]> buffer;
+    // A replacement (DosCreateReplacement): the temporary file written, and the file it is to
+    // take the place of (a link already followed).
+    std::string temporary;
+    std::string target;
 };
 
 namespace {
@@ -177,6 +182,104 @@ int GetTranslated(DosFile* f) {
     return c;
 }
 
+// Takes an open descriptor as a stream when it is a regular file (clearing O_NONBLOCK, and
+// emptying it when `truncate`); else closes it and answers nullptr (errno EINVAL for a device,
+// pipe or socket, EISDIR for a directory).
+FILE* AdoptRegularFile(int fd, bool truncate, const char* mode) {
+    struct stat st;
+    const bool known = fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    FILE* fp = fdopen(fd, mode);
+    if (!fp) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return fp;
+}
+
+DosFile* NewStream(FILE* fp, bool text, bool writing, size_t bufferSize) {
+    auto* f = new DosFile;
+    f->fp = fp;
+    f->text = text;
+    f->writing = writing;
+    if (bufferSize > 0) {
+        f->buffer.reset(new char[bufferSize]);
+        std::setvbuf(fp, f->buffer.get(), _IOFBF, bufferSize);
+    }
+    return f;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Flushes a directory's entries (a rename in it) to the disk. File systems that cannot sync
+// a directory (EINVAL) keep their entries by their own means.
+bool SyncDirectory(const std::string& dir) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = FaultDue(DosOp::Sync) ? false : fsync(fd) == 0 || errno == EINVAL;
+    close(fd);
+    return ok;
+}
+
+// The file that a replacement of `path` puts itself in place of: the path resolved without
+// regard to case, and a symbolic link followed to its (regular) target, so that the link stays
+// a link. Empty, with errno set, when the name exists and is not a regular file (a directory,
+// device, pipe, socket, or a link to one or to nothing).
+std::string ReplacementTarget(const char* path) {
+    std::string real = DosResolvePath(path);
+    struct stat st;
+    if (lstat(real.c_str(), &st) != 0) return real;  // a new file
+    if (S_ISLNK(st.st_mode)) {
+        char* followed = realpath(real.c_str(), nullptr);
+        if (!followed) {
+            errno = ENOENT;
+            return {};
+        }
+        real = followed;
+        std::free(followed);
+        if (stat(real.c_str(), &st) != 0) return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return {};
+    }
+    return real;
+}
+
+enum class Placed { Synced, No, NotSynced };
+
+// Puts the complete, synced file `temporary` in the place of `destination` in one step, and
+// syncs the directory so that the new name survives a power cut. Refuses a destination that is
+// read-only or not a regular file. The temporary file is left where it is when not placed.
+Placed PutInPlace(const std::string& temporary, const char* destination) {
+    if (FaultDue(DosOp::Rename)) return Placed::No;
+    const std::string target = ReplacementTarget(destination);
+    if (target.empty()) return Placed::No;
+    if (Exists(target) && OwnerWriteClear(target)) {
+        errno = EACCES;
+        return Placed::No;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) return Placed::No;
+    return SyncDirectory(DirectoryOf(target)) ? Placed::Synced : Placed::NotSynced;
+}
+
 }  // namespace
 
 std::string DosResolvePath(const char* path) {
@@ -236,25 +339,25 @@ DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize) {
             errno = EISDIR;
             return nullptr;
         }
+        if (!S_ISREG(st.st_mode)) {  // not even opened: opening some devices has effects
+            errno = EINVAL;
+            return nullptr;
+        }
         if (wantsWrite && (st.st_mode & S_IWUSR) == 0) {
             errno = EACCES;
             return nullptr;
         }
     }
-    std::string cmode = read ? "r" : write ? "w" : "a";
-    if (plus) cmode += '+';
-    cmode += 'b';
-    FILE* fp = std::fopen(real.c_str(), cmode.c_str());
+    // Opened without blocking (a FIFO would wait for its other end), then refused unless it is
+    // a regular file: a device or a pipe is never read as a file nor truncated and written.
+    int flags = O_CLOEXEC | O_NONBLOCK | (wantsWrite ? (read || plus ? O_RDWR : O_WRONLY) : O_RDONLY);
+    if (write || append) flags |= O_CREAT;
+    if (append) flags |= O_APPEND;
+    const int fd = open(real.c_str(), flags, 0666);
+    if (fd < 0) return nullptr;
+    FILE* fp = AdoptRegularFile(fd, write, read ? (plus ? "r+" : "r") : write ? (plus ? "w+" : "w") : (plus ? "a+" : "a"));
     if (!fp) return nullptr;
-    auto* f = new DosFile;
-    f->fp = fp;
-    f->text = !binary;
-    f->writing = wantsWrite;
-    if (bufferSize > 0) {
-        f->buffer.reset(new char[bufferSize]);
-        std::setvbuf(fp, f->buffer.get(), _IOFBF, bufferSize);
-    }
-    return f;
+    return NewStream(fp, !binary, wantsWrite, bufferSize);
 }
 
 size_t DosRead(DosFile* f, void* buffer, size_t count) {
@@ -419,18 +522,93 @@ int DosRename(const char* from, const char* to) {
 
 int DosReplace(const char* from, const char* to) {
     if (!from || !to || !*from || !*to) return -1;
-    if (FaultDue(DosOp::Rename)) return -1;
     std::string realFrom = DosResolvePath(from);
-    std::string realTo = DosResolvePath(to);
     if (!Exists(realFrom)) {
         errno = ENOENT;
         return -1;
     }
-    if (Exists(realTo) && OwnerWriteClear(realTo)) {
-        errno = EACCES;
-        return -1;
+    // The new content reaches the disk before its name does.
+    const int fd = open(realFrom.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    const bool synced = !FaultDue(DosOp::Sync) && fsync(fd) == 0;
+    close(fd);
+    if (!synced) return -1;
+    return PutInPlace(realFrom, to) == Placed::Synced ? 0 : -1;
+}
+
+std::string DosReplacementTarget(const char* destination) {
+    if (!destination || !*destination) return {};
+    return ReplacementTarget(destination);
+}
+
+DosFile* DosCreateReplacement(const char* destination, const char* mode, size_t bufferSize,
+                              const char* temporaryName) {
+    if (!destination || !*destination || !mode) return nullptr;
+    const bool text = std::strchr(mode, 'b') == nullptr;
+    if (std::strchr(mode, 'w') == nullptr || std::strchr(mode, 'r') || std::strchr(mode, 'a') ||
+        std::strchr(mode, '+')) {
+        errno = EINVAL;
+        return nullptr;
     }
-    return std::rename(realFrom.c_str(), realTo.c_str()) == 0 ? 0 : -1;
+    const std::string target = ReplacementTarget(destination);
+    if (target.empty()) return nullptr;
+    struct stat targetStat;
+    const bool exists = stat(target.c_str(), &targetStat) == 0;
+    if (exists && (targetStat.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    const std::string dir = DirectoryOf(target);
+    const std::string base = target.substr(target.rfind('/') + 1);
+    std::string temporary;
+    if (temporaryName) {
+        temporary = DosResolvePath(Join(dir, temporaryName).c_str());
+    } else {
+        static unsigned serial = 0;
+        temporary = Join(dir, "." + base + "." + std::to_string(static_cast<long>(getpid())) + "." +
+                                  std::to_string(++serial) + "~");
+    }
+    if (FaultDue(DosOp::Open)) return nullptr;
+    struct stat st;
+    if (lstat(temporary.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+    // Never through a link or into a pipe left under the temporary name.
+    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE* fp = AdoptRegularFile(fd, true, "w");
+    if (!fp) return nullptr;
+    // The replacement keeps the permissions of the file it replaces.
+    if (exists) fchmod(fileno(fp), targetStat.st_mode & 07777);
+    DosFile* f = NewStream(fp, text, true, bufferSize);
+    f->temporary = temporary;
+    f->target = target;  // checked again when the replacement is put in place
+    return f;
+}
+
+int DosCommitReplacement(DosFile* f) {
+    if (!f) return -1;
+    bool ok = !f->failed && std::fflush(f->fp) == 0 && !std::ferror(f->fp);
+    if (ok && (FaultDue(DosOp::Sync) || fsync(fileno(f->fp)) != 0)) ok = false;
+    if (std::fclose(f->fp) != 0) ok = false;
+    if (FaultDue(DosOp::Close)) ok = false;
+    const Placed placed = ok ? PutInPlace(f->temporary, f->target.c_str()) : Placed::No;
+    if (placed == Placed::No) {
+        const int error = errno;
+        unlink(f->temporary.c_str());
+        errno = error;
+    }
+    delete f;
+    if (!ok) return -1;
+    return placed == Placed::Synced ? 0 : placed == Placed::No ? -2 : -3;
+}
+
+void DosDiscardReplacement(DosFile* f) {
+    if (!f) return;
+    std::fclose(f->fp);
+    unlink(f->temporary.c_str());
+    delete f;
 }
 
 int DosMakeDirectory(const char* path) {

@@ -7,6 +7,14 @@
 // - A file whose owner-write bit is clear is read-only: it cannot be opened for
 //   writing, removed, renamed or replaced, whoever the process runs as.
 // - Text mode ("t" in the mode): "\n" is written as CR LF and CR LF is read as "\n".
+// - Only regular files are opened: a device, FIFO or socket is refused (after an open that
+//   does not block, so a FIFO without a writer cannot hang the program).
+// - A file that is replaced in one step (DosCreateReplacement, DosReplace) is written whole
+//   under a temporary name beside it, synced to the disk, renamed into place and its directory
+//   synced before success is answered: after a crash or a power cut the name holds either the
+//   old file or the new one. A symbolic link is followed, and its target replaced in the
+//   target's own directory, so the link stays a link; a name that is not a regular file (or a
+//   link to one) is refused.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +25,7 @@ struct DosFile;  // opaque buffered stream
 
 // mode as fopen: "rb", "wb", "ab", "r+b", "w+b", "a+b", "rt", "wt", "at", "r+t"
 // (no "t" and no "b" is text). bufferSize 0 means the default buffer.
-// nullptr on failure.
+// nullptr on failure; errno EINVAL when the name is not a regular file, EISDIR for a directory.
 DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize = 0);
 size_t DosRead(DosFile* file, void* buffer, size_t count);
 size_t DosWrite(DosFile* file, const void* buffer, size_t count);
@@ -36,9 +44,30 @@ void DosClearError(DosFile* file);
 
 int DosRemove(const char* path);                     // 0 ok; refuses read-only files
 int DosRename(const char* from, const char* to);     // 0 ok; refuses when `to` exists
-// 0 ok; puts `from` in place of `to` in one step (an existing `to` is replaced
-// atomically); refuses a read-only `to`.
+// 0 ok; puts the complete file `from` in place of `to` in one step (synced first; an existing
+// `to` is replaced atomically, a link `to` has its target replaced); refuses a read-only `to`
+// and one that is not a regular file. `from` must be in the directory of the file replaced.
+// -1 also when `from` took the place but the directory could not be synced.
 int DosReplace(const char* from, const char* to);
+// The path of the file that replacing `destination` would replace: resolved without regard to
+// case, a symbolic link followed. Empty (errno set) when `destination` exists and is not a
+// regular file or a link to one.
+std::string DosReplacementTarget(const char* destination);
+// A new file that is to take the place of `destination` in one step: written under a temporary
+// name in the directory of DosReplacementTarget(destination) (`temporaryName` there, or a
+// hidden name of this process), in `mode` "wb" or "wt". nullptr (errno set) when the
+// destination is read-only or not a regular file, or the temporary file cannot be created.
+// End it with DosCommitReplacement or DosDiscardReplacement, never DosClose.
+DosFile* DosCreateReplacement(const char* destination, const char* mode, size_t bufferSize = 0,
+                              const char* temporaryName = nullptr);
+// Flushes and syncs the file, closes it, renames it over its destination and syncs that
+// directory. 0 when the destination now holds the new file for good; -1 when the file could not
+// be written whole, -2 when it could not take the destination's place (for both the temporary
+// file is removed and the destination is as it was); -3 when it took the place but the
+// directory could not be synced (a power cut may still bring back the old file, whole).
+int DosCommitReplacement(DosFile* file);
+// Closes and removes the temporary file; the destination is untouched.
+void DosDiscardReplacement(DosFile* file);
 int DosMakeDirectory(const char* path);              // 0 ok
 int DosAccess(const char* path, int mode);           // 0 ok; mode 0 exists, 2 writable, 4 readable
 bool DosIsReadOnly(const char* path);
@@ -54,8 +83,9 @@ std::string DosResolvePath(const char* path);
 std::vector<std::string> DosFindFiles(const char* pattern);
 
 // Fault injection for tests: the n-th (1-based) future operation of that kind
-// fails. diskFull makes a failing write report a full disk (ENOSPC).
-enum class DosOp { Open, Read, Write, Close, Rename, Remove, MakeDirectory };
+// fails (Sync: the flush of a replacement's file or of its directory to the disk).
+// diskFull makes a failing write report a full disk (ENOSPC).
+enum class DosOp { Open, Read, Write, Close, Rename, Remove, MakeDirectory, Sync };
 void DosInjectFault(DosOp op, int nth, bool diskFull = false);
 void DosClearFaults();
 // How many injected faults have not failed an operation yet.

@@ -116,28 +116,16 @@ int CopyOut(const std::string& text, LPSTR buffer, int size) {
 bool HasLineBreak(const char* s) { return s && (std::strchr(s, '\n') || std::strchr(s, '\r')); }
 
 // Writes `lines` to `fileName` through a hidden file beside it that then replaces it.
-bool WriteLines(const char* fileName, const Lines& lines, bool exists) {
-    std::string target = exists ? DosResolvePath(fileName) : std::string(fileName);
-    if (target.empty()) target = fileName;
-    size_t slash = target.find_last_of("/\\");
-    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "." + base + "." + std::to_string(static_cast<long>(getpid())) + "~";
-
-    DosFile* f = DosOpen(temp.c_str(), "wb");
+bool WriteLines(const char* fileName, const Lines& lines) {
+    DosFile* f = DosCreateReplacement(fileName, "wb");
     if (!f) return false;
-    bool ok = true;
     for (const std::string& line : lines) {
         if (DosWrite(f, line.data(), line.size()) != line.size() || DosWrite(f, "\r\n", 2) != 2) {
-            ok = false;
-            break;
+            DosDiscardReplacement(f);
+            return false;
         }
     }
-    if (DosClose(f) != 0) ok = false;
-    if (ok) ok = (exists ? DosReplace(temp.c_str(), target.c_str())
-                         : DosRename(temp.c_str(), target.c_str())) == 0;
-    if (!ok) DosRemove(temp.c_str());
-    return ok;
+    return DosCommitReplacement(f) == 0;
 }
 
 }  // namespace
@@ -217,14 +205,14 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         if (!found) return TRUE;
         while (FindSection(lines, section, first, end))
             lines.erase(lines.begin() + static_cast<long>(first - 1), lines.begin() + static_cast<long>(end));
-        return WriteLines(fileName, lines, exists) ? TRUE : FALSE;
+        return WriteLines(fileName, lines) ? TRUE : FALSE;
     }
 
     size_t at = found ? FindKey(lines, first, end, key) : end;
     if (!value) {
         if (!found || at == end) return TRUE;
         lines.erase(lines.begin() + static_cast<long>(at));
-        return WriteLines(fileName, lines, exists) ? TRUE : FALSE;
+        return WriteLines(fileName, lines) ? TRUE : FALSE;
     }
 
     if (found && at != end) {
@@ -240,5 +228,5 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         lines.push_back("[" + Trim(section) + "]");
         lines.push_back(keyName + "=" + value);
     }
-    return WriteLines(fileName, lines, exists) ? TRUE : FALSE;
+    return WriteLines(fileName, lines) ? TRUE : FALSE;
 }

@@ -173,9 +173,11 @@ int ExportResultsToFile(HWND dialog, const char* destination, ExportProgressHook
     ResultsHeader header{};
     DosFile* source = OpenSource(dialog, &header);
     if (source == nullptr) return ExportFailed;
-    // Creating the export over its own source would destroy the results it reads.
+    // Creating the export over its own source would destroy the results it reads. The report
+    // is written beside the destination and takes its place only once complete and on the
+    // disk; a destination that is a device, pipe or directory is refused.
     DosFile* target = DosSameFile(resultsFileName, destination) ? nullptr
-                                                                : DosOpen(destination, "wb");
+                                                                : DosCreateReplacement(destination, "wb");
     if (target == nullptr) {
         ShowMessage(dialog, TextNoDestination, CaptionFileError, StopIcon);
         DosClose(source);
@@ -184,8 +186,13 @@ int ExportResultsToFile(HWND dialog, const char* destination, ExportProgressHook
     FileSink sink(target);
     Outcome outcome = WriteReport(source, header, sink, dialog, hook);
     DosClose(source);
-    if (DosClose(target) != 0 && outcome == Outcome::Done) outcome = Outcome::WriteFailed;
-    if (outcome != Outcome::Done) DosRemove(destination);
+    // A cancelled or failed export leaves nothing of itself, and the file it was to replace as
+    // it was.
+    if (outcome != Outcome::Done) {
+        DosDiscardReplacement(target);
+    } else if (DosCommitReplacement(target) != 0) {
+        outcome = Outcome::WriteFailed;
+    }
     if (outcome == Outcome::WriteFailed) {
         ShowMessage(dialog, TextCopyFailed, CaptionFileError, StopIcon);
         return ExportFailed;

@@ -112,11 +112,13 @@ int CopyResultsFile(HWND owner, const char* destination) {
         LZClose(source);
         return 0;
     }
-    const bool exists = destination[0] != '\0' && DosAccess(destination, 0) == 0;
-    const std::string temporary = TemporaryBeside(destination);
+    // The copy is made beside the file it replaces (the target of a link, so the link stays a
+    // link); a destination that is a directory, device or pipe is refused.
+    const std::string replaced = DosReplacementTarget(destination);
+    const bool exists = !replaced.empty() && DosAccess(replaced.c_str(), 0) == 0;
+    const std::string temporary = replaced.empty() ? std::string() : TemporaryBeside(replaced.c_str());
     HFILE target = HFILE_ERROR;
-    if (destination[0] != '\0' && !DosIsDirectory(destination) &&
-        !(exists && DosIsReadOnly(destination)))
+    if (!replaced.empty() && !(exists && DosIsReadOnly(replaced.c_str())))
         target = LZOpenFile(temporary.c_str(), &of, OF_CREATE);
     if (target < 0) {
         LZClose(source);
@@ -129,6 +131,7 @@ int CopyResultsFile(HWND owner, const char* destination) {
     // The copy is complete when every byte of the source reached the disk.
     bool ok = copied >= 0 && FileSize(temporary.c_str()) == copied &&
               FileSize(resultsFileName) == copied;
+    // DosReplace syncs the copy, renames it into place and syncs the directory.
     if (ok) ok = DosReplace(temporary.c_str(), destination) == 0;
     if (!ok) {
         DosRemove(temporary.c_str());

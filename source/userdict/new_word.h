@@ -3,15 +3,22 @@
 //
 // A word is added only when no compressed dictionary ("*.vcb" of the working directory) and
 // not the user dictionary hold it already. The update never loses a word:
-//   1. the new list is written whole to "Kest{}.tmp" (every word of the old list, the new one
-//      in its place, and after them any lines of the old list that are not words but are
-//      kept, such as "Zebra" or "cat " typed by hand; empty lines and lines that begin with a
-//      blank are dropped), closed, and checked to hold every word of the old list and the new
-//      one;
-//   2. the old list is copied byte for byte to "kestrum.bak";
-//   3. "Kest{}.tmp" takes the place of "kestrum.usr" in one step.
-// Whatever fails, "kestrum.usr" holds every word it held before at every moment, the failure
-// is reported, and no "Kest{}.tmp" is left behind.
+//   1. the old list is read from its bytes, in bounded steps: a line ends at LF, CR LF or a
+//      CR alone; a line of 1 to 15 letters a to z is a word, an empty line or one that begins
+//      with a blank is dropped, and every other line (such as "Zebra", "cat " or "café" typed
+//      by hand) is kept byte for byte;
+//   2. the new list is written whole to "Kest{}.tmp" beside the list: every word of the old
+//      list and the new one, sorted by length and byte order without duplicates (so a list
+//      edited out of order is put back in order), then the kept lines in their order, each
+//      line ended by CR LF;
+//   3. the old list is copied byte for byte to "KestBak.tmp", which takes the place of
+//      "kestrum.bak" in one step;
+//   4. "Kest{}.tmp" takes the place of "kestrum.usr" in one step.
+// Each file is on the disk (synced, and its directory synced) before it takes its place, so
+// that after a crash, a kill or a power cut "kestrum.usr" and "kestrum.bak" are each either
+// the old file or the new one. A "kestrum.usr" that is a symbolic link keeps being one: its
+// target is replaced. Whatever fails, "kestrum.usr" holds every word it held before, the
+// failure is reported, and no temporary file is left behind.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +39,13 @@ constexpr int16_t ADDWORD_BAD_WORD = 6;      // not 1 to MaxWordLength letters a
 constexpr int16_t ADDWORD_WRITE_ERROR = 7;   // the new list could not be written whole
 constexpr int16_t ADDWORD_BACKUP_ERROR = 8;  // the old list could not be kept as kestrum.bak
 constexpr int16_t ADDWORD_REPLACE_ERROR = 9; // the new list could not take kestrum.usr's place
+constexpr int16_t ADDWORD_NOT_SYNCED = 10;   // the new list took its place, but the directory
+                                             // could not be synced to the disk
 
 // The files of the update, in the working directory.
 constexpr const char* UserDictionaryBackupName = "kestrum.bak";
 constexpr const char* UserDictionaryTempName = "Kest{}.tmp";
+constexpr const char* UserDictionaryBackupTempName = "KestBak.tmp";  // the new backup, being written
 
 // Controls of NEW_WORD and its help context.
 constexpr int IDC_NEW_WORD_EDIT = 201;
@@ -56,7 +66,8 @@ int16_t UpdateUserDictionary(UserDictionaryReader* reader, const char* word);
 // caption 6 "Dictionary Update Failed.", stop icon):
 //   ADDWORD_FILE_ERROR 3, ADDWORD_EXISTS 2, ADDWORD_READ_ONLY 5, ADDWORD_TEMP_ERROR 4,
 //   ADDWORD_BAD_WORD 9, ADDWORD_WRITE_ERROR 10, ADDWORD_BACKUP_ERROR 11,
-//   ADDWORD_REPLACE_ERROR 12; ADDWORD_OK and ADDWORD_ABORTED show nothing.
+//   ADDWORD_REPLACE_ERROR 12, ADDWORD_NOT_SYNCED 13; ADDWORD_OK and ADDWORD_ABORTED show
+//   nothing.
 // A word that is not 1 to MaxWordLength letters a to z is refused before any file is touched.
 // A missing "kestrum.usr" is first created empty. Answers the update's code.
 int16_t AddNewWord(const char* word, HWND dialog);

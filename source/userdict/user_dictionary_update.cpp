@@ -1,4 +1,5 @@
 // The update of the user dictionary behind Add New Word (see new_word.h).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/program.h"
 #include "platform/windows.h"
 #include "userdict/new_word.h"
+#include "userdict/user_dictionary_lines.h"
 #include "userdict/user_dictionary_reader.h"
 
 namespace {
@@ -24,133 +26,185 @@ constexpr UINT TextBadWord = 9;
 constexpr UINT TextWriteError = 10;
 constexpr UINT TextBackupError = 11;
 constexpr UINT TextReplaceError = 12;
+constexpr UINT TextNotSynced = 13;
 
 constexpr int16_t CompressedBufferSize = 2048;
 
-// What the old list holds, read straight from the file (not through a reader): the number of
-// lines a reader delivers as words, and the lines that are neither words nor dropped.
-struct ListContents {
-    int32_t words = 0;
-    std::vector<std::string> keptLines;
+// Bytes read or copied at a time; the stop flag is looked at, and the message loop given its
+// turn, at least every YieldBytes, however long a line is.
+constexpr size_t ChunkBytes = 16384;
+constexpr long YieldBytes = 1L << 20;
+
+// A line of the old list kept as it stands: where its text starts and how long it is (without
+// its line end). Only the place is kept, so that a line of any length costs no memory.
+struct KeptLine {
+    long offset;
+    long length;
 };
 
-// Sorts one line (its bytes before the line feed) the way UserDictionaryReader reads it: the
-// text before the first CR is a word when it is 1 to MaxWordLength letters a to z; an empty
-// text or one that begins with a blank is no line at all (dropped by the update); anything
-// else is a line to keep as it stands, without the CR that ended it.
-void SortLine(std::string line, ListContents& contents) {
-    const std::string text = line.substr(0, line.find('\r'));
-    if (text.empty() || text[0] == ' ') return;
-    if (IsUserDictionaryWord(text.c_str()) && text.size() == std::strlen(text.c_str())) {
-        ++contents.words;
-        return;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    contents.keptLines.push_back(std::move(line));
-}
+// What the old list holds, read straight from its bytes: its words, sorted by length and then
+// byte order without duplicates, and the lines that are neither words nor dropped.
+struct ListContents {
+    std::vector<std::string> words;
+    std::vector<KeptLine> keptLines;
 
-// Reads the whole list. False when it cannot be opened or read to its end.
-bool ReadListContents(ListContents& contents) {
+    bool holds(const std::string& w) const {
+        return std::binary_search(words.begin(), words.end(), w, ListOrder);
+    }
+    static bool ListOrder(const std::string& a, const std::string& b) {
+        return a.size() != b.size() ? a.size() < b.size() : a < b;
+    }
+};
+
+// Hands control to the message loop as a scan's reader does, every wordsPerYield words and
+// at least every YieldBytes bytes. False when the update is to stop (abortFlag: the program
+// is closing, or kestrum-cli was interrupted).
+class UpdateYield {
+public:
+    UpdateYield() : untilYield_(WordsUntilYield()) {}
+    bool word() {
+        ++wordsChecked;
+        if (--untilYield_ != 0) return true;
+        return yield();
+    }
+    bool bytes(size_t count) {
+        bytes_ += static_cast<long>(count);
+        if (abortFlag == 1) return false;
+        if (bytes_ < YieldBytes) return true;
+        return yield();
+    }
+
+private:
+    bool yield() {
+        bytes_ = 0;
+        const bool stop = SearchYield() == 1;
+        untilYield_ = WordsUntilYield();
+        return !stop;
+    }
+    uint32_t untilYield_;
+    long bytes_ = 0;
+};
+
+// Reads the whole list, in bounded steps. ADDWORD_OK, ADDWORD_FILE_ERROR when it cannot be
+// opened or read to its end, ADDWORD_ABORTED when the update is to stop.
+int16_t ReadListContents(ListContents& contents, UpdateYield& yield) {
     DosFile* file = DosOpen(UserDictionaryFileName, "rb", UserDictionaryBufferSize);
-    if (file == nullptr) return false;
-    std::string line;
-    char chunk[2048];
+    if (file == nullptr) return ADDWORD_FILE_ERROR;
+    struct Taking {
+        ListContents& contents;
+        UpdateYield& yield;
+    } taking{contents, yield};
+    UserDictionaryLines lines(
+        [](const UserDictionaryLine& line, void* context) {
+            Taking& t = *static_cast<Taking*>(context);
+            if (line.kind == UserDictionaryLineKind::Other) t.contents.keptLines.push_back({line.offset, line.length});
+            if (line.kind != UserDictionaryLineKind::Word) return true;
+            t.contents.words.push_back(line.word);
+            return t.yield.word();
+        },
+        &taking);
+    char chunk[ChunkBytes];
     size_t got;
-    while ((got = DosRead(file, chunk, sizeof chunk)) > 0) {
-        for (size_t i = 0; i < got; ++i) {
-            if (chunk[i] == '\n') {
-                SortLine(line, contents);
-                line.clear();
-            } else {
-                line.push_back(chunk[i]);
-            }
-        }
-    }
-    const bool ok = DosError(file) == 0;
+    bool going = true;
+    while (going && (got = DosRead(file, chunk, sizeof chunk)) > 0)
+        going = lines.take(chunk, got) && yield.bytes(got);
+    const bool readFailed = DosError(file) != 0;
     DosClose(file);
-    if (!line.empty()) SortLine(line, contents);
-    return ok;
+    if (!going) return ADDWORD_ABORTED;
+    if (readFailed) return ADDWORD_FILE_ERROR;
+    if (!lines.finish()) return ADDWORD_ABORTED;
+    std::sort(contents.words.begin(), contents.words.end(), ListContents::ListOrder);
+    contents.words.erase(std::unique(contents.words.begin(), contents.words.end()), contents.words.end());
+    return ADDWORD_OK;
 }
 
-// Copies the list byte for byte to the backup name; a backup that could not be written whole
-// is removed, so that kestrum.bak is never a part of a list.
-bool MakeBackup() {
+bool WriteLine(DosFile* file, const char* text, size_t length) {
+    return DosWrite(file, text, length) == length && DosWrite(file, "\r\n", 2) == 2;
+}
+
+// Writes the new list: every word of the old one and the new word, in the list's order, then
+// the kept lines, copied from the old list byte for byte, each with a CR LF. ADDWORD_OK,
+// ADDWORD_WRITE_ERROR, ADDWORD_FILE_ERROR (the old list could not be read again), or
+// ADDWORD_ABORTED.
+int16_t WriteNewList(DosFile* temp, const ListContents& contents, const std::string& word, UpdateYield& yield) {
+    bool placed = false;
+    for (const std::string& w : contents.words) {
+        if (!placed && ListContents::ListOrder(word, w)) {
+            if (!WriteLine(temp, word.data(), word.size())) return ADDWORD_WRITE_ERROR;
+            placed = true;
+        }
+        if (!WriteLine(temp, w.data(), w.size())) return ADDWORD_WRITE_ERROR;
+    }
+    if (!placed && !WriteLine(temp, word.data(), word.size())) return ADDWORD_WRITE_ERROR;
+    if (contents.keptLines.empty()) return ADDWORD_OK;
+
+    DosFile* list = DosOpen(UserDictionaryFileName, "rb", UserDictionaryBufferSize);
+    if (list == nullptr) return ADDWORD_FILE_ERROR;
+    int16_t result = ADDWORD_OK;
+    char chunk[ChunkBytes];
+    for (const KeptLine& line : contents.keptLines) {
+        if (DosSeek(list, line.offset, SEEK_SET) != 0) {
+            result = ADDWORD_FILE_ERROR;
+            break;
+        }
+        for (long left = line.length; left > 0 && result == ADDWORD_OK;) {
+            const size_t want = static_cast<size_t>(std::min<long>(left, static_cast<long>(sizeof chunk)));
+            const size_t got = DosRead(list, chunk, want);
+            if (got != want) {
+                result = ADDWORD_FILE_ERROR;  // shorter than when it was read: not the same list
+            } else if (DosWrite(temp, chunk, got) != got) {
+                result = ADDWORD_WRITE_ERROR;
+            } else if (!yield.bytes(got)) {
+                result = ADDWORD_ABORTED;
+            }
+            left -= static_cast<long>(got);
+        }
+        if (result != ADDWORD_OK) break;
+        if (DosWrite(temp, "\r\n", 2) != 2) result = ADDWORD_WRITE_ERROR;
+        if (result != ADDWORD_OK) break;
+    }
+    DosClose(list);
+    return result;
+}
+
+// Copies the list byte for byte as the new backup. The copy is written beside kestrum.bak and
+// takes its place in one step once it is whole and on the disk, so kestrum.bak is always the
+// old backup or the new one, never a part of one.
+bool MakeBackup(UpdateYield& yield) {
     DosFile* source = DosOpen(UserDictionaryFileName, "rb", UserDictionaryBufferSize);
     if (source == nullptr) return false;
-    DosFile* backup = DosOpen(UserDictionaryBackupName, "wb", UserDictionaryBufferSize);
+    DosFile* backup = DosCreateReplacement(UserDictionaryBackupName, "wb", UserDictionaryBufferSize,
+                                           UserDictionaryBackupTempName);
     if (backup == nullptr) {
         DosClose(source);
         return false;
     }
     bool ok = true;
-    char chunk[2048];
+    char chunk[ChunkBytes];
     size_t got;
-    while ((got = DosRead(source, chunk, sizeof chunk)) > 0) {
-        if (DosWrite(backup, chunk, got) != got) {
-            ok = false;
-            break;
-        }
-    }
+    while (ok && (got = DosRead(source, chunk, sizeof chunk)) > 0)
+        ok = DosWrite(backup, chunk, got) == got && yield.bytes(got);
     if (DosError(source) != 0) ok = false;
     DosClose(source);
-    if (DosClose(backup) != 0) ok = false;
-    if (!ok) DosRemove(UserDictionaryBackupName);
-    return ok;
+    if (!ok) {
+        DosDiscardReplacement(backup);
+        return false;
+    }
+    return DosCommitReplacement(backup) == 0;
 }
 
-// Writes one word and its line end to the temporary file (text mode: CR LF).
-bool WriteWord(DosFile* file, const char* w, int32_t& written) {
-    if (DosPrintf(file, "%s\n", w) < 0) return false;
-    ++written;
-    return true;
-}
-
-// The list when the file vanished after the scans: the word alone, straight into a new
-// "kestrum.usr" (there is nothing to lose). Removed again when it could not be written whole.
+// The list when the file vanished after the scans: the word alone makes a new "kestrum.usr"
+// (there is nothing to lose), put in place once it is on the disk.
 int16_t CreateWithWord(UserDictionaryReader* reader, const char* word) {
     reader->closeFile();
-    DosFile* file = DosOpen(UserDictionaryFileName, "wt", UserDictionaryBufferSize);
+    DosFile* file = DosCreateReplacement(UserDictionaryFileName, "wb", UserDictionaryBufferSize,
+                                         UserDictionaryTempName);
     if (file == nullptr) return ADDWORD_FILE_ERROR;
-    int32_t written = 0;
-    bool ok = WriteWord(file, word, written);
-    if (DosClose(file) != 0) ok = false;
-    if (!ok) {
-        DosRemove(UserDictionaryFileName);
+    if (!WriteLine(file, word, std::strlen(word))) {
+        DosDiscardReplacement(file);
         return ADDWORD_FILE_ERROR;
     }
-    return ADDWORD_OK;
-}
-
-// The merge into the temporary file: every word the reader delivers, in file order, with the
-// new word before the first word that sorts after it (longer, or as long and greater byte for
-// byte), or last; then the kept lines. Answers ADDWORD_OK with `written` the words written,
-// ADDWORD_ABORTED when the scan was stopped, ADDWORD_WRITE_ERROR when a write failed.
-int16_t MergeInto(DosFile* temp, UserDictionaryReader* reader, const char* word,
-                  const ListContents& contents, int32_t& written) {
-    static const LetterPool noLetters = {};
-    const size_t wordLength = std::strlen(word);
-    bool placed = false;
-    char w[MaxWordLength + 1];
-    int code = reader->nextCandidate(w, "*", &noLetters, 0, 0);
-    while (code == CandidateFound) {
-        if (!placed) {
-            const size_t length = std::strlen(w);
-            if (length > wordLength || (length == wordLength && std::strcmp(word, w) < 0)) {
-                if (!WriteWord(temp, word, written)) return ADDWORD_WRITE_ERROR;
-                placed = true;
-            }
-        }
-        if (!WriteWord(temp, w, written)) return ADDWORD_WRITE_ERROR;
-        code = reader->nextCandidate(w, nullptr, nullptr, 0, 0);
-    }
-    // A stopped scan has not seen the whole list: what was written is not the list.
-    if (code == CandidateStopped) return ADDWORD_ABORTED;
-    if (!placed && !WriteWord(temp, word, written)) return ADDWORD_WRITE_ERROR;
-    for (const std::string& line : contents.keptLines) {
-        if (DosWrite(temp, line.data(), line.size()) != line.size() || DosPuts("\n", temp) < 0)
-            return ADDWORD_WRITE_ERROR;
-    }
-    return ADDWORD_OK;
+    return DosCommitReplacement(file) == 0 ? ADDWORD_OK : ADDWORD_FILE_ERROR;
 }
 
 // The first word ever: an empty list to start from.
@@ -209,38 +263,39 @@ int16_t UpdateUserDictionary(UserDictionaryReader* reader, const char* word) {
     // 4. The list must be both readable and writable, and have been read.
     if (DosAccess(UserDictionaryFileName, 6) != 0) return ADDWORD_READ_ONLY;
     if (!listOpen) return ADDWORD_FILE_ERROR;
-    ListContents contents;
-    if (!ReadListContents(contents)) return ADDWORD_FILE_ERROR;
+    reader->closeFile();
 
-    // 5. The new list goes into the temporary file first.
-    DosFile* temp = DosOpen(UserDictionaryTempName, "wt", UserDictionaryBufferSize);
+    // The whole list, as its bytes stand. A word the scan did not reach (after a lone CR, or in
+    // a list out of order) is known all the same.
+    UpdateYield yield;
+    ListContents contents;
+    int16_t result = ReadListContents(contents, yield);
+    if (result != ADDWORD_OK) return result;
+    if (contents.holds(word)) return ADDWORD_EXISTS;
+
+    // 5. The new list goes into the temporary file first, beside the list (the target of a
+    // link, so that the link stays a link).
+    DosFile* temp = DosCreateReplacement(UserDictionaryFileName, "wb", UserDictionaryBufferSize,
+                                         UserDictionaryTempName);
     if (temp == nullptr) return ADDWORD_TEMP_ERROR;
 
-    // 6 to 9. Rewind and merge.
-    int32_t written = 0;
-    int16_t result = reader->rewindFile() == 0 ? MergeInto(temp, reader, word, contents, written)
-                                               : ADDWORD_FILE_ERROR;
-    // 10. Close both files. The list read must have been the whole list: a failed read ends a
-    // reader's words early, which would leave words out of the new list.
-    const bool readFailed = reader->readFailed();
-    reader->closeFile();
-    if (DosClose(temp) != 0 && result == ADDWORD_OK) result = ADDWORD_WRITE_ERROR;
-    if (result == ADDWORD_OK && (readFailed || written != contents.words + 1))
-        result = ADDWORD_FILE_ERROR;
+    // 6 to 10. The words in order, then the kept lines.
+    result = WriteNewList(temp, contents, word, yield);
+    if (result == ADDWORD_OK && DosFlush(temp) != 0) result = ADDWORD_WRITE_ERROR;
     if (result != ADDWORD_OK) {
-        DosRemove(UserDictionaryTempName);
+        DosDiscardReplacement(temp);
         return result;
     }
 
     // 11. The old list survives as the backup; then the new one takes its place in one step.
-    if (!MakeBackup()) {
-        DosRemove(UserDictionaryTempName);
-        return ADDWORD_BACKUP_ERROR;
+    if (!MakeBackup(yield)) {
+        DosDiscardReplacement(temp);
+        return abortFlag == 1 ? ADDWORD_ABORTED : ADDWORD_BACKUP_ERROR;
     }
-    if (DosReplace(UserDictionaryTempName, UserDictionaryFileName) != 0) {
-        DosRemove(UserDictionaryTempName);
-        return ADDWORD_REPLACE_ERROR;
-    }
+    const int committed = DosCommitReplacement(temp);
+    if (committed == -1) return ADDWORD_WRITE_ERROR;
+    if (committed == -2) return ADDWORD_REPLACE_ERROR;
+    if (committed == -3) return ADDWORD_NOT_SYNCED;
     return ADDWORD_OK;
 }
 
@@ -271,6 +326,7 @@ int16_t AddNewWord(const char* word, HWND dialog) {
         case ADDWORD_WRITE_ERROR: text = TextWriteError; break;
         case ADDWORD_BACKUP_ERROR: text = TextBackupError; break;
         case ADDWORD_REPLACE_ERROR: text = TextReplaceError; break;
+        case ADDWORD_NOT_SYNCED: text = TextNotSynced; break;
         default: break;
     }
     if (text != 0) {

@@ -13,6 +13,7 @@ namespace {
 
 using fault_test::AllFaultKinds;
 using fault_test::FaultKind;
+using fault_test::MayLeaveTheNewFile;
 
 class SettingsFaultTest : public ProgramTest {
 protected:
@@ -49,7 +50,11 @@ TEST_F(SettingsFaultTest, TheFirstStartWritesTheWholeFileOrSaysItCouldNot) {
             } else {
                 ASSERT_EQ(headless::Boxes().size(), 1u);
                 EXPECT_EQ(headless::Boxes()[0].text, Text(CANNOT_CREATE_SETTINGS_TEXT));
-                EXPECT_EQ(Entries(), std::vector<std::string>{});
+                if (MayLeaveTheNewFile(kind) && Exists("kestrum.ini")) {
+                    EXPECT_EQ(ReadFile("kestrum.ini"), Written);
+                } else {
+                    EXPECT_EQ(Entries(), std::vector<std::string>{});
+                }
             }
         }
     }
@@ -109,7 +114,8 @@ TEST_F(SettingsFaultTest, ASaveThatFailsLeavesTheOldFileWhole) {
             if (saved) {
                 EXPECT_EQ(ReadFile("kestrum.ini"),
                           "[OTHER]\r\nKEY=kept\r\n[FILES]\r\nPATH=elsewhere\r\n");
-            } else {
+            } else if (!(MayLeaveTheNewFile(kind) &&
+                         ReadFile("kestrum.ini") == "[OTHER]\r\nKEY=kept\r\n[FILES]\r\nPATH=elsewhere\r\n")) {
                 EXPECT_EQ(ReadFile("kestrum.ini"), user);
             }
         }

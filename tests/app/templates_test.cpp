@@ -152,6 +152,7 @@ TEST(StringTable, HoldsEveryTextAsTheProgramShowsIt) {
         {10, "Problem writing Temporary File. Kestrum.usr is unchanged and the word was not added."},
         {11, "Kestrum was unable to keep the previous User Dictionary as Kestrum.bak. Kestrum.usr is unchanged and the word was not added."},
         {12, "Kestrum was unable to put the new User Dictionary in place of Kestrum.usr. Kestrum.usr is unchanged and the word was not added."},
+        {13, "The word was added, but Kestrum could not make sure that Kestrum.usr was written to the disk. Kestrum.bak holds the previous User Dictionary."},
         {16, "Unable to Open Output File."},
         {17, "File Error."},
         {18, "The File you are trying to Open is not a Kestrum File."},

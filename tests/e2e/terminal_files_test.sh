@@ -1,6 +1,7 @@
 # The file dialogs in the program, in a real terminal (tmux, 80x24): Save As after a search, with
 # the default extension added and the question before an existing file is replaced; then View
-# with the Open dialog, choosing the saved file by a double click in its list.
+# with the Open dialog, choosing the saved file by a double click in its list, and View of a FIFO,
+# which is refused at once.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/terminal_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -56,6 +57,17 @@ wait_for "cat  cot"
 keys Escape
 wait_gone "View Search Results"
 wait_for "c?t"  # the viewed search's FIND is back in the form
+
+# View of a FIFO: refused with a message at once, not frozen until a writer comes.
+mkfifo "$data/files/pipe.kst"
+keys M-v
+wait_for "View Kestrum File"
+type_text "pipe.kst"
+keys Enter
+wait_for "Unable to Open Output File." 10
+keys Enter
+wait_gone "Unable to Open Output File."
+[ -p "$data/files/pipe.kst" ] || fail "the FIFO is not a FIFO any more"
 keys M-e
 expect_eq "exit status" 0 "$(wait_exit)"
 terminal_restored

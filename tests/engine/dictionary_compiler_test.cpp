@@ -1,7 +1,10 @@
 // The dictionary compiler in the program (word lists, order, the temporary file) and
 // kestrum-cli mkdict and words as a shell runs them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,13 +80,14 @@ TEST(DictionaryCompiler, FailuresLeaveTheTargetAsItWas) {
         {"disk full on a later write", DosOp::Write, 2, CompileWriteFailed},
         {"final write fails at close", DosOp::Close, 1, CompileWriteFailed},
         {"cannot put it in place", DosOp::Rename, 1, CompileCannotReplace},
+        {"cannot sync it to the disk", DosOp::Sync, 1, CompileWriteFailed},
     };
     for (const Case& c : cases) {
         DosInjectFault(c.op, c.nth, true);
         EXPECT_EQ(WriteDictionaryFile(target.c_str(), words), c.expected) << c.what;
         DosClearFaults();
         EXPECT_EQ(ReadBytes(target), before) << c.what;
-        EXPECT_FALSE(std::filesystem::exists(TemporaryNameFor(target))) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.what;
     }
 
     ASSERT_TRUE(DosSetReadOnly(target.c_str(), true));
@@ -182,7 +186,7 @@ TEST(CliMkdict, FailuresLeaveNoFileBehind) {
         {"mkdict -o out.vcb missing.txt", 1, "cannot read the word list 'missing.txt'"},
         {"mkdict -o out.vcb list.txt missing.txt", 1, "cannot read the word list 'missing.txt'"},
         {"mkdict -o nodir/out.vcb list.txt", 1, "cannot create"},
-        {"mkdict -o . list.txt", 1, "cannot replace"},
+        {"mkdict -o . list.txt", 1, "'.' is not a regular file; it was left as it is"},
         {"mkdict list.txt", 2, "-o OUT.vcb"},
         {"mkdict -o out.vcb", 2, "no word list"},
         {"mkdict -o", 2, "needs a file name"},
@@ -210,6 +214,53 @@ TEST(CliMkdict, FailuresLeaveNoFileBehind) {
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"list.txt", "other.txt", "ro.vcb"}));
 }
 
+// mkdict never writes its dictionary over one of its own word lists (by identity: through a
+// link too), never reads a dictionary as a word list, and never replaces what is not a regular
+// file; a link to a file has its target replaced and stays a link.
+TEST(CliMkdict, NeverWritesOverItsInputsOrWhatIsNotAFile) {
+    TempDir dir;
+    WriteText(dir.file("list.txt"), "cat\ndog\n");
+    CompileDictionary(dir.file("e.vcb"), {"ant", "emu", "owl"});
+    ASSERT_EQ(symlink("list.txt", dir.file("link.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("pipe.vcb").c_str(), 0666), 0);
+    const bool device = mknod(dir.file("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::vector<uint8_t> list = ReadBytes(dir.file("list.txt"));
+    const std::vector<uint8_t> dictionary = ReadBytes(dir.file("e.vcb"));
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"mkdict -o list.txt list.txt", "'list.txt' is both a word list and the output; nothing was written"},
+        {"mkdict -o link.txt list.txt", "'list.txt' is both a word list and the output"},
+        {"mkdict -o e.vcb list.txt e.vcb", "'e.vcb' is both a word list and the output"},
+        {"mkdict -o new.vcb list.txt e.vcb", "'e.vcb' is a Kestrum dictionary, not a word list; nothing was written"},
+        {"mkdict -o pipe.vcb list.txt", "'pipe.vcb' is not a regular file; it was left as it is"},
+        {"mkdict -o full list.txt", "'full' is not a regular file; it was left as it is"},
+    };
+    for (const Case& c : cases) {
+        if (!device && std::string(c.arguments).find("full") != std::string::npos) continue;
+        const Result r = Cli(dir, c.arguments);
+        EXPECT_EQ(r.status, 1) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.arguments << ": " << r.err;
+        EXPECT_EQ(ReadBytes(dir.file("list.txt")), list) << c.arguments;
+        EXPECT_EQ(ReadBytes(dir.file("e.vcb")), dictionary) << c.arguments;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("new.vcb"))) << c.arguments;
+    }
+    EXPECT_EQ(std::filesystem::status(dir.file("pipe.vcb")).type(), std::filesystem::file_type::fifo);
+    if (device) {
+        EXPECT_EQ(std::filesystem::status(dir.file("full")).type(), std::filesystem::file_type::character);
+    }
+
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("sub/real.vcb", dir.file("out.vcb").c_str()), 0);
+    CompileDictionary(dir.file("sub/real.vcb"), {"old"});
+    const Result r = Cli(dir, "mkdict -o out.vcb list.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("out.vcb")));
+    EXPECT_EQ(CollectFrom(dir.file("sub/real.vcb"), "*").words, (std::vector<std::string>{"cat", "dog"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("sub")), {}), 1);
+}
+
 TEST(CliWords, RefusesWhatIsNotADictionary) {
     TempDir dir;
     CompileDictionary(dir.file("good.vcb"), {"a", "cat", "dog", "stone"});
@@ -217,6 +268,7 @@ TEST(CliWords, RefusesWhatIsNotADictionary) {
     damaged.resize(damaged.size() - 3);  // "stone" loses its codes
     WriteBytes(dir.file("cut.vcb"), damaged);
     WriteBytes(dir.file("short.vcb"), std::vector<uint8_t>(100, 0));
+    WriteBytes(dir.file("empty.vcb"), {});
     struct Case {
         const char* arguments;
         int status;
@@ -226,6 +278,7 @@ TEST(CliWords, RefusesWhatIsNotADictionary) {
         {"words good.vcb", 0, "a\ncat\ndog\nstone\n", ""},
         {"words GOOD.VCB", 0, "a\ncat\ndog\nstone\n", ""},  // found without regard to case
         {"words short.vcb", 1, "", "'short.vcb' is not a Kestrum dictionary"},
+        {"words empty.vcb", 1, "", "'empty.vcb' is damaged: it is empty"},
         {"words cut.vcb", 1, "a\ncat\ndog\n", "'cut.vcb' is damaged after its first 3 words"},
         {"words missing.vcb", 1, "", "cannot read 'missing.vcb'"},
         {"words .", 1, "", "cannot read '.'"},

@@ -1,9 +1,14 @@
 // The file services' DOS semantics: separators, case, read-only by the
 // owner-write bit (also as root), text mode, wildcard search, fault injection.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <csignal>
 #include <cstring>
 #include <functional>
 
@@ -236,12 +241,184 @@ TEST_F(FilesTest, InjectedFaultsHitTheNthOperationOfTheirKind) {
     EXPECT_EQ(0, DosRemove(file.c_str()));
 }
 
-TEST_F(FilesTest, RealWriteFailureIsReportedAtClose) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    DosFile* f = DosOpen("/dev/full", "wb", 16);
+// Whatever is not a regular file is refused by every open, and a FIFO without a writer (or a
+// reader) never holds the open up. A device node is made where the test may (as root).
+TEST_F(FilesTest, OnlyRegularFilesAreOpened) {
+    ASSERT_EQ(0, mkfifo((dir / "pipe.kst").c_str(), 0666));
+    ASSERT_EQ(0, symlink("/dev/zero", (dir / "kestrum.usr").c_str()));
+    const bool device = mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        const char* name;
+        const char* mode;
+    } cases[] = {
+        {"pipe.kst", "rb"}, {"pipe.kst", "wb"}, {"pipe.kst", "ab"}, {"pipe.kst", "r+b"},
+        {"kestrum.usr", "rb"}, {"KESTRUM.USR", "rt"}, {"null", "wb"}, {"null", "rb"},
+    };
+    for (const Case& c : cases) {
+        if (std::strcmp(c.name, "null") == 0 && !device) continue;
+        SCOPED_TRACE(std::string(c.name) + " " + c.mode);
+        errno = 0;
+        EXPECT_EQ(nullptr, DosOpen((dir / c.name).c_str(), c.mode));
+        EXPECT_EQ(EINVAL, errno);
+    }
+    struct stat st;
+    ASSERT_EQ(0, stat((dir / "pipe.kst").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (device) {
+        ASSERT_EQ(0, stat((dir / "null").c_str(), &st));
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    // A link to a regular file is opened as that file.
+    WriteRawFile(dir / "list", "cat\r\n");
+    ASSERT_EQ(0, symlink("list", (dir / "link").c_str()));
+    EXPECT_EQ("cat\r\n", ReadAll(dir / "link"));
+}
+
+std::string LinkTarget(const std::string& path) {
+    char buffer[4096];
+    const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+    return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+}
+
+// What a directory holds besides `kept`: a replacement leaves no temporary file of its own.
+std::vector<std::string> Others(const std::string& dir, std::vector<std::string> kept) {
+    std::vector<std::string> others;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(kept.begin(), kept.end(), name) == kept.end()) others.push_back(name);
+    }
+    return others;
+}
+
+TEST_F(FilesTest, AReplacementTakesThePlaceOfItsFileWhenCommittedAndNotBefore) {
+    const std::string file = dir / "out.asc";
+    WriteRawFile(file, "old");
+    ASSERT_EQ(0, chmod(file.c_str(), 0640));
+    DosFile* f = DosCreateReplacement(file.c_str(), "wt");
     ASSERT_NE(nullptr, f);
-    DosWrite(f, "0123456789", 10);  // fits the buffer
-    EXPECT_NE(0, DosClose(f));
+    EXPECT_EQ(0, DosPuts("new\n", f));
+    EXPECT_EQ("old", ReadRawFile(file));  // nothing is seen before the commit
+    EXPECT_EQ(0, DosCommitReplacement(f));
+    EXPECT_EQ("new\r\n", ReadRawFile(file));
+    struct stat st;
+    ASSERT_EQ(0, stat(file.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);  // the permissions of the file replaced
+    EXPECT_EQ(Others(dir.path(), {"out.asc"}), std::vector<std::string>{});
+
+    f = DosCreateReplacement(file.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    DosWrite(f, "half", 4);
+    DosDiscardReplacement(f);
+    EXPECT_EQ("new\r\n", ReadRawFile(file));
+    EXPECT_EQ(Others(dir.path(), {"out.asc"}), std::vector<std::string>{});
+
+    // A new name: made as given, with a temporary name of the caller's choice beside it.
+    f = DosCreateReplacement((dir / "New.usr").c_str(), "wb", 0, "Kest{}.tmp");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, access((dir / "Kest{}.tmp").c_str(), F_OK));
+    EXPECT_EQ(0, DosCommitReplacement(f));
+    EXPECT_EQ(Others(dir.path(), {"out.asc", "New.usr"}), std::vector<std::string>{});
+}
+
+// A link is followed: its target is replaced in the target's own directory and the link stays
+// a link. A name that is not a regular file, or a link to none, is refused and left as it is.
+TEST_F(FilesTest, AReplacementFollowsALinkAndRefusesWhatIsNotAFile) {
+    ASSERT_EQ(0, mkdir((dir / "elsewhere").c_str(), 0777));
+    WriteRawFile(dir / "elsewhere/list", "old");
+    ASSERT_EQ(0, symlink("elsewhere/list", (dir / "kestrum.usr").c_str()));
+    for (bool committedByReplace : {false, true}) {
+        SCOPED_TRACE(committedByReplace ? "DosReplace" : "DosCommitReplacement");
+        if (committedByReplace) {
+            WriteRawFile(dir / "elsewhere/new.tmp", "by replace");
+            EXPECT_EQ(0, DosReplace((dir / "elsewhere/new.tmp").c_str(), (dir / "kestrum.usr").c_str()));
+        } else {
+            DosFile* f = DosCreateReplacement((dir / "kestrum.usr").c_str(), "wb");
+            ASSERT_NE(nullptr, f);
+            DosWrite(f, "by commit", 9);
+            EXPECT_EQ(0, DosCommitReplacement(f));
+        }
+        EXPECT_EQ("elsewhere/list", LinkTarget(dir / "kestrum.usr"));
+        EXPECT_EQ(committedByReplace ? "by replace" : "by commit", ReadRawFile(dir / "elsewhere/list"));
+        EXPECT_EQ(Others(dir / "elsewhere", {"list"}), std::vector<std::string>{});
+    }
+
+    ASSERT_EQ(0, mkfifo((dir / "pipe").c_str(), 0666));
+    ASSERT_EQ(0, mkdir((dir / "folder").c_str(), 0777));
+    ASSERT_EQ(0, symlink("missing", (dir / "dangling").c_str()));
+    ASSERT_EQ(0, symlink("pipe", (dir / "to-pipe").c_str()));
+    std::vector<std::string> names = {"pipe", "folder", "dangling", "to-pipe"};
+    if (mknod((dir / "device").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) names.push_back("device");
+    WriteRawFile(dir / "new.tmp", "x");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ("", DosReplacementTarget((dir / name).c_str()));
+        EXPECT_EQ(nullptr, DosCreateReplacement((dir / name).c_str(), "wb"));
+        EXPECT_NE(0, DosReplace((dir / "new.tmp").c_str(), (dir / name).c_str()));
+    }
+    struct stat st;
+    ASSERT_EQ(0, lstat((dir / "pipe").c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(0, lstat((dir / "dangling").c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(0, access((dir / "missing").c_str(), F_OK));
+    if (names.back() == "device") {
+        ASSERT_EQ(0, lstat((dir / "device").c_str(), &st));
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_EQ("x", ReadRawFile(dir / "new.tmp"));
+}
+
+// The file is synced before its rename and its directory after it: a failed sync of the file
+// leaves the old one; a failed sync of the directory is reported though the new one is in place.
+TEST_F(FilesTest, AReplacementIsOnTheDiskBeforeItCountsAsDone) {
+    const std::string file = dir / "kestrum.ini";
+    struct Case {
+        int nth;
+        int committed;
+        const char* content;
+    } cases[] = {{1, -1, "old"}, {2, -3, "new"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nth);
+        WriteRawFile(file, "old");
+        DosFile* f = DosCreateReplacement(file.c_str(), "wb");
+        ASSERT_NE(nullptr, f);
+        DosWrite(f, "new", 3);
+        DosInjectFault(DosOp::Sync, c.nth);
+        EXPECT_EQ(c.committed, DosCommitReplacement(f));
+        EXPECT_EQ(0, DosPendingFaults());
+        DosClearFaults();
+        EXPECT_EQ(c.content, ReadRawFile(file));
+        EXPECT_EQ(Others(dir.path(), {"kestrum.ini"}), std::vector<std::string>{});
+    }
+    DosFile* f = DosCreateReplacement(file.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    DosInjectFault(DosOp::Rename, 1);
+    EXPECT_EQ(-2, DosCommitReplacement(f));
+    EXPECT_EQ("new", ReadRawFile(file));
+    EXPECT_EQ(Others(dir.path(), {"kestrum.ini"}), std::vector<std::string>{});
+    // Read-only: refused before anything is written.
+    ASSERT_TRUE(DosSetReadOnly(file.c_str(), true));
+    EXPECT_EQ(nullptr, DosCreateReplacement(file.c_str(), "wb"));
+    EXPECT_EQ(EACCES, errno);
+}
+
+TEST_F(FilesTest, RealWriteFailureIsReportedAtClose) {
+    // A real write that the system refuses: a file-size limit of 4 bytes (the signal it sends
+    // is ignored, so the write fails with EFBIG instead). Nothing else is written meanwhile.
+    struct rlimit before;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 4;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    DosFile* f = DosOpen((dir / "limited").c_str(), "wb", 16);
+    const bool opened = f != nullptr;
+    if (f) DosWrite(f, "0123456789", 10);  // fits the buffer
+    const int closed = f ? DosClose(f) : 0;
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(0, closed);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ const std::string UsrCannotKeepBackup =
 const std::string UsrCannotReplace =
     "Kestrum was unable to put the new User Dictionary in place of Kestrum.usr. Kestrum.usr "
     "is unchanged and the word was not added.";                                              // 12
+const std::string UsrNotSynced =
+    "The word was added, but Kestrum could not make sure that Kestrum.usr was written to the "
+    "disk. Kestrum.bak holds the previous User Dictionary.";                                 // 13
 
 // Whether the next first start deletes this file: subset files and the program's temporary
 // names in the working directory, a Save's copies in the files directory (the rules of the
@@ -277,7 +280,7 @@ Operation SearchOperation(const char* name, SearchStep step) {
             {"words.vcb"},
             {},
             {},
-            {"rename", "make directory"}};
+            {"rename", "make directory", "sync"}};
 }
 
 // ---- The subset build ----
@@ -345,7 +348,9 @@ bool RunSave(FaultTableTest& t, fault_test::Arming& arm) {
     const bool succeeded = headless::Boxes().empty();
     const std::string saved = fault_test::ReadAll(t.dir() / "files" / "saved.kst");
     // The old file or the whole copy, never a part of it.
-    EXPECT_EQ(saved, succeeded ? t.whole : t.before);
+    if (!(fault_test::MayLeaveTheNewFile(arm.kind()) && saved == t.whole)) {
+        EXPECT_EQ(saved, succeeded ? t.whole : t.before);
+    }
     EXPECT_EQ(fault_test::ReadAll("2A3.tmp"), t.whole);
     if (succeeded) {
         EXPECT_EQ(code, 0);
@@ -385,7 +390,9 @@ bool RunExport(FaultTableTest& t, fault_test::Arming& arm) {
         EXPECT_EQ(fault_test::ReadAll("files/out.asc"), t.whole);
     } else {
         EXPECT_EQ(headless::Boxes().size(), 1u);
-        EXPECT_FALSE(fs::exists("files/out.asc"));
+        if (!(fault_test::MayLeaveTheNewFile(arm.kind()) && fault_test::ReadAll("files/out.asc") == t.whole)) {
+            EXPECT_FALSE(fs::exists("files/out.asc"));
+        }
     }
     EXPECT_EQ(fault_test::ReadAll("2A3.tmp"), t.before);
     std::error_code ignored;
@@ -461,8 +468,13 @@ bool RunUserDictionary(FaultTableTest& t, fault_test::Arming& arm) {
     if (succeeded) {
         EXPECT_EQ(usr, t.whole);
         EXPECT_EQ(bak, t.before);
+    } else if (result == ADDWORD_NOT_SYNCED) {
+        EXPECT_TRUE(fault_test::MayLeaveTheNewFile(arm.kind()));
+        EXPECT_EQ(usr, t.whole);
+        EXPECT_EQ(bak, t.before);
     } else {
         EXPECT_EQ(usr, t.before) << "result " << result;
+        EXPECT_TRUE(bak == "older\r\n" || bak == t.before) << "a backup that is neither: " << bak;
         if (!headless::Boxes().empty()) {
             EXPECT_EQ(headless::Boxes().back().caption, "Dictionary Update Failed.");
         }
@@ -490,8 +502,11 @@ bool RunSettingsSave(FaultTableTest& t, fault_test::Arming& arm) {
     const bool saved = SaveSettings();
     arm.settle();
     EXPECT_EQ(saved, headless::Boxes().empty());
-    EXPECT_EQ(fault_test::ReadAll("kestrum.ini"),
-              saved ? "[OTHER]\r\nKEY=kept\r\n[FILES]\r\nPATH=elsewhere\r\n" : UserSettings);
+    const std::string written = "[OTHER]\r\nKEY=kept\r\n[FILES]\r\nPATH=elsewhere\r\n";
+    const std::string now = fault_test::ReadAll("kestrum.ini");
+    if (!(fault_test::MayLeaveTheNewFile(arm.kind()) && now == written)) {
+        EXPECT_EQ(now, saved ? written : UserSettings);
+    }
     return saved;
 }
 
@@ -506,7 +521,7 @@ bool RunSettingsFirstStart(FaultTableTest& t, fault_test::Arming& arm) {
     EXPECT_STREQ(GetFilesDirectory(), ".\\files");
     const bool written = headless::Boxes().empty();
     // The whole file, or none at all for the next start to write.
-    if (written) {
+    if (written || (fault_test::MayLeaveTheNewFile(arm.kind()) && fs::exists("kestrum.ini"))) {
         EXPECT_EQ(fault_test::ReadAll("kestrum.ini"), "[FILES]\r\nPATH=.\\files\r\n");
     } else {
         EXPECT_FALSE(fs::exists("kestrum.ini"));
@@ -522,25 +537,24 @@ const Operation Operations[] = {
     {"subset build",
      {CannotCreateSubset, CannotWriteSubset(1), CannotWriteSubset(2), DictionaryAbandoned},
      PrepareSubsets, RunSubsets, {"a.vcb", "b.vcb"}, {"a.vcb", "b.vcb"}, {}, {},
-     {"rename", "make directory"}},
+     {"make directory"}},
     {"save",
      {CannotOpenSource, CannotOpenDestination, CopyFailed},
      PrepareSave, RunSave, {}, {}, {"saved.kst"}, {}, {"delete", "make directory"}},
     {"save ascii",
      {CannotOpenSource, CannotOpenDestination, CopyFailed, NotResultsFile},
-     PrepareExport, RunExport, {}, {}, {"out.asc"}, {}, {"rename", "delete", "make directory"}},
+     PrepareExport, RunExport, {}, {}, {"out.asc"}, {}, {"delete", "make directory"}},
     {"delete",
      {CannotDelete, CannotReload},
      PrepareDelete, RunDelete, {}, {}, {}, {},
-     {"open", "read", "write", "disk full", "rename", "make directory"}},
-    // A failed update may have let the previous kestrum.bak go: every word of kestrum.usr is
-    // still in kestrum.usr.
+     {"open", "read", "write", "disk full", "rename", "make directory", "sync"}},
+    // A failed update leaves kestrum.bak the old backup or a whole copy of the list.
     {"user dictionary update",
      {UsrCannotOpen, UsrCannotOpenTemporary, UsrWriteProtected, UsrCannotWrite, UsrCannotKeepBackup,
-      UsrCannotReplace, DictionaryAbandoned},
+      UsrCannotReplace, UsrNotSynced, DictionaryAbandoned},
      PrepareUserDictionary, RunUserDictionary,
      {"kestrum.bak", "kestrum.usr", "main.vcb"}, {"kestrum.bak", "kestrum.usr", "main.vcb"}, {},
-     {"kestrum.bak"}, {"delete", "make directory"}},
+     {}, {"delete", "make directory"}},
     {"settings file save",
      {CannotCreateSettings},
      [](FaultTableTest&) {}, RunSettingsSave,
@@ -548,7 +562,7 @@ const Operation Operations[] = {
     {"settings file first start",
      {CannotCreateSettings, CannotMakeFilesDirectory},
      [](FaultTableTest&) {}, RunSettingsFirstStart,
-     {"kestrum.ini"}, {}, {}, {}, {"read", "delete", "make directory"}},
+     {"kestrum.ini"}, {}, {}, {"kestrum.ini"}, {"read", "delete", "make directory"}},
 };
 
 TEST_P(FaultTableTest, EndsWholeOrSaysItFailedAndLosesNothing) {

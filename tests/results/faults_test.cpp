@@ -109,7 +109,7 @@ TEST_F(ResultsFaultTest, AnExportEitherWritesTheWholeReportOrNothing) {
             if (outcome == ExportDone) {
                 EXPECT_TRUE(headless::Boxes().empty());
                 EXPECT_EQ(ReadAll(dir_ / "out.asc"), whole);
-            } else {
+            } else if (!(fault_test::MayLeaveTheNewFile(kind) && ReadAll(dir_ / "out.asc") == whole)) {
                 EXPECT_EQ(headless::Boxes().size(), 1u);
                 EXPECT_FALSE(std::filesystem::exists(dir_ / "out.asc"));
             }

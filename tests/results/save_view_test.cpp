@@ -1,6 +1,8 @@
 // Save, View and the file dialogs of the results: the copy byte for byte and what it never
 // destroys, the Save As and Open dialogs as a person uses them, and the search form put back
 // from a viewed file's header.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <filesystem>
 #include <string>
 
@@ -115,6 +117,8 @@ TEST_F(SaveViewTest, ACopyThatCannotBeMadeIsReportedAndDestroysNothing) {
     WriteAll(dir_ / "files" / "locked.kst", "kept");
     ASSERT_TRUE(DosSetReadOnly("files/locked.kst", true));
     fs::create_directories(dir_ / "files" / "folder.kst");
+    ASSERT_EQ(::mkfifo((dir_ / "files" / "pipe.kst").c_str(), 0666), 0);
+    const bool device = ::mknod((dir_ / "files" / "null.kst").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     struct Case {
         const char* what;
         const char* source;
@@ -127,8 +131,11 @@ TEST_F(SaveViewTest, ACopyThatCannotBeMadeIsReportedAndDestroysNothing) {
         {"read-only destination", "", "files/locked.kst", -1, "Unable to Open Destination File."},
         {"directory", "", "files/folder.kst", -1, "Unable to Open Destination File."},
         {"no such directory", "", "nowhere/a.kst", -1, "Unable to Open Destination File."},
+        {"FIFO", "", "files/pipe.kst", -1, "Unable to Open Destination File."},
+        {"device", "", "files/null.kst", -1, "Unable to Open Destination File."},
     };
     for (const Case& c : cases) {
+        if (!device && std::string(c.what) == "device") continue;
         SetResultsFileName(c.source);
         std::string message;
         EXPECT_EQ(Copy(c.destination, &message), c.code) << c.what;
@@ -136,7 +143,25 @@ TEST_F(SaveViewTest, ACopyThatCannotBeMadeIsReportedAndDestroysNothing) {
     }
     EXPECT_EQ(ReadAll(dir_ / "files" / "locked.kst"), "kept");
     EXPECT_FALSE(fs::exists(dir_ / "files" / "a.kst"));
+    EXPECT_EQ(fs::status(dir_ / "files" / "pipe.kst").type(), fs::file_type::fifo);
+    if (device) {
+        EXPECT_EQ(fs::status(dir_ / "files" / "null.kst").type(), fs::file_type::character);
+    }
     EXPECT_EQ(Leftovers(dir_ / "files"), 0u);
+}
+
+// Saving over a link: the file it points to is replaced in its own directory, the link stays.
+TEST_F(SaveViewTest, ASaveOverALinkReplacesTheFileItPointsTo) {
+    const std::string bytes = Results({"cat", "dog"});
+    fs::create_directories(dir_ / "archive");
+    WriteAll(dir_ / "archive" / "kept.kst", "older results");
+    fs::create_symlink("../archive/kept.kst", dir_ / "files" / "latest.kst");
+    std::string message;
+    EXPECT_EQ(Copy("files/latest.kst", &message), 0);
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "files" / "latest.kst"));
+    EXPECT_EQ(ReadAll(dir_ / "archive" / "kept.kst"), bytes);
+    EXPECT_EQ(Leftovers(dir_ / "files") + Leftovers(dir_ / "archive"), 0u);
 }
 
 // One fault at each step of a save over an existing file: the saved file is either what it was
@@ -172,7 +197,9 @@ TEST_F(SaveViewTest, AFaultAtAnyStepOfASaveNeverHalfReplacesTheFile) {
                 EXPECT_EQ(saved, bytes) << where;
             } else {
                 ++failures;
-                EXPECT_EQ(saved, "the previous results") << where;
+                EXPECT_TRUE(saved == "the previous results" ||
+                            (fault_test::MayLeaveTheNewFile(kind) && saved == bytes))
+                    << where;
                 EXPECT_EQ(code == -1, headless::Boxes()[0].text != "Copy Failed.") << where;
             }
             EXPECT_EQ(Leftovers(dir_ / "files"), 0u) << where;
@@ -354,13 +381,18 @@ TEST_F(RestoreFieldsTest, AFileThatIsNotResultsOrCannotBeOpenedRestoresNothing) 
     EXPECT_EQ(Text(main_, IDC_FIND), "*");
     EXPECT_FALSE(Enabled(results_, 223));
 
-    SetResultsFileName("gone.kst");
-    headless::Answer(IDOK);
-    EXPECT_EQ(RestoreSearchFields(results_), 0);
-    ASSERT_EQ(headless::Boxes().size(), 1u);
-    EXPECT_EQ(headless::Boxes()[0].text, "Unable to Open Output File.");
-    EXPECT_EQ(headless::Boxes()[0].caption, "File Error.");
-    EXPECT_EQ(headless::Boxes()[0].owner, main_);
+    // A FIFO under a results file's name is refused at once: no writer is waited for.
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.kst").c_str(), 0666), 0);
+    for (const char* name : {"gone.kst", "pipe.kst"}) {
+        SetResultsFileName(name);
+        headless::Clear();
+        headless::Answer(IDOK);
+        EXPECT_EQ(RestoreSearchFields(results_), 0) << name;
+        ASSERT_EQ(headless::Boxes().size(), 1u) << name;
+        EXPECT_EQ(headless::Boxes()[0].text, "Unable to Open Output File.") << name;
+        EXPECT_EQ(headless::Boxes()[0].caption, "File Error.") << name;
+        EXPECT_EQ(headless::Boxes()[0].owner, main_) << name;
+    }
 }
 
 }  // namespace

@@ -32,7 +32,12 @@ inline constexpr FaultKind AllFaultKinds[] = {
     {DosOp::Write, false, "write"},       {DosOp::Write, true, "disk full"},
     {DosOp::Close, false, "close"},       {DosOp::Rename, false, "rename"},
     {DosOp::Remove, false, "delete"},     {DosOp::MakeDirectory, false, "make directory"},
+    {DosOp::Sync, false, "sync"},
 };
+
+// A failed sync may be that of the directory, after the rename: the new file is then in place,
+// whole, though the failure is reported (a power cut could still bring back the old one).
+inline bool MayLeaveTheNewFile(const FaultKind& kind) { return kind.op == DosOp::Sync; }
 
 inline void PrintTo(const FaultKind& kind, std::ostream* out) { *out << kind.name; }
 
@@ -53,6 +58,7 @@ public:
         armed_ = true;
         DosInjectFault(kind_.op, nth_, kind_.diskFull);
     }
+    const FaultKind& kind() const { return kind_; }
     void settle() {
         if (armed_ && !settled_) {
             settled_ = true;

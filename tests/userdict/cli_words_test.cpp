@@ -28,12 +28,18 @@ TEST(CliWords, ListsTheWordsOfAUserDictionary) {
         std::string bytes;
         int status;
         std::string out;
+        std::string err;  // what standard error says
     };
     const Case cases[] = {
-        {"CR LF and LF lines, damaged lines passed over",
-         "cat\r\ndog\nBad\r\n\r\n  x\r\nzebra", 0, "cat\ndog\nzebra\n"},
-        {"empty file", "", 0, ""},
-        {"not text", std::string("\x01\x02\x03", 3), 1, ""},
+        {"CR LF and LF lines, damaged lines passed over", "cat\r\ndog\nBad\r\n\r\n  x\r\nzebra", 0,
+         "cat\ndog\nzebra\n", "kestrum-cli words: '" + (dir / "kestrum.usr").string() +
+                                  "': 1 line skipped (not words of 1 to 15 letters a to z)\n"},
+        {"a line in UTF-8 is skipped, not the list", "cat\r\ncaf\xc3\xa9\r\nna\xc3\xafve\r\nzebra\r\n", 0,
+         "cat\nzebra\n", "kestrum-cli words: '" + (dir / "kestrum.usr").string() +
+                             "': 2 lines skipped (not words of 1 to 15 letters a to z)\n"},
+        {"empty file", "", 0, "", ""},
+        {"not text", std::string("\x01\x02\x03", 3), 1, "", "kestrum-cli words: '" + (dir / "kestrum.usr").string() +
+                                                                "' is not a Kestrum dictionary\n"},
     };
     for (const Case& c : cases) {
         const auto file = dir / "kestrum.usr";
@@ -44,6 +50,7 @@ TEST(CliWords, ListsTheWordsOfAUserDictionary) {
         const int raw = std::system(command.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.what;
         EXPECT_EQ(ReadAll(dir / "out"), c.out) << c.what;
+        EXPECT_EQ(ReadAll(dir / "err"), c.err) << c.what;
     }
     std::filesystem::remove_all(dir);
 }

@@ -1,8 +1,10 @@
 // Add New Word: the update of the user dictionary, its refusals and messages, its safety
 // under injected faults, and kestrum-cli add.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +121,15 @@ TEST_F(NewWordTest, TheWordGoesInItsPlaceAndTheOldListBecomesTheBackup) {
         {"lines that are not words are kept, after the words",
          "at\r\nZebra\r\ndog\r\ncat \r\n" + std::string(20, 'q') + "\r\n", "cow",
          Lines({"at", "cow", "dog", "Zebra", "cat ", "qqqqqqqqqqqqqqqqqqqq"})},
+        {"a lone CR ends a line: nothing after it is lost", "cat\rdog\rqqq\r", "fox",
+         Lines({"cat", "dog", "fox", "qqq"})},
+        {"a CR inside a CR LF list", "at\r\ncat\rdog\r\nZ\rowl", "emu",
+         Lines({"at", "cat", "dog", "emu", "owl", "Z"})},
+        {"a list out of order is put back in order, once each", Lines({"dog", "at", "able", "cat", "at"}), "cow",
+         Lines({"at", "cat", "cow", "dog", "able"})},
+        {"bytes the list does not understand are kept as they are",
+         "caf\xc3\xa9\r\nat\r\nnul" + std::string(1, '\0') + "l\r\n\x1b[2J\r\n", "ox",
+         "at\r\nox\r\ncaf\xc3\xa9\r\nnul" + std::string(1, '\0') + "l\r\n\x1b[2J\r\n"},
     };
     for (const Case& c : cases) {
         WriteAll(dir_ / "kestrum.usr", c.before);
@@ -130,6 +141,94 @@ TEST_F(NewWordTest, TheWordGoesInItsPlaceAndTheOldListBecomesTheBackup) {
         EXPECT_EQ(Bak(), c.before) << c.what;
         EXPECT_FALSE(Exists("Kest{}.tmp")) << c.what;
     }
+}
+
+// A word that a search's scan of the list would not reach (after a lone CR, or in a list out
+// of order, where the scan stops early) is known all the same.
+TEST_F(NewWordTest, AWordAnywhereInTheListIsKnown) {
+    const std::string lists[] = {"cat\rdog\rqqq\r", Lines({"dog", "qqq", "cat"}), "dog\r\nqqq\nca\rcat"};
+    for (const std::string& list : lists) {
+        WriteAll(dir_ / "kestrum.usr", list);
+        for (const char* word : {"cat", "dog", "qqq"}) {
+            EXPECT_EQ(Add(word), ADDWORD_EXISTS) << word;
+            EXPECT_EQ(Usr(), list) << word;
+            EXPECT_FALSE(Exists("kestrum.bak")) << word;
+        }
+    }
+}
+
+// kestrum.usr as a link: the list it points to is replaced in its own directory, the link
+// stays, and so does a link kestrum.bak; neither directory keeps a temporary file.
+TEST_F(NewWordTest, ALinkedListIsUpdatedThroughItsLink) {
+    fs::create_directories(dir_ / "lists");
+    WriteAll(dir_ / "lists" / "mine.usr", Lines({"at", "owl"}));
+    WriteAll(dir_ / "lists" / "mine.bak", "older\r\n");
+    fs::create_symlink("lists/mine.usr", dir_ / "kestrum.usr");
+    fs::create_symlink("lists/mine.bak", dir_ / "kestrum.bak");
+    EXPECT_EQ(Add("cat"), ADDWORD_OK);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "kestrum.usr"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "kestrum.bak"));
+    EXPECT_EQ(ReadAll(dir_ / "lists" / "mine.usr"), Lines({"at", "cat", "owl"}));
+    EXPECT_EQ(ReadAll(dir_ / "lists" / "mine.bak"), Lines({"at", "owl"}));
+    std::vector<std::string> names;
+    for (const fs::path& d : {dir_, dir_ / "lists"})
+        for (const auto& entry : fs::directory_iterator(d)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kestrum.bak", "kestrum.usr", "lists", "mine.bak", "mine.usr"}));
+}
+
+// A list that is not a regular file is refused at once (message 3): a FIFO would hold the open
+// up until a writer came, a device would be read for ever.
+TEST_F(NewWordTest, AListThatIsNotAFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((dir_ / "kestrum.usr").c_str(), 0666), 0);
+    std::string message;
+    EXPECT_EQ(Add("cat", &message), ADDWORD_FILE_ERROR);
+    EXPECT_EQ(message, "Problem opening File: Kestrum.usr.");
+    EXPECT_EQ(fs::status(dir_ / "kestrum.usr").type(), fs::file_type::fifo);
+    fs::remove(dir_ / "kestrum.usr");
+    fs::create_symlink("/dev/zero", dir_ / "kestrum.usr");
+    EXPECT_EQ(Add("cat", &message), ADDWORD_FILE_ERROR);
+    EXPECT_EQ(message, "Problem opening File: Kestrum.usr.");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "kestrum.usr"));
+    EXPECT_FALSE(Exists("kestrum.bak"));
+    EXPECT_FALSE(Exists("Kest{}.tmp"));
+}
+
+// A line of several megabytes is kept byte for byte without being held whole, and the update
+// still hands control to the message loop inside it, where a stop is seen.
+TEST_F(NewWordTest, AVeryLongLineIsKeptAndDoesNotHoldUpAStop) {
+    std::string line(3 << 20, 'x');
+    for (size_t i = 0; i < line.size(); i += 4099) line[i] = static_cast<char>('a' + i % 26);
+    const std::string list = "at\r\n" + line + "\r\nowl\r\n";
+    WriteAll(dir_ / "kestrum.usr", list);
+    EXPECT_EQ(Add("cat"), ADDWORD_OK);
+    EXPECT_EQ(Usr(), "at\r\ncat\r\nowl\r\n" + line + "\r\n");
+
+    static int yields = 0;
+    yields = 0;
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_COMMAND && w == PROGRESS_COMMAND && ++yields == 1) abortFlag = 1;
+            return DefWindowProc(h, m, w, l);
+        };
+        wc.hInstance = appInstance;
+        wc.lpszClassName = "LongLineStopper";
+        registered = RegisterClass(&wc) != 0;
+    }
+    WriteAll(dir_ / "kestrum.usr", list);
+    fs::remove(dir_ / "kestrum.bak");
+    progressWindow = CreateWindow("LongLineStopper", "", 0, 0, 0, 1, 1, 0, 0, appInstance, nullptr);
+    std::string message;
+    EXPECT_EQ(Add("cat", &message), ADDWORD_ABORTED);
+    EXPECT_EQ(yields, 1);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(Usr(), list);
+    EXPECT_FALSE(Exists("kestrum.bak"));
+    EXPECT_FALSE(Exists("Kest{}.tmp"));
+    DestroyWindow(progressWindow);
+    progressWindow = 0;
 }
 
 TEST_F(NewWordTest, TheFirstWordEverMakesTheListAndAnEmptyBackup) {
@@ -312,9 +411,15 @@ TEST_F(NewWordTest, AFaultAtAnyStepLosesNoWord) {
                 EXPECT_EQ(usr, after) << where;
                 EXPECT_EQ(Bak(), before) << where;
                 EXPECT_TRUE(headless::Boxes().empty()) << where;
+            } else if (result == ADDWORD_NOT_SYNCED) {
+                ++failures;  // in place, but not known to be on the disk
+                EXPECT_TRUE(fault_test::MayLeaveTheNewFile(kind)) << where;
+                EXPECT_EQ(usr, after) << where;
+                EXPECT_EQ(Bak(), before) << where;
             } else {
                 ++failures;
                 EXPECT_EQ(usr, before) << where << " result " << result;
+                EXPECT_TRUE(Bak() == "older\r\n" || Bak() == before) << where;
                 ASSERT_FALSE(headless::Boxes().empty()) << where << " result " << result;
                 EXPECT_EQ(headless::Boxes().back().caption, "Dictionary Update Failed.") << where;
             }
@@ -477,7 +582,7 @@ TEST_F(NewWordTest, APressOfAddWordDuringAnUpdateIsRefused) {
 class CliAddTest : public NewWordTest {
 protected:
     int Run(const std::string& arguments) {
-        const std::string command = "XDG_RUNTIME_DIR='" + (dir_ / "run").string() + "' '" +
+        const std::string command = "XDG_RUNTIME_DIR='" + (dir_ / "run").string() + "' timeout 60 '" +
                                     KESTRUM_CLI + "' add " + arguments + " >'" +
                                     (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() +
                                     "'";
@@ -506,6 +611,26 @@ TEST_F(CliAddTest, AddsWordsAsTheDialogDoes) {
     EXPECT_EQ(Run(in), 2);
     EXPECT_EQ(Run(in + "-z cat"), 2);
     EXPECT_EQ(Run("-C '" + (dir_ / "missing").string() + "' cat"), 1);
+}
+
+// The loss as a shell saw it: with old Mac line ends, each add kept only the first word, and the
+// next one made that the backup too.
+TEST_F(CliAddTest, KeepsEveryWordOfALoneCRListAndItsBackup) {
+    WriteAll(dir_ / "kestrum.usr", "cat\rdog\rqqq\r");
+    const std::string in = "-C '" + dir_.string() + "' ";
+    EXPECT_EQ(Run(in + "fox"), 0) << Err();
+    EXPECT_EQ(Run(in + "ant"), 0) << Err();
+    EXPECT_EQ(Usr(), Lines({"ant", "cat", "dog", "fox", "qqq"}));
+    EXPECT_EQ(Bak(), Lines({"cat", "dog", "fox", "qqq"}));
+}
+
+// A list linked to an endless device is refused, not read for ever (the run is bounded here
+// by `timeout`, which a spinning add would run into).
+TEST_F(CliAddTest, RefusesAListThatIsADevice) {
+    fs::create_symlink("/dev/zero", dir_ / "kestrum.usr");
+    EXPECT_EQ(Run("-C '" + dir_.string() + "' cat"), 1);
+    EXPECT_NE(Err().find("Problem opening File: Kestrum.usr."), std::string::npos) << Err();
+    EXPECT_TRUE(fs::is_symlink(dir_ / "kestrum.usr"));
 }
 
 TEST_F(CliAddTest, IsRefusedWhileAnotherInstanceRuns) {
