@@ -88,10 +88,13 @@ void RaiseTopLevel(HWND hwnd) {
 }
 
 // The next window to activate when `leaving` goes: its owner, else the
-// topmost other visible top-level window.
+// topmost other visible top-level window; never a disabled one (a window that
+// a modal dialog holds).
 HWND NextToActivate(HWND leaving) {
     Window* w = FindWindowRecord(leaving);
-    if (w && w->owner && IsWindowVisible(w->owner) && !FindWindowRecord(w->owner)->destroying) return w->owner;
+    if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner) &&
+        !FindWindowRecord(w->owner)->destroying)
+        return w->owner;
     for (HWND h : topLevel) {
         Window* o = FindWindowRecord(h);
         if (h != leaving && o && !o->destroying && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED))

@@ -333,6 +333,10 @@ TEST_F(ResultsWindowTest, MinimisingTakesTheMainWindowAlongWithTheCountInItsCapt
     Step([&] {
         EXPECT_TRUE(IsIconic(mainWindow));
         EXPECT_EQ(driver::TextOf(mainWindow), "Done Found: " + std::to_string(dictionary.size()));
+        // Restored, as the main window's restore timer leaves them: this window modal again.
+        ShowWindow(mainWindow, SW_RESTORE);
+        EnableWindow(mainWindow, FALSE);
+        SetFocus(resultsWindow);
     }, "completed");
     Exit();
     EXPECT_EQ(Run(), 1);
