@@ -159,6 +159,8 @@ TEST(StringTable, HoldsEveryTextAsTheProgramShowsIt) {
         {34, "Kestrum Was Unable to Reload your Results File."},
         {48, "Delete Error"},
         {49, "Kestrum was Unable to Delete your Results File."},
+        {50, "Delete %s?"},
+        {51, "Delete Results File"},
         {73, "Do You Really Want to End Search?"},
         {74, "Exiting"},
         {80, "Unable to Open Source File ."},

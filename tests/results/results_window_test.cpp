@@ -411,23 +411,59 @@ TEST_F(ResultsWindowTest, HelpOpensItsTopicAndAboutComesFromTheSystemMenu) {
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
-TEST_F(ResultsWindowTest, DeleteInViewModeRemovesTheViewedFileAndCloses) {
+// Delete always asks first, No the default, however it is chosen; Yes removes the viewed file
+// and closes the window. A plain letter typed in the list is not the "&Delete" mnemonic.
+TEST_F(ResultsWindowTest, DeleteInViewModeAsksFirstAndOnYesRemovesTheViewedFileAndCloses) {
+    struct Case {
+        const char* name;
+        std::function<void()> choose, answer;
+        bool asked, deleted;
+    };
+    auto inList = [] { Step([] { SetFocus(GetDlgItem(resultsWindow, IDC_OUTPUT_LIST)); }, "focus the list"); };
+    const Case cases[] = {
+        {"click, Enter", [] { driver::Click(Button(IDC_OUTPUT_DELETE)); }, [] { driver::Press(VK_RETURN); }, true, false},
+        {"click, Escape, Enter", [] { driver::Click(Button(IDC_OUTPUT_DELETE)); },
+         [] { driver::Press(VK_ESCAPE); driver::Press(VK_RETURN); }, true, false},
+        {"click, Yes", [] { driver::Click(Button(IDC_OUTPUT_DELETE)); }, [] { driver::PressAlt('y'); }, true, true},
+        {"Alt+D, Tab, Space", [] { driver::PressAlt('d'); }, [] { driver::Press(VK_TAB); driver::Press(VK_SPACE); },
+         true, true},
+        {"d in the list", [&] { inList(); driver::Type("dD"); }, [] {}, false, false},
+    };
     SetRequest("c?t", "", false);
     ASSERT_EQ(WriteResults({"cat"}, 5), 1);
     CloseResultsFile();
     fs::create_directories(dir_ / "files");
-    WriteAll(dir_ / "files" / "one.kst", ReadAll(dir_ / temporary));
-    viewMode = 1;
-    Until([] { return FindWindow(nullptr, "View Kestrum File") != 0; }, "the Open dialog");
-    driver::Type("one.kst");
-    driver::Press(VK_RETURN);
-    UntilCaption("View Search Results");
-    driver::Click(Button(IDC_OUTPUT_DELETE));
-    EXPECT_EQ(Run(), 1);
-    EXPECT_FALSE(fs::exists(dir_ / "files" / "one.kst"));
-    EXPECT_EQ(resultsWindow, 0);
-    EXPECT_EQ(resultsFile, nullptr);
-    EXPECT_EQ(failures, std::vector<std::string>{});
+    const std::string saved = ReadAll(dir_ / temporary);
+    std::string viewedName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Clear();
+        WriteAll(dir_ / "files" / "one.kst", saved);
+        viewMode = 1;
+        Until([] { return FindWindow(nullptr, "View Kestrum File") != 0; }, "the Open dialog");
+        driver::Type("one.kst");
+        driver::Press(VK_RETURN);
+        UntilCaption("View Search Results");
+        c.choose();
+        if (c.asked) Until([] { return FindWindow(nullptr, "Delete Results File") != 0; }, "the question");
+        Step([&] { viewedName = resultsFileName; }, "the name");
+        c.answer();
+        if (!c.deleted) {
+            Step([] { EXPECT_NE(resultsWindow, 0); }, "still viewing");
+            Exit();
+        }
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(fs::exists(dir_ / "files" / "one.kst"), !c.deleted);
+        ASSERT_EQ(headless::Boxes().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            const headless::BoxRecord& box = headless::Boxes()[0];
+            EXPECT_EQ(box.text, "Delete " + std::string(viewedName) + "?");
+            EXPECT_EQ(box.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        }
+        EXPECT_EQ(resultsWindow, 0);
+        EXPECT_EQ(resultsFile, nullptr);
+        EXPECT_EQ(failures, std::vector<std::string>{});
+    }
 }
 
 TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
