@@ -76,12 +76,16 @@ char GlyphAscii(char ch) {
     }
 }
 
-bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8Acs) {
-    if (noUtf8Acs && *noUtf8Acs) return std::atoi(noUtf8Acs) == 0;
+bool LocaleIsUtf8(const char* locale) {
     std::string charset;
     for (const char* p = locale ? locale : ""; *p; ++p)
         if (*p != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    bool utf8 = charset.find("utf8") != std::string::npos;
+    return charset.find("utf8") != std::string::npos;
+}
+
+bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8Acs) {
+    if (noUtf8Acs && *noUtf8Acs) return std::atoi(noUtf8Acs) == 0;
+    bool utf8 = LocaleIsUtf8(locale);
     // Other terminals (tmux and screen among them) keep their line graphics in UTF-8.
     return !(utf8 && term && std::strncmp(term, "linux", 5) == 0);
 }

@@ -62,3 +62,6 @@ bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8
 // The locale that names the terminal's character set: LC_ALL, LC_CTYPE or LANG, the first one
 // set and not empty ("" when none is).
 const char* UserCharacterLocale();
+
+// Whether a locale name (UserCharacterLocale) names UTF-8 as its character set.
+bool LocaleIsUtf8(const char* locale);
