@@ -40,6 +40,12 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
     HWND icon = MakeWindow(30, 2, 20, 6);
     ShowWindow(icon, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(icon));
+    HWND zoomed = MakeWindow(3, 2, 30, 8);
+    ShowWindow(zoomed, SW_MAXIMIZE);
+    headless::Resize(120, 40);
+    headless::Pump();
+    EXPECT_EQ(Rect(zoomed).right, 120);  // the maximised window grows with the screen...
+    EXPECT_EQ(Rect(zoomed).bottom, 40);
     headless::Resize(40, 12);
     headless::Pump();
     EXPECT_TRUE(failures.empty());
@@ -52,13 +58,19 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
         {"still reachable: stays", inside, 2, 1},
         {"past the right edge", right, 20, 3},
         {"below the last row: just above the icons", low, 10, 5},
-        {"larger than the screen", big, 0, 5},
+        {"larger than the screen: at the top", big, 0, 0},
+        {"maximised: the whole screen", zoomed, 0, 0},
     };
     for (const Case& c : cases) {
         RECT r = Rect(c.hwnd);
         EXPECT_EQ(c.left, r.left) << c.what;
         EXPECT_EQ(c.top, r.top) << c.what;
     }
+    EXPECT_EQ(Rect(zoomed).right, 40);  // ...and shrinks with it
+    EXPECT_EQ(Rect(zoomed).bottom, 12);
+    ShowWindow(zoomed, SW_RESTORE);
+    EXPECT_EQ(Rect(zoomed).left, 3);
+    EXPECT_EQ(Rect(zoomed).right, 33);
     EXPECT_EQ(11, Rect(icon).top);  // the icon is on the new bottom row
     ShowWindow(icon, SW_RESTORE);
     RECT r = Rect(icon);

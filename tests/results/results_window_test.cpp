@@ -466,6 +466,31 @@ TEST_F(ResultsWindowTest, DeleteInViewModeAsksFirstAndOnYesRemovesTheViewedFileA
     }
 }
 
+// Maximised on a large screen, then the screen shrinks: the window follows the screen, and its
+// buttons, scroll bar and caption buttons stay on it.
+TEST_F(ResultsWindowTest, AMaximisedWindowFollowsAShrinkingScreen) {
+    Dictionary({"cat", "cot", "cut"});
+    SetRequest("c?t", "", false);
+    headless::Resize(120, 40);
+    UntilCaption("Searching Completed");
+    Step([] { SendMessage(resultsWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }, "maximise");
+    Step([] { EXPECT_EQ(driver::CellsOf(resultsWindow).size(), 40u); }, "maximised");
+    headless::Resize(80, 24);
+    Step([] {
+        RECT w, exit;
+        GetWindowRect(resultsWindow, &w);
+        EXPECT_EQ(w.right, 80);
+        EXPECT_EQ(w.bottom, 24);
+        GetWindowRect(GetDlgItem(resultsWindow, IDCANCEL), &exit);
+        EXPECT_LE(exit.right, 80);
+        EXPECT_LE(exit.bottom, 24);
+        EXPECT_TRUE(driver::ScreenShows("Exit")) << driver::Screen();
+    }, "after the shrink");
+    Exit();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(failures, std::vector<std::string>{});
+}
+
 TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
     Dictionary({"cat", "cot", "cut"});
     SetRequest("c?t", "", false);
