@@ -31,20 +31,11 @@ RECT Reachable(const RECT& rect, int width, int height) {
 void KeepWindowsReachable() {
     Screen& screen = TheScreen();
     int width = screen.width(), height = screen.height();
-    int iconSlot = 0;
     std::vector<HWND> windows = TopLevelWindows();
-    // Icons are laid out again along the bottom row, oldest first.
-    std::reverse(windows.begin(), windows.end());
     for (HWND hwnd : windows) {
         Window* w = FindWindowRecord(hwnd);
         if (!w) continue;
         if (w->iconic) {
-            int iw = w->rect.right - w->rect.left;
-            int perRow = std::max(1, width / 12);
-            int x = (iconSlot % perRow) * 12, y = height - 1 - iconSlot / perRow;
-            ++iconSlot;
-            w->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(std::max(0, y)),
-                           static_cast<int16_t>(x + iw), static_cast<int16_t>(std::max(0, y) + 1)};
             w->restoreRect = Reachable(w->restoreRect, width, height);
             continue;
         }
@@ -58,6 +49,7 @@ void KeepWindowsReachable() {
         if (to.left != w->rect.left || to.top != w->rect.top)
             SetWindowPos(hwnd, 0, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    LayOutIcons();  // along the new bottom row
     InvalidateEverything();
 }
 

@@ -178,3 +178,55 @@ TEST_F(DesktopTest, ADoubleClickOnTheOwnersIconBringsBackTheOwnedIconRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+// An icon shows its caption whole, and the icons after it make room when it grows; a row that
+// is full goes on in the row above.
+TEST_F(DesktopTest, IconsShowTheirWholeCaptions) {
+    HWND first = MakeWindow(2, 1, 30, 8);
+    HWND second = MakeWindow(4, 3, 30, 8);
+    SetWindowText(first, "Searching Found: 7");
+    SetWindowText(second, "Done Found: 12345");
+    ShowWindow(first, SW_MINIMIZE);
+    ShowWindow(second, SW_MINIMIZE);
+    headless::Pump();
+    std::string bottom = headless::ScreenRows().back();
+    EXPECT_NE(bottom.find("Searching Found: 7"), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find("Done Found: 12345"), std::string::npos) << bottom;
+    EXPECT_LT(bottom.find("Searching"), bottom.find("Done"));  // in the order they went down
+
+    SetWindowText(first, "Searching Found: 123456");
+    headless::Pump();
+    bottom = headless::ScreenRows().back();
+    EXPECT_NE(bottom.find("Searching Found: 123456"), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find("Done Found: 12345"), std::string::npos) << bottom;
+
+    headless::Resize(40, 12);
+    headless::Pump();
+    const std::vector<std::string> rows = headless::ScreenRows();
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_NE(rows[11].find("Searching Found: 123456"), std::string::npos) << rows[11];
+    EXPECT_NE(rows[10].find("Done Found: 12345"), std::string::npos) << rows[10];
+    EXPECT_EQ(Rect(second).top, 10);
+    EXPECT_TRUE(failures.empty());
+}
+
+// Restoring the owned window's icon while its owner is an icon brings the owner back too,
+// through the owner's own restore command, with the owned window over it.
+TEST_F(DesktopTest, RestoringAnOwnedIconWhoseOwnerIsAnIconRestoresBoth) {
+    HWND owner = MakeWindow(2, 1, 40, 12);
+    HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 4,
+                              30, 8, owner, 0, 0, nullptr);
+    ShowWindow(owned, SW_MINIMIZE);
+    ShowWindow(owner, SW_MINIMIZE);
+    SendMessage(owned, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(owner));
+    EXPECT_FALSE(IsIconic(owned));
+    EXPECT_TRUE(IsWindowVisible(owner));
+    EXPECT_TRUE(IsWindowVisible(owned));
+    EXPECT_EQ(GetTopWindow(0), owned);
+    EXPECT_EQ(GetActiveWindow(), owned);
+}
+
+}  // namespace
