@@ -457,7 +457,7 @@ TEST_F(ResultsWindowTest, DeleteInViewModeAsksFirstAndOnYesRemovesTheViewedFileA
         ASSERT_EQ(headless::Boxes().size(), c.asked ? 1u : 0u);
         if (c.asked) {
             const headless::BoxRecord& box = headless::Boxes()[0];
-            EXPECT_EQ(box.text, "Delete " + std::string(viewedName) + "?");
+            EXPECT_EQ(box.text, "Delete " + viewedName + "?");
             EXPECT_EQ(box.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         }
         EXPECT_EQ(resultsWindow, 0);
@@ -484,7 +484,7 @@ TEST_F(ResultsWindowTest, AMaximisedWindowFollowsAShrinkingScreen) {
         GetWindowRect(GetDlgItem(resultsWindow, IDCANCEL), &exit);
         EXPECT_LE(exit.right, 80);
         EXPECT_LE(exit.bottom, 24);
-        EXPECT_TRUE(driver::ScreenShows("Exit")) << driver::Screen();
+        EXPECT_TRUE(driver::ScreenShows("< Exit >")) << driver::Screen();  // its own, the default button
     }, "after the shrink");
     Exit();
     EXPECT_EQ(Run(), 1);
