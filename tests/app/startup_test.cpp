@@ -246,7 +246,7 @@ void MakeDictionary() {
 }
 
 // Opens the case's window and waits until it is ready.
-void OpenWindow(const std::string& window) {
+void OpenTheWindow(const std::string& window) {
     if (window == "Add New Word") {
         headless::Key('N', 'n', false, false, true);
     } else if (window == "Searching Completed") {
@@ -257,7 +257,7 @@ void OpenWindow(const std::string& window) {
 }
 
 // Closes it with Escape, and waits until the main window is usable again.
-void CloseWindow(const std::string& window) {
+void CloseTheWindow(const std::string& window) {
     if (window == "Kestrum for Windows") return;  // the run's own Escape ends the program
     headless::Key(VK_ESCAPE);
     headless::WaitUntil([window] { return driver::WindowCaptioned(window) == 0 && IsWindowEnabled(mainWindow); },
@@ -271,7 +271,7 @@ class HelpButtonTest : public HelpTest, public ::testing::WithParamInterface<Hel
 TEST_P(HelpButtonTest, PutsTheHelpWindowOnTopAndEscapeClosesOnlyIt) {
     const std::string window = GetParam().window, topic = GetParam().topic;
     MakeDictionary();
-    OpenWindow(window);
+    OpenTheWindow(window);
     static HWND below = 0, help = 0;
     Check([window] { below = driver::WindowCaptioned(window); });
     headless::Key('H', 'h', false, false, true);
@@ -296,7 +296,7 @@ TEST_P(HelpButtonTest, PutsTheHelpWindowOnTopAndEscapeClosesOnlyIt) {
             EXPECT_EQ(driver::TextOf(edit), "");
         }
     }, "help closed, the window still there");
-    CloseWindow(window);
+    CloseTheWindow(window);
     RunProgram();
 }
 
@@ -313,7 +313,7 @@ class MissingHelpTest : public ProgramRunTest, public ::testing::WithParamInterf
 TEST_P(MissingHelpTest, F1ShowsOneMessageAndTheKeyboardGoesBackToTheWindow) {
     const std::string window = GetParam();
     MakeDictionary();
-    OpenWindow(window);
+    OpenTheWindow(window);
     headless::Key(VK_F1);
     headless::WaitUntil([] { return driver::WindowCaptioned("Help") != 0; }, "the message");
     headless::Key(VK_RETURN, '\r');
@@ -329,7 +329,7 @@ TEST_P(MissingHelpTest, F1ShowsOneMessageAndTheKeyboardGoesBackToTheWindow) {
         EXPECT_EQ(GetActiveWindow(), driver::WindowCaptioned(window));
         EXPECT_EQ(BoxCount(), 1u);
     }, "one message");
-    CloseWindow(window);
+    CloseTheWindow(window);
     RunProgram();
 }
 
