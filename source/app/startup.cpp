@@ -129,13 +129,9 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
 
     MSG msg{};
     while (GetMessage(&msg, 0, 0, 0)) {
-        if (mainWindow != 0 && IsWindow(mainWindow)) {
-            // The main window's messages go through the message-filter hooks as a dialog's do
-            // (the layer's IsDialogMessage leaves that to the loops), so F1 works there too.
-            if ((msg.hwnd == mainWindow || IsChild(mainWindow, msg.hwnd)) && CallMsgFilter(&msg, MSGF_DIALOGBOX))
-                continue;
-            if (IsDialogMessage(mainWindow, &msg)) continue;
-        }
+        // The dialog-message handling shows the main window's messages to the message-filter
+        // hook (F1) once; the loop does not call the hook itself.
+        if (mainWindow != 0 && IsWindow(mainWindow) && IsDialogMessage(mainWindow, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }

@@ -322,6 +322,7 @@ constexpr WPARAM VK_OEM_4 = 0xDB;       // [{
 constexpr WPARAM VK_OEM_5 = 0xDC;       // \|
 constexpr WPARAM VK_OEM_6 = 0xDD;       // ]}
 constexpr WPARAM VK_OEM_7 = 0xDE;       // '"
+constexpr WPARAM VK_OEM_8 = 0xDF;       // a character beyond ASCII (é, ü...)
 
 // Mouse-message key flags.
 constexpr WPARAM MK_LBUTTON = 0x0001;

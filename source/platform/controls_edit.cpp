@@ -290,6 +290,11 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (ch == 26) { Undo(hwnd, e); return 0; }               // Ctrl+Z
         if (ch < 32 || ch == 127) return 0;
+        if (ch >= 128) {
+            // Beyond ASCII: the screen cannot show it, and no text of the program holds it.
+            MessageBeep(0);
+            return 0;
+        }
         if (e.readOnly) {
             MessageBeep(0);
             return 0;

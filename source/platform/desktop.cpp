@@ -15,9 +15,10 @@ namespace {
 RECT Reachable(const RECT& rect, int width, int height) {
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
     int left = rect.left, top = rect.top;
-    // The bottom row belongs to the icons of minimised windows.
-    int lastRow = std::max(0, height - 2);
-    if (top > lastRow) top = std::max(0, std::min(lastRow, height - 1 - h));
+    // The bottom row belongs to the icons of minimised windows. A window that reaches into it
+    // moves up as far as it must, and one taller than the rest of the screen to the top row,
+    // so that as much of it shows as can.
+    if (top + h > height - 1) top = std::min(top, height - 1 - h);
     if (top < 0) top = 0;
     if (left + w > width) left = std::max(0, width - w);
     if (left < 0 && left + w < 4) left = 0;
@@ -30,27 +31,25 @@ RECT Reachable(const RECT& rect, int width, int height) {
 void KeepWindowsReachable() {
     Screen& screen = TheScreen();
     int width = screen.width(), height = screen.height();
-    int iconSlot = 0;
     std::vector<HWND> windows = TopLevelWindows();
-    // Icons are laid out again along the bottom row, oldest first.
-    std::reverse(windows.begin(), windows.end());
     for (HWND hwnd : windows) {
         Window* w = FindWindowRecord(hwnd);
         if (!w) continue;
         if (w->iconic) {
-            int iw = w->rect.right - w->rect.left;
-            int perRow = std::max(1, width / 12);
-            int x = (iconSlot % perRow) * 12, y = height - 1 - iconSlot / perRow;
-            ++iconSlot;
-            w->rect = RECT{static_cast<int16_t>(x), static_cast<int16_t>(std::max(0, y)),
-                           static_cast<int16_t>(x + iw), static_cast<int16_t>(std::max(0, y) + 1)};
             w->restoreRect = Reachable(w->restoreRect, width, height);
+            continue;
+        }
+        if (w->zoomed) {
+            // A maximised window follows the screen's size.
+            w->restoreRect = Reachable(w->restoreRect, width, height);
+            SetWindowPos(hwnd, 0, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
         RECT to = Reachable(w->rect, width, height);
         if (to.left != w->rect.left || to.top != w->rect.top)
             SetWindowPos(hwnd, 0, to.left, to.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    LayOutIcons();  // along the new bottom row
     InvalidateEverything();
 }
 

@@ -381,6 +381,11 @@ int RunModalLoop(HWND dialog, HWND owner, int filterCode) {
     if (!st) return -1;
     st->modal = true;
     st->owner = owner;
+    // The window the user was in: it takes the activation back when the loop ends. It is not
+    // always the owner: a message box owned by the main window may be opened from a dialog that
+    // the main window owns and that has disabled it.
+    HWND before = GetActiveWindow();
+    if (before == dialog) before = 0;
     if (owner && IsWindow(owner) && IsWindowEnabled(owner)) {
         EnableWindow(owner, FALSE);
         st->ownerDisabled = true;
@@ -413,7 +418,10 @@ int RunModalLoop(HWND dialog, HWND owner, int filterCode) {
     if (st->ownerDisabled && owner && IsWindow(owner)) EnableWindow(owner, TRUE);
     st->ownerDisabled = false;
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    if (owner && IsWindow(owner) && IsWindowVisible(owner) && !IsIconic(owner)) SetActiveWindow(owner);
+    // Never to a disabled window: one a modal dialog still holds takes no activation.
+    auto canTake = [](HWND h) { return h && IsWindow(h) && IsWindowVisible(h) && !IsIconic(h) && IsWindowEnabled(h); };
+    if (canTake(before)) SetActiveWindow(before);
+    else if (canTake(owner)) SetActiveWindow(owner);
     return st->ended ? st->result : -1;
 }
 
@@ -625,7 +633,16 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             HWND from = IsDescendant(dialog, focus) ? DirectChild(dialog, focus) : 0;
             target = GetNextDlgTabItem(dialog, from, wParam != 0);
         }
-        if (target && IsWindow(target)) FocusControl(dialog, target);
+        if (!target || !IsWindow(target)) return 0;
+        // A dialog that is not the active window (another window came to the top, or a modal
+        // window disabled it, before the message was handled) keeps the control for when it is
+        // active again: moving its focus now would take the activation, and the keyboard, from
+        // the window the user is in.
+        if (TopLevelOf(dialog) != GetActiveWindow()) {
+            if (IsDescendant(dialog, target) && target != dialog) st->savedFocus = target;
+            return 0;
+        }
+        FocusControl(dialog, target);
         return 0;
     }
     case DM_GETDEFID: return MAKELRESULT(static_cast<WORD>(st->defId), DC_HASDEFID);

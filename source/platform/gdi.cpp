@@ -312,6 +312,7 @@ void ComposeScreen(Screen& screen) {
                 start = nl == std::string::npos ? pic.size() : nl + 1;
             }
             std::string mark = rows.empty() ? "[=]" : rows[rows.size() / 2];
+            mark.resize(IconMarkCells, ' ');
             std::string cell = mark + " " + w->text;
             int width = std::max(1, r.right - r.left);
             if (static_cast<int>(cell.size()) > width) cell.resize(static_cast<size_t>(width));

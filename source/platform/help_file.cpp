@@ -292,20 +292,14 @@ std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width) 
             isLink.insert(isLink.end(), r.text.size(), r.isLink);
         }
         if (p.kind == HelpParagraph::Preformatted) {
-            // Shown as written; what is wider than the window is cut there.
-            HelpDisplayLine line;
-            size_t n = std::min(text.size(), static_cast<size_t>(width));
-            line.text = text.substr(0, n);
-            for (size_t i = 0; i < n; ++i) {
-                if (!isLink[i]) continue;
-                int column = static_cast<int>(i);
-                if (!line.links.empty() && i > 0 && isLink[i - 1] &&
-                    line.links.back().column + line.links.back().length == column)
-                    ++line.links.back().length;
-                else
-                    line.links.push_back(HelpLinkSpan{column, 1, linkOf[i]});
-            }
-            out.push_back(std::move(line));
+            // Shown as written where it fits; a line wider than the window goes on in the next
+            // lines, under its own start and two columns further in.
+            size_t lead = text.find_first_not_of(' ');
+            if (lead == std::string::npos) lead = text.size();
+            const int indent = static_cast<int>(lead);
+            Flow(text.substr(lead), std::vector<DWORD>(linkOf.begin() + static_cast<long>(lead), linkOf.end()),
+                 std::vector<bool>(isLink.begin() + static_cast<long>(lead), isLink.end()), width,
+                 std::min(indent, width - 1), std::min(indent + 2, width - 1), out);
             continue;
         }
         Flow(text, linkOf, isLink, width, 0, p.kind == HelpParagraph::Item ? 2 : 0, out);

@@ -10,7 +10,8 @@
 //   - an empty line ends a paragraph (and shows as an empty line);
 //   - a line that starts with "- " is a list item: a paragraph of its own, flowed with its
 //     continuation lines indented under its text;
-//   - a line that starts with a blank is shown as it is written (examples, tables).
+//   - a line that starts with a blank is shown as it is written (examples, tables); one wider
+//     than the window goes on in the lines below, indented two columns past its start.
 // In any text, {shown text|N} is a link to the topic of context N; "{{" and "}}" stand for
 // literal braces. Links to topics that do not exist, topics given twice and text before the first
 // topic are errors, reported with their line number.

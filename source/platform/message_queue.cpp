@@ -108,6 +108,13 @@ HWND FindPaint(HWND hwnd, HWND filter) {
     return 0;
 }
 
+// Whether the window, or a window that holds it (up to its top-level window), is disabled.
+bool UnderDisabledWindow(HWND hwnd) {
+    for (HWND h = hwnd; h; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : 0)
+        if (!IsWindowEnabled(h)) return true;
+    return false;
+}
+
 // Takes input from the backend while our own input queue is empty.
 void PollBackend() {
     if (!inputQueue.empty()) return;
@@ -192,6 +199,19 @@ void QueueInput(const InputEvent& event) {
         case InputKind::Key: {
             HWND target = GetFocus();
             if (!target) target = GetActiveWindow();
+            // Keys never reach a disabled window or one under a disabled window. Under a disabled
+            // top-level window (the owner of a modal dialog) the key is refused with a beep, as a
+            // click there is; a disabled control that still has the focus leaves the key to its
+            // top-level window, whose dialog keys (Tab, Escape) then still work.
+            if (UnderDisabledWindow(target)) {
+                HWND top = target;
+                while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+                if (!top || !IsWindowEnabled(top)) {
+                    MessageBeep(0);
+                    break;
+                }
+                target = top;
+            }
             bool sys = event.alt || event.vk == VK_F10;
             // The character a key types rides in the scan-code byte of lParam.
             WORD high = static_cast<WORD>(static_cast<uint8_t>(event.ch) | (event.alt ? 0x2000 : 0));
@@ -210,11 +230,9 @@ void QueueInput(const InputEvent& event) {
             if (!target) target = WindowFromPoint(pt);
             if (!target) break;
             // Windows under a disabled ancestor (a modal dialog's owner) take no clicks.
-            for (HWND h = target; h; h = (GetWindowLong(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : 0) {
-                if (!IsWindowEnabled(h)) {
-                    if (event.kind == InputKind::MouseDown) MessageBeep(0);
-                    return;
-                }
+            if (UnderDisabledWindow(target)) {
+                if (event.kind == InputKind::MouseDown) MessageBeep(0);
+                return;
             }
             bool right = event.button == 1;
             if (event.kind == InputKind::MouseDown && !GetCapture()) {

@@ -114,6 +114,7 @@ public:
         }
         pairReady_.assign(static_cast<size_t>(COLOR_PAIRS > 0 ? COLOR_PAIRS : 1), false);
         lineGraphics_ = LineGraphicsUsable(term, UserCharacterLocale(), std::getenv("NCURSES_NO_UTF8_ACS"));
+        utf8_ = LocaleIsUtf8(UserCharacterLocale());
 
         mouse_ = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
         mouseinterval(0);  // presses and releases as they come: double clicks are ours
@@ -286,6 +287,23 @@ private:
             if (next != ERR) take(next);
             return;
         }
+        if (c >= 128 && c <= 255) {
+            // A character beyond ASCII: in UTF-8 the rest of its bytes follow at once.
+            std::string bytes(1, static_cast<char>(c));
+            for (int more = utf8_ ? Utf8Continuations(c) : 0; more > 0; --more) {
+                int next = wgetch(stdscr);
+                struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+                if (next == ERR && poll(&fd, 1, 30) > 0) next = wgetch(stdscr);
+                if (next == ERR) break;
+                if (next < 128 || next > 255 || (next & 0xC0) != 0x80) {
+                    ungetch(next);  // not part of it: read again as a key of its own
+                    break;
+                }
+                bytes += static_cast<char>(next);
+            }
+            if (DecodeTerminalKey(TerminalCharacterCode(bytes, utf8_), "", false, e)) pending_.push_back(e);
+            return;
+        }
         const char* name = c > 255 ? keyname(c) : nullptr;
         if (DecodeTerminalKey(c, name ? name : "", false, e)) pending_.push_back(e);
     }
@@ -387,6 +405,7 @@ private:
     SCREEN* screen_ = nullptr;
     TerminalColours colours_ = TerminalColours::None;
     bool lineGraphics_ = true;  // false: the glyphs are drawn as their ASCII stand-ins
+    bool utf8_ = false;         // characters beyond ASCII come as UTF-8 sequences
     std::vector<bool> pairReady_;
     bool mouse_ = false;
     bool busyShown_ = false;

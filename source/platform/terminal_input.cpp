@@ -73,6 +73,29 @@ bool PrintableKey(int c, WPARAM& vk, bool& shift) {
 
 }  // namespace
 
+int Utf8Continuations(int lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return 0;
+}
+
+int TerminalCharacterCode(const std::string& bytes, bool utf8) {
+    constexpr int Other = 0x80;
+    if (bytes.empty()) return Other;
+    const int lead = static_cast<unsigned char>(bytes[0]);
+    if (!utf8) return lead >= 128 ? lead : Other;
+    const int more = Utf8Continuations(lead);
+    if (more == 0 || static_cast<int>(bytes.size()) != more + 1) return Other;
+    long code = lead & (0x3F >> more);
+    for (int i = 1; i <= more; ++i) {
+        const int b = static_cast<unsigned char>(bytes[static_cast<size_t>(i)]);
+        if ((b & 0xC0) != 0x80) return Other;
+        code = (code << 6) | (b & 0x3F);
+    }
+    return code >= 0xA0 && code <= 0xFF ? static_cast<int>(code) : Other;
+}
+
 bool DecodeTerminalKey(int code, const std::string& name, bool alt, InputEvent& event) {
     InputEvent e;
     e.alt = alt;
@@ -97,8 +120,11 @@ bool DecodeTerminalKey(int code, const std::string& name, bool alt, InputEvent& 
                 SetKey(e, static_cast<WPARAM>('A' + code - 1), static_cast<char>(code), false, true);
             } else if (code < 128 && PrintableKey(code, vk, shift)) {
                 SetKey(e, vk, static_cast<char>(code), shift);
+            } else if (code >= 128) {
+                // No key of the US keyboard: it types its character, for the fields to judge.
+                SetKey(e, VK_OEM_8, static_cast<char>(code));
             } else {
-                return false;  // bytes of other character sets are not typed into this program
+                return false;
             }
         }
         // With Alt held a control character types nothing; a printable key keeps its character,

@@ -21,6 +21,10 @@ bool IsDark(int colour) {
     }
 }
 
+// An entry field on a light background is shown on this one, so that it stands apart from the
+// face around it whatever the terminal's palette (many show white and bright white alike).
+constexpr int FieldBackground = ColourCyan;
+
 }  // namespace
 
 TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours) {
@@ -37,12 +41,17 @@ TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours) {
                 (fg == ColourWhite && bg == ColourWhite + ColourBright);
         return r;
     case TerminalColours::Eight:
-        if (fg & ColourBright) r.bold = true;
+        // A bright colour is shown as its plain one: bold is the weight of a font, never a stand-in
+        // for brightness (terminals that do not brighten bold text would show it emphasised).
+        // Grey text, which is dark grey, is dim black.
+        if (fg == ColourBlack + ColourBright) r.dim = true;
         fg &= 7;
         bg &= 7;
+        if ((attr & AttrField) && bg == ColourWhite) bg = FieldBackground;
         r.pair = 1 + fg + 8 * bg;
         break;
     case TerminalColours::Sixteen:
+        if ((attr & AttrField) && (bg & 7) == ColourWhite) bg = FieldBackground;
         r.pair = 1 + fg + 16 * bg;
         break;
     }
@@ -76,12 +85,16 @@ char GlyphAscii(char ch) {
     }
 }
 
-bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8Acs) {
-    if (noUtf8Acs && *noUtf8Acs) return std::atoi(noUtf8Acs) == 0;
+bool LocaleIsUtf8(const char* locale) {
     std::string charset;
     for (const char* p = locale ? locale : ""; *p; ++p)
         if (*p != '-') charset += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    bool utf8 = charset.find("utf8") != std::string::npos;
+    return charset.find("utf8") != std::string::npos;
+}
+
+bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8Acs) {
+    if (noUtf8Acs && *noUtf8Acs) return std::atoi(noUtf8Acs) == 0;
+    bool utf8 = LocaleIsUtf8(locale);
     // Other terminals (tmux and screen among them) keep their line graphics in UTF-8.
     return !(utf8 && term && std::strncmp(term, "linux", 5) == 0);
 }

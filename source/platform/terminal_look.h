@@ -22,8 +22,10 @@ struct TerminalRendition {
 // Without colour (a terminal that has none, or NO_COLOR set), the look stays readable: a cell on
 // a dark background (selections, the active caption, the default button) is shown in reverse
 // video, a cell whose text has the colour of its background (greyed text) is dim, the cells of
-// an entry field are underlined, and bold and underline (mnemonics) are kept. With eight colours a bright foreground is shown bold and a
-// bright background as its plain colour.
+// an entry field are underlined, and bold and underline (mnemonics) are kept. With colour an
+// entry field on a light background has a background of its own (cyan). With eight colours a
+// bright colour is shown as its plain one, grey text dim, and bold only where the font asks for
+// it.
 TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours);
 
 // Whether NO_COLOR asks for no colour (set and not empty).
@@ -62,3 +64,6 @@ bool LineGraphicsUsable(const char* term, const char* locale, const char* noUtf8
 // The locale that names the terminal's character set: LC_ALL, LC_CTYPE or LANG, the first one
 // set and not empty ("" when none is).
 const char* UserCharacterLocale();
+
+// Whether a locale name (UserCharacterLocale) names UTF-8 as its character set.
+bool LocaleIsUtf8(const char* locale);

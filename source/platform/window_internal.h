@@ -71,6 +71,7 @@ struct Window {
     std::map<std::string, HANDLE> props;  // keys lower-cased
     bool iconic = false, zoomed = false;
     bool hiddenWithOwner = false;  // hidden because its owner was minimised; shown again with it
+    unsigned long iconSerial = 0;  // when it was minimised: icons lie along the bottom row in this order
     RECT restoreRect{};
     // Invalidation: updateRect in client coordinates when updatePending.
     bool updatePending = false, eraseWanted = false;
@@ -84,6 +85,12 @@ struct Window {
 };
 Window* FindWindowRecord(HWND hwnd);  // nullptr for 0 or a stale handle
 const std::vector<HWND>& TopLevelWindows();
+// The cells of an icon: a three-cell mark, a blank and the whole caption.
+constexpr int IconMarkCells = 3;
+// Lays the icons of the minimised top-level windows out along the bottom row of the screen, in
+// the order they were minimised, each as wide as its whole caption (within the screen's width);
+// a full row goes on in the row above. Marks what moved for repainting.
+void LayOutIcons();
 // Border, caption and frame sizes of a window with these styles, in cells.
 struct Insets {
     int left, top, right, bottom;

@@ -88,10 +88,13 @@ void RaiseTopLevel(HWND hwnd) {
 }
 
 // The next window to activate when `leaving` goes: its owner, else the
-// topmost other visible top-level window.
+// topmost other visible top-level window; never a disabled one (a window that
+// a modal dialog holds).
 HWND NextToActivate(HWND leaving) {
     Window* w = FindWindowRecord(leaving);
-    if (w && w->owner && IsWindowVisible(w->owner) && !FindWindowRecord(w->owner)->destroying) return w->owner;
+    if (w && w->owner && IsWindowVisible(w->owner) && IsWindowEnabled(w->owner) &&
+        !FindWindowRecord(w->owner)->destroying)
+        return w->owner;
     for (HWND h : topLevel) {
         Window* o = FindWindowRecord(h);
         if (h != leaving && o && !o->destroying && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED))
@@ -99,6 +102,8 @@ HWND NextToActivate(HWND leaving) {
     }
     return 0;
 }
+
+unsigned long iconCount = 0;  // icons minimised so far: each icon's serial
 
 void DestroyTree(Window* w, std::vector<HWND>& order) {
     w->destroying = true;
@@ -130,6 +135,32 @@ Window* FindWindowRecord(HWND hwnd) {
 }
 
 const std::vector<HWND>& TopLevelWindows() { return topLevel; }
+
+void LayOutIcons() {
+    Screen& screen = TheScreen();
+    const int width = std::max(1, screen.width());
+    std::vector<Window*> icons;
+    for (HWND h : topLevel)
+        if (Window* w = FindWindowRecord(h); w && w->iconic && (w->style & WS_VISIBLE)) icons.push_back(w);
+    std::stable_sort(icons.begin(), icons.end(),
+                     [](const Window* a, const Window* b) { return a->iconSerial < b->iconSerial; });
+    int x = 0, y = screen.height() - 1;
+    for (Window* w : icons) {
+        const int cells = std::min(width, IconMarkCells + 1 + static_cast<int>(w->text.size()));
+        if (x > 0 && x + cells > width) {
+            x = 0;
+            --y;
+        }
+        const int16_t row = Clamp16(std::max(0, y));
+        RECT to{Clamp16(x), row, Clamp16(x + cells), Clamp16(row + 1)};
+        if (!EqualRect(&to, &w->rect)) {
+            InvalidateOnScreen(w->rect);
+            w->rect = to;
+            InvalidateOnScreen(to);
+        }
+        x += cells + 1;
+    }
+}
 
 RECT WindowRectOnScreen(HWND hwnd) {
     RECT out{};
@@ -483,6 +514,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             auto* text = reinterpret_cast<LPCSTR>(lParam);
             w->text = text ? text : "";
             InvalidateRect(hwnd, nullptr, TRUE);
+            if (w->iconic && !(w->style & WS_CHILD)) LayOutIcons();  // the icon shows the caption whole
             return TRUE;
         }
         case WM_GETTEXT: {
@@ -499,7 +531,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             switch (wParam & 0xFFF0) {
                 case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
                 case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
-                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+                case SC_RESTORE:
+                    // Out of an icon while its owner is an icon too: the owner comes back first,
+                    // through its own restore command (where a modal dialog's owner puts its modal
+                    // state back), and this window then comes back over it.
+                    if (Window* owner = w->iconic ? FindWindowRecord(w->owner) : nullptr; owner && owner->iconic)
+                        SendMessage(owner->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+                    if (IsWindow(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+                    return 0;
                 case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
                 default: return 0;
             }
@@ -801,17 +840,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 w->restoreRect = w->rect;
                 w->iconic = true;
                 w->style |= WS_MINIMIZE;
-                // The icon: the caption's first letters on the bottom row of the screen, after
-                // the icons already shown there.
-                int icons = 0;
-                for (HWND h : topLevel)
-                    if (Window* o = FindWindowRecord(h); o && o != w && o->iconic && (o->style & WS_VISIBLE)) ++icons;
-                Screen& screen = TheScreen();
-                int16_t iconX = Clamp16(icons * 12), iconY = Clamp16(screen.height() - 1);
-                if (top) w->rect = RECT{iconX, iconY, Clamp16(iconX + 11), Clamp16(iconY + 1)};
+                // The icon: on the bottom row of the screen, after the icons already shown there.
+                w->iconSerial = ++iconCount;
                 InvalidateOnScreen(before);
                 makeVisible();
                 if (!(w = FindWindowRecord(hwnd))) return wasVisible;
+                if (top) LayOutIcons();
                 SendSize(w);
                 if (!(w = FindWindowRecord(hwnd))) return wasVisible;
                 if (focusWindow && IsDescendantOrSelf(hwnd, focusWindow)) SetFocus(0);
@@ -843,6 +877,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
                 w->zoomed = zoom;
                 w->style = (w->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | (zoom ? WS_MAXIMIZE : 0);
                 InvalidateOnScreen(before);
+                if (wasIconic && top) LayOutIcons();  // the icons after it close up
                 makeVisible();
                 if (!(w = FindWindowRecord(hwnd))) return wasVisible;
                 SendSize(w);

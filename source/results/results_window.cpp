@@ -62,6 +62,15 @@ void FocusOnList(HWND hwnd) { PostMessage(hwnd, WM_NEXTDLGCTL, static_cast<WPARA
 
 void PostExit(HWND hwnd) { PostMessage(hwnd, WM_COMMAND, IDCANCEL, 0); }
 
+// "Delete FILE?" with Yes and No, No the default: answers whether the user chose Yes.
+bool ConfirmDelete(HWND hwnd) {
+    char question[256 + ResultsFileNameSize];
+    std::snprintf(question, sizeof question, LoadText(IDS_DELETE_QUESTION), resultsFileName);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s", LoadText(IDS_DELETE_CAPTION));
+    return MessageBox(hwnd, question, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void SetPointer(bool busy) { SetCursor(LoadCursor(0, busy ? IDC_WAIT : IDC_ARROW)); }
 
 bool ListIsVirtual(HWND hwnd) { return GetProp(List(hwnd), VirtualListBoxProperty) != 0; }
@@ -353,7 +362,9 @@ BOOL OnCommand(HWND hwnd, WPARAM id) {
             FocusOnList(hwnd);
             return FALSE;
         case IDC_OUTPUT_DELETE:
-            DeleteResultsFile(hwnd);
+            // A saved file is gone for good: always asked first, No the default.
+            if (ConfirmDelete(hwnd)) DeleteResultsFile(hwnd);
+            else FocusOnList(hwnd);
             return FALSE;
         case IDC_OUTPUT_SAVE_ASCII:
             DialogBox(appInstance, "SAVE_ASCII_DLG", hwnd, ASCII_DLGPROC);

@@ -47,6 +47,8 @@ constexpr UINT IDS_CANNOT_OPEN_OUTPUT = 16;   // "Unable to Open Output File."
 constexpr UINT IDS_FILE_ERROR = 17;           // "File Error."
 constexpr UINT IDS_END_SEARCH_QUESTION = 73;  // "Do You Really Want to End Search?"
 constexpr UINT IDS_EXITING = 74;              // "Exiting"
+constexpr UINT IDS_DELETE_QUESTION = 50;      // "Delete %s?"
+constexpr UINT IDS_DELETE_CAPTION = 51;       // "Delete Results File"
 
 // Process-wide state of the window.
 extern uint16_t searchRunning;     // 1 from the start of the search until it ends, pauses or is ended

@@ -279,7 +279,9 @@ LRESULT VirtualListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_SETCURSOR:
         return 1;
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
+        // The characters too, which the list ignores: a plain letter typed in the list must not
+        // be taken as a button's mnemonic ("&Delete").
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default:
         break;
     }

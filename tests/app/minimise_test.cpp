@@ -50,4 +50,49 @@ TEST_F(MinimiseTest, ASearchMinimisedShowsOneIconAndRestoringTheMainWindowBrings
     RunProgram();
 }
 
+// A search that ends while both windows are icons: the main window's icon shows the whole
+// "Done Found: N", and restoring either window brings both back, the results window modal over
+// the main window.
+class RestoreAfterTheEndTest : public ProgramRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreAfterTheEndTest, RestoringEitherWindowRestoresBothInTheirModalOrder) {
+    const bool restoreResults = GetParam();
+    std::vector<std::string> words;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b) words.push_back(std::string{a, b});
+    SortDictionaryWords(words);
+    ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
+
+    EmptyField(0);
+    headless::Type("*\r");
+    headless::WaitUntil([] { return resultsWindow != 0 && searchRunning == 1 && wordsChecked >= 200; },
+                        "the first yield");
+    headless::Do([] { PostMessage(resultsWindow, WM_SYSCOMMAND, SC_MINIMIZE, 0); }, "minimise the results window");
+    headless::WaitUntil([] { return resultsWindow != 0 && driver::TextOf(resultsWindow) == "Searching Completed"; },
+                        "the search ends");
+    Check([] {
+        EXPECT_TRUE(IsIconic(mainWindow));
+        EXPECT_TRUE(driver::ScreenRows().back().find("Done Found: 676") != std::string::npos)
+            << driver::ScreenRows().back();
+    }, "the whole caption on the icon");
+    headless::Do([restoreResults] { PostMessage(restoreResults ? resultsWindow : mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0); },
+                 "restore");
+    headless::Wait(300);
+    Check([] {
+        EXPECT_FALSE(IsIconic(mainWindow));
+        EXPECT_TRUE(IsWindowVisible(mainWindow));
+        EXPECT_FALSE(IsWindowEnabled(mainWindow));
+        EXPECT_FALSE(IsIconic(resultsWindow));
+        EXPECT_TRUE(IsWindowVisible(resultsWindow));
+        EXPECT_EQ(GetActiveWindow(), resultsWindow);
+        EXPECT_EQ(GetFocus(), GetDlgItem(resultsWindow, IDC_RESULTS_LIST));
+    }, "both back, the results window modal");
+    headless::Key(VK_ESCAPE);
+    headless::WaitUntil([] { return resultsWindow == 0 && IsWindowEnabled(mainWindow) != 0; }, "closed");
+    RunProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Either, RestoreAfterTheEndTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& c) { return c.param ? "Results" : "Main"; });
+
 }  // namespace

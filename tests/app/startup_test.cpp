@@ -7,7 +7,11 @@
 #include "app/main_window.h"
 #include "platform/resources.h"
 #include "app/startup.h"
+#include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
+#include "platform/headless_driver.h"
+#include "results/results_window.h"
+#include "userdict/new_word.h"
 #include "program_fixture.h"
 #include "program_run.h"
 
@@ -155,7 +159,7 @@ protected:
         ProgramRunTest::SetUp();
         WriteFile("kestrum.hlp",
                   "#kestrum-help 1\n#contents 1\n#topic 1 All topics\nEverything.\n"
-                  "#topic 1038 The form\nFields.\n");
+                  "#topic 1038 The form\nFields.\n#topic 1026 New words\nWords.\n#topic 1032 Results\nList.\n");
     }
     static std::string HelpCaption() {
         HWND help = FindWindow("KestrumHelpWindow", nullptr);
@@ -222,5 +226,114 @@ TEST_F(HelpTest, TheHelpButtonOpensTheSearchFormTopic) {
     Check([] { EXPECT_EQ(GetFocus(), comboEdits[0]); });
     RunProgram();
 }
+
+}  // namespace
+
+namespace {
+
+// The window a Help button is pressed in, and how it is reached from the main window.
+struct HelpButtonCase {
+    const char* name;
+    const char* window;  // its caption once it is ready
+    const char* topic;   // the help window's caption
+};
+void PrintTo(const HelpButtonCase& c, std::ostream* os) { *os << c.name; }
+
+void MakeDictionary() {
+    std::vector<std::string> words{"ant", "bee", "cat"};
+    SortDictionaryWords(words);
+    ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
+}
+
+// Opens the case's window and waits until it is ready.
+void OpenTheWindow(const std::string& window) {
+    if (window == "Add New Word") {
+        headless::Key('N', 'n', false, false, true);
+    } else if (window == "Searching Completed") {
+        headless::Do([] { SetFocus(comboEdits[0]); }, "focus FIND");
+        headless::Key(VK_RETURN, '\r');
+    }
+    headless::WaitUntil([window] { return driver::WindowCaptioned(window) != 0; }, window);
+}
+
+// Closes it with Escape, and waits until the main window is usable again.
+void CloseTheWindow(const std::string& window) {
+    if (window == "Kestrum for Windows") return;  // the run's own Escape ends the program
+    headless::Key(VK_ESCAPE);
+    headless::WaitUntil([window] { return driver::WindowCaptioned(window) == 0 && IsWindowEnabled(mainWindow); },
+                        window + " closed");
+}
+
+class HelpButtonTest : public HelpTest, public ::testing::WithParamInterface<HelpButtonCase> {};
+
+// The Help button brings the help window up on top with the keyboard, as F1 does; letters typed
+// stay there, and Escape closes the help window and nothing else.
+TEST_P(HelpButtonTest, PutsTheHelpWindowOnTopAndEscapeClosesOnlyIt) {
+    const std::string window = GetParam().window, topic = GetParam().topic;
+    MakeDictionary();
+    OpenTheWindow(window);
+    static HWND below = 0, help = 0;
+    Check([window] { below = driver::WindowCaptioned(window); });
+    headless::Key('H', 'h', false, false, true);
+    Check([topic] {
+        help = FindWindow("KestrumHelpWindow", nullptr);
+        EXPECT_EQ(HelpCaption(), topic);
+        EXPECT_EQ(GetActiveWindow(), help);
+        EXPECT_EQ(driver::WindowCaptioned(topic), help);  // the topmost of its caption...
+        RECT r;
+        GetWindowRect(help, &r);
+        POINT middle{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)};
+        EXPECT_EQ(WindowFromPoint(middle), help);  // ...and over the window it came from
+    }, "help on top");
+    headless::Type("ab");
+    headless::Key(VK_ESCAPE);
+    Check([] {
+        EXPECT_FALSE(IsWindow(help));
+        EXPECT_TRUE(IsWindow(below));
+        EXPECT_EQ(GetActiveWindow(), below);
+        EXPECT_EQ(Text(IDC_FIND), "*");
+        if (HWND edit = GetDlgItem(below, IDC_NEW_WORD_EDIT); edit && below != mainWindow) {
+            EXPECT_EQ(driver::TextOf(edit), "");
+        }
+    }, "help closed, the window still there");
+    CloseTheWindow(window);
+    RunProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, HelpButtonTest,
+                         ::testing::Values(HelpButtonCase{"Main", "Kestrum for Windows", "Help - The form"},
+                                           HelpButtonCase{"NewWord", "Add New Word", "Help - New words"},
+                                           HelpButtonCase{"Results", "Searching Completed", "Help - Results"}),
+                         [](const ::testing::TestParamInfo<HelpButtonCase>& c) { return c.param.name; });
+
+// Without the help file, F1 shows its message once, in a real message box answered from the
+// keyboard, and the keyboard then goes back to the window F1 was pressed in.
+class MissingHelpTest : public ProgramRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MissingHelpTest, F1ShowsOneMessageAndTheKeyboardGoesBackToTheWindow) {
+    const std::string window = GetParam();
+    MakeDictionary();
+    OpenTheWindow(window);
+    headless::Key(VK_F1);
+    headless::WaitUntil([] { return driver::WindowCaptioned("Help") != 0; }, "the message");
+    headless::Key(VK_RETURN, '\r');
+    if (window == "Add New Word") {
+        headless::Type("ab");
+        Check([] {
+            EXPECT_EQ(driver::TextOf(GetDlgItem(driver::WindowCaptioned("Add New Word"), IDC_NEW_WORD_EDIT)), "ab");
+            EXPECT_EQ(Text(IDC_FIND), "*");
+        }, "typed into the dialog");
+    }
+    Check([window] {
+        EXPECT_EQ(driver::WindowCaptioned("Help"), 0);
+        EXPECT_EQ(GetActiveWindow(), driver::WindowCaptioned(window));
+        EXPECT_EQ(BoxCount(), 1u);
+    }, "one message");
+    CloseTheWindow(window);
+    RunProgram();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MissingHelpTest,
+                         ::testing::Values("Kestrum for Windows", "Add New Word", "Searching Completed"));
 
 }  // namespace

@@ -1,8 +1,8 @@
 # Keeping results in the program, in a real terminal (tmux, 80x24): a search, Save to a results
 # file the user names (byte for byte what kestrum-cli saves for the same search), Exit; View of
 # the saved file; Save ASCII writes the same report as kestrum-cli export of that file; Delete
-# removes the viewed file and closes the window; the viewed search is then in the form, where
-# Search repeats it.
+# asks first and, on Yes, removes the viewed file and closes the window; the viewed search is
+# then in the form, where Search repeats it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/terminal_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -54,6 +54,8 @@ wait_file "$data/mine.asc"
 cmp -s "$data/mine.asc" "$WORK/cli.asc" || fail "the ASCII file differs from kestrum-cli export"
 
 keys M-d
+wait_for "mine.kst?"   # Delete asks first
+keys M-y
 wait_gone "View Search Results"
 [ ! -e "$data/mine.kst" ] || fail "Delete left the viewed file"
 [ -e "$data/mine.asc" ] || fail "Delete removed the ASCII file"

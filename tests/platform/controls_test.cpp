@@ -162,6 +162,18 @@ TEST_F(ControlsTest, EditKeysSelectionAndClear) {
     EXPECT_FALSE(SendMessage(edit, EM_CANUNDO, 0, 0));
 }
 
+// A character beyond ASCII (an accented letter from the terminal) is refused with a beep: the
+// screen cannot show it, and a name typed into a file dialog must not come to hold it.
+TEST_F(ControlsTest, EditRefusesCharactersBeyondAsciiWithABeep) {
+    SetWindowText(edit, "");
+    SetFocus(edit);
+    headless::Clear();
+    driver::Type("a\xE9" "b\x80");
+    Run();
+    EXPECT_EQ(Text(edit), "ab");
+    EXPECT_EQ(headless::BeepCount(), 2);
+}
+
 TEST_F(ControlsTest, EditScrollsToKeepTheCaretInView) {
     SetFocus(edit);
     driver::Type("abcdefghijklmnop");

@@ -40,6 +40,12 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
     HWND icon = MakeWindow(30, 2, 20, 6);
     ShowWindow(icon, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(icon));
+    HWND zoomed = MakeWindow(3, 2, 30, 8);
+    ShowWindow(zoomed, SW_MAXIMIZE);
+    headless::Resize(120, 40);
+    headless::Pump();
+    EXPECT_EQ(Rect(zoomed).right, 120);  // the maximised window grows with the screen...
+    EXPECT_EQ(Rect(zoomed).bottom, 40);
     headless::Resize(40, 12);
     headless::Pump();
     EXPECT_TRUE(failures.empty());
@@ -52,13 +58,19 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
         {"still reachable: stays", inside, 2, 1},
         {"past the right edge", right, 20, 3},
         {"below the last row: just above the icons", low, 10, 5},
-        {"larger than the screen", big, 0, 5},
+        {"larger than the screen: at the top", big, 0, 0},
+        {"maximised: the whole screen", zoomed, 0, 0},
     };
     for (const Case& c : cases) {
         RECT r = Rect(c.hwnd);
         EXPECT_EQ(c.left, r.left) << c.what;
         EXPECT_EQ(c.top, r.top) << c.what;
     }
+    EXPECT_EQ(Rect(zoomed).right, 40);  // ...and shrinks with it
+    EXPECT_EQ(Rect(zoomed).bottom, 12);
+    ShowWindow(zoomed, SW_RESTORE);
+    EXPECT_EQ(Rect(zoomed).left, 3);
+    EXPECT_EQ(Rect(zoomed).right, 33);
     EXPECT_EQ(11, Rect(icon).top);  // the icon is on the new bottom row
     ShowWindow(icon, SW_RESTORE);
     RECT r = Rect(icon);
@@ -163,6 +175,58 @@ TEST_F(DesktopTest, ADoubleClickOnTheOwnersIconBringsBackTheOwnedIconRestored) {
     EXPECT_FALSE(IsIconic(owned));
     EXPECT_TRUE(IsWindowVisible(owned));
     EXPECT_EQ(GetTopWindow(0), owned);  // above its owner
+}
+
+}  // namespace
+
+namespace {
+
+// An icon shows its caption whole, and the icons after it make room when it grows; a row that
+// is full goes on in the row above.
+TEST_F(DesktopTest, IconsShowTheirWholeCaptions) {
+    HWND first = MakeWindow(2, 1, 30, 8);
+    HWND second = MakeWindow(4, 3, 30, 8);
+    SetWindowText(first, "Searching Found: 7");
+    SetWindowText(second, "Done Found: 12345");
+    ShowWindow(first, SW_MINIMIZE);
+    ShowWindow(second, SW_MINIMIZE);
+    headless::Pump();
+    std::string bottom = headless::ScreenRows().back();
+    EXPECT_NE(bottom.find("Searching Found: 7"), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find("Done Found: 12345"), std::string::npos) << bottom;
+    EXPECT_LT(bottom.find("Searching"), bottom.find("Done"));  // in the order they went down
+
+    SetWindowText(first, "Searching Found: 123456");
+    headless::Pump();
+    bottom = headless::ScreenRows().back();
+    EXPECT_NE(bottom.find("Searching Found: 123456"), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find("Done Found: 12345"), std::string::npos) << bottom;
+
+    headless::Resize(40, 12);
+    headless::Pump();
+    const std::vector<std::string> rows = headless::ScreenRows();
+    ASSERT_EQ(rows.size(), 12u);
+    EXPECT_NE(rows[11].find("Searching Found: 123456"), std::string::npos) << rows[11];
+    EXPECT_NE(rows[10].find("Done Found: 12345"), std::string::npos) << rows[10];
+    EXPECT_EQ(Rect(second).top, 10);
+    EXPECT_TRUE(failures.empty());
+}
+
+// Restoring the owned window's icon while its owner is an icon brings the owner back too,
+// through the owner's own restore command, with the owned window over it.
+TEST_F(DesktopTest, RestoringAnOwnedIconWhoseOwnerIsAnIconRestoresBoth) {
+    HWND owner = MakeWindow(2, 1, 40, 12);
+    HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 4,
+                              30, 8, owner, 0, 0, nullptr);
+    ShowWindow(owned, SW_MINIMIZE);
+    ShowWindow(owner, SW_MINIMIZE);
+    SendMessage(owned, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(owner));
+    EXPECT_FALSE(IsIconic(owned));
+    EXPECT_TRUE(IsWindowVisible(owner));
+    EXPECT_TRUE(IsWindowVisible(owned));
+    EXPECT_EQ(GetTopWindow(0), owned);
+    EXPECT_EQ(GetActiveWindow(), owned);
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ bool IsTextLabel(HWND h) {
 
 // In every dialog of the program, each text lies clear of every other control (frames and group
 // boxes, which enclose texts, aside) and is shown whole where it stands: a label whose box runs
-// into its field would paint over the field's first cells.
+// into its field would paint over the field's first cells. A frame or group box passes through
+// nothing: every other control lies either wholly inside its outline or wholly outside it.
 TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls) {
     ASSERT_TRUE(LoadProgramResources(1));
     for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
@@ -141,6 +142,22 @@ TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls
             ASSERT_LT(lr.top, static_cast<int>(rows.size())) << text;
             EXPECT_NE(rows[static_cast<size_t>(lr.top)].find(text), std::string::npos)
                 << text << "\n" << driver::Screen();
+        }
+        for (HWND outline : controls) {
+            if (!IsOutline(outline)) continue;
+            RECT frame, inside, cr, overlap;
+            GetWindowRect(outline, &frame);
+            inside = frame;
+            InflateRect(&inside, -1, -1);  // within its lines
+            for (HWND other : controls) {
+                if (other == outline || IsOutline(other)) continue;
+                GetWindowRect(other, &cr);
+                RECT within;
+                const bool whollyInside = IntersectRect(&within, &cr, &inside) && EqualRect(&within, &cr);
+                EXPECT_TRUE(whollyInside || !IntersectRect(&overlap, &cr, &frame))
+                    << "the frame at " << frame.left << "," << frame.top << " runs through control "
+                    << GetDlgCtrlID(other) << " \"" << driver::TextOf(other) << "\"\n" << driver::Screen();
+            }
         }
         DestroyWindow(d);
     }

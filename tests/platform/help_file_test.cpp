@@ -1,6 +1,8 @@
 // The help file format: reading, its errors, the layout of topics, and the program's own help.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <algorithm>
 #include <string>
 
@@ -99,8 +101,9 @@ TEST(HelpFile, LaysTopicsOutInTheWindowWidth) {
     auto lines = LayoutHelpTopic(*help.Find(1), 12);
     std::vector<std::string> texts;
     for (auto& l : lines) texts.push_back(l.text);
-    EXPECT_EQ((std::vector<std::string>{"one two", "three four", "five", "- item text", "  that wraps",
-                                        " pre formatt", "abcdefghijkl", "mnop"}),
+    // A preformatted line wider than the window goes on below, two columns past its start.
+    EXPECT_EQ((std::vector<std::string>{"one two", "three four", "five", "- item text", "  that wraps", " pre",
+                                        "   formatted", "   line that", "   is long", "abcdefghijkl", "mnop"}),
               texts);
     ASSERT_EQ(1u, lines[1].links.size());
     EXPECT_EQ(0, lines[1].links[0].column);
@@ -139,6 +142,36 @@ TEST(HelpFile, TheProgramsHelpHasEveryTopicItIsAskedFor) {
                 if (r.isLink && std::find(reached.begin(), reached.end(), r.target) == reached.end())
                     reached.push_back(r.target);
     EXPECT_EQ(help.Topics().size(), reached.size());
+}
+
+// The words of a topic's paragraphs, in order, and those of its laid-out lines.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// At the help window's width on an 80-column screen, and narrower, every line of the program's
+// help fits and no word is cut: the laid-out lines hold the same words as the paragraphs.
+TEST(HelpFile, TheProgramsHelpIsWrappedWhole) {
+    HelpFile help;
+    ASSERT_EQ(HelpOk, help.Load(HelpSourcePath().c_str()));
+    for (int width : {73, 40}) {
+        for (const HelpTopic& t : help.Topics()) {
+            SCOPED_TRACE(t.title + " at " + std::to_string(width));
+            std::string source, shown;
+            for (const HelpParagraph& p : t.paragraphs) {
+                for (const HelpRun& r : p.runs) source += r.text;
+                source += ' ';
+            }
+            for (const HelpDisplayLine& l : LayoutHelpTopic(t, width)) {
+                EXPECT_LE(static_cast<int>(l.text.size()), width) << l.text;
+                shown += l.text + ' ';
+            }
+            EXPECT_EQ(Words(shown), Words(source));
+        }
+    }
 }
 
 }  // namespace

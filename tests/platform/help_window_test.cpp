@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/commdlg.h"
+#include "platform/help_file.h"
 #include "platform/resources.h"
 #include "test_support.h"
 
@@ -359,6 +360,32 @@ TEST_F(HelpWindowTest, FindsAHelpFileTheWorkingDirectoryLacksInTheHelpDirectorie
     EXPECT_EQ("Help - Own Topic", Caption(HelpWindow()));
     WinHelp(0, "found.hlp", HELP_QUIT, 0);
     fs::current_path(before);
+}
+
+// Every line of the program's longest topic can be scrolled to: End shows its last line, and
+// a line wider than the window is shown wrapped, not cut at the window's edge.
+TEST_F(HelpScrollTest, EveryLineOfTheProgramsHelpCanBeReached) {
+    std::string here = __FILE__;
+    for (int up = 0; up < 3; ++up) here = here.substr(0, here.find_last_of('/'));
+    const std::string source = here + "/resources/kestrum.hlp";
+    HelpFile help;
+    ASSERT_EQ(HelpOk, help.Load(source.c_str()));
+    const HelpTopic* longest = nullptr;
+    for (const HelpTopic& t : help.Topics())
+        if (!longest || LayoutHelpTopic(t, 73).size() > LayoutHelpTopic(*longest, 73).size()) longest = &t;
+    ASSERT_TRUE(WinHelp(0, source.c_str(), HELP_CONTEXT, longest->context));
+    HWND window = HelpWindow();
+    RECT client;
+    GetClientRect(window, &client);
+    const std::vector<HelpDisplayLine> lines = LayoutHelpTopic(*longest, client.right - 2);
+    ASSERT_GT(static_cast<int>(lines.size()), client.bottom - 2) << "the topic fits without scrolling";
+    std::string last;
+    for (const HelpDisplayLine& l : lines)
+        if (l.text.find_first_not_of(' ') != std::string::npos) last = l.text;
+    SendMessage(window, WM_KEYDOWN, VK_END, 0);
+    headless::Pump();
+    EXPECT_NE(headless::ScreenText().find(last.substr(last.find_first_not_of(' '))), std::string::npos)
+        << last << "\n" << headless::ScreenText();
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ TEST(TerminalInput, KeysBecomeVirtualKeysWithTheirModifiers) {
         {'f', "", true, 'F', 'f', false, false, true},       // Alt+F: a mnemonic
         {' ', "", true, VK_SPACE, ' ', false, false, true},  // Alt+Space: the system menu
         {KEY_DOWN, "", true, VK_DOWN, 0, false, false, true},
+        {0xE9, "", false, VK_OEM_8, '\xE9', false, false, false},  // beyond ASCII: the filters judge it
+        {0x80, "", false, VK_OEM_8, '\x80', false, false, false},
     };
     for (const KeyCase& c : cases) {
         InputEvent e;
@@ -68,7 +70,6 @@ TEST(TerminalInput, KeysBecomeVirtualKeysWithTheirModifiers) {
         EXPECT_EQ(c.altOut, e.alt) << c.code << " " << c.name;
     }
     InputEvent e;
-    EXPECT_FALSE(DecodeTerminalKey(0xE9, "", false, e));  // a byte of another character set
     EXPECT_FALSE(DecodeTerminalKey(KEY_MAX + 4, "kFOO5", false, e));
     EXPECT_EQ(InputKind::None, e.kind);
 }
@@ -122,6 +123,37 @@ TEST(TerminalInput, DraggingReportsMovesWithTheButton) {
     EXPECT_EQ(0, e.button);
     ASSERT_TRUE(mouse.release(0, 14, 3, e));
     EXPECT_FALSE(mouse.anyDown());
+}
+
+// Every character beyond ASCII reaches the program as a code of 128 or more, one key for the
+// whole sequence, whatever the terminal's character set.
+TEST(TerminalInput, CharactersBeyondAsciiBecomeOneCodeOf128OrMore) {
+    struct Case {
+        const char* bytes;
+        bool utf8;
+        int code;
+    };
+    const Case cases[] = {
+        {"\xC3\xA9", true, 0xE9},          // é
+        {"\xC3\xBC", true, 0xFC},          // ü
+        {"\xC2\xA0", true, 0xA0},          // no-break space
+        {"\xE2\x82\xAC", true, 0x80},      // € has no Latin-1 code
+        {"\xF0\x9F\x98\x80", true, 0x80},  // nor has an emoji
+        {"\xC2\x85", true, 0x80},          // a C1 control
+        {"\xC3", true, 0x80},              // cut short
+        {"\xC3\x41", true, 0x80},          // broken
+        {"\xA9", true, 0x80},              // a stray continuation byte
+        {"\xE9", false, 0xE9},             // an 8-bit character set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(TerminalCharacterCode(c.bytes, c.utf8), c.code);
+    }
+    EXPECT_EQ(Utf8Continuations(0xC3), 1);
+    EXPECT_EQ(Utf8Continuations(0xE2), 2);
+    EXPECT_EQ(Utf8Continuations(0xF0), 3);
+    EXPECT_EQ(Utf8Continuations(0xC0), 0);  // never leads a valid sequence
+    EXPECT_EQ(Utf8Continuations(0xA9), 0);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(TerminalLook, ColoursMapOntoPairs) {
     EXPECT_FALSE(r16.reverse);
     TerminalRendition r8 = RenditionFor(caption, TerminalColours::Eight);
     EXPECT_EQ(ColourWhite, r8.foreground);
-    EXPECT_TRUE(r8.bold);  // brightness shown as bold where only eight colours exist
+    EXPECT_FALSE(r8.bold);  // a bright colour is shown as its plain one, not as bold
     // Different attributes never share a pair; the same one always does.
     EXPECT_NE(RenditionFor(MakeAttr(1, 2), TerminalColours::Sixteen).pair,
               RenditionFor(MakeAttr(2, 1), TerminalColours::Sixteen).pair);
@@ -55,6 +55,35 @@ TEST(TerminalLook, ColoursMapOntoPairs) {
     // With colour a field is set apart by its background alone.
     for (TerminalColours colours : {TerminalColours::Eight, TerminalColours::Sixteen})
         EXPECT_FALSE(RenditionFor(MakeAttr(ColourBlack, ColourWhite + ColourBright, AttrField), colours).underline);
+}
+
+// With colour: an entry field has a background of its own, apart from the face and from the
+// window colour, empty or greyed; greyed text is dim or grey, never bold; bold comes only from
+// a font's weight (the About box's normal-weight body in bright red is not bold).
+TEST(TerminalLook, WithColourFieldsStandApartAndGreyedTextIsNeverBold) {
+    const CellAttr face = MakeAttr(ColourBlack, ColourWhite);
+    const CellAttr field = MakeAttr(ColourBlack, ColourWhite + ColourBright, AttrField);
+    const CellAttr greyedField = MakeAttr(ColourBlack + ColourBright, ColourWhite, AttrField);
+    const CellAttr greyed = MakeAttr(ColourBlack + ColourBright, ColourWhite);
+    const CellAttr selectedInField = MakeAttr(ColourWhite + ColourBright, ColourBlue, AttrField);
+    const CellAttr redBody = MakeAttr(ColourRed + ColourBright, ColourWhite);
+    const CellAttr boldTitle = MakeAttr(ColourRed + ColourBright, ColourWhite, AttrBold);
+    for (TerminalColours colours : {TerminalColours::Eight, TerminalColours::Sixteen}) {
+        SCOPED_TRACE(colours == TerminalColours::Eight ? "eight" : "sixteen");
+        const TerminalRendition f = RenditionFor(face, colours);
+        for (CellAttr a : {field, greyedField}) {
+            const TerminalRendition r = RenditionFor(a, colours);
+            EXPECT_NE(r.background & 7, f.background & 7);
+            EXPECT_NE(r.background & 7, ColourWhite);
+        }
+        EXPECT_EQ(RenditionFor(selectedInField, colours).background, ColourBlue);
+        const TerminalRendition g = RenditionFor(greyed, colours);
+        EXPECT_FALSE(g.bold);
+        EXPECT_TRUE(g.dim || g.foreground == ColourBlack + ColourBright);
+        EXPECT_FALSE(RenditionFor(greyedField, colours).bold);
+        EXPECT_FALSE(RenditionFor(redBody, colours).bold);
+        EXPECT_TRUE(RenditionFor(boldTitle, colours).bold);
+    }
 }
 
 TEST(TerminalLook, NoColourIsHonoured) {

@@ -200,6 +200,25 @@ TEST_F(ResultsWindowFaultTest, RecordsLostToAFullDiskEndTheSearchWithMessage34) 
     headless::Clear();
 }
 
+TEST_F(ResultsWindowFaultTest, TheSaveErrorBoxTakesTheKeyboardWhenItOpens) {
+    // The same fault with the box on the screen and no answer queued: its own loop runs, with
+    // the results window's move of the focus to its list already waiting, and a key closes it.
+    for (WPARAM key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        headless::Clear();
+        DosInjectFault(DosOp::Write, 2, true);
+        headless::WaitUntil([] { return FindWindow(nullptr, "Save Error") != 0; }, "the message");
+        driver::Press(key);
+        headless::WaitUntil([] { return false; }, "the window closes by itself");
+        EXPECT_EQ(Run(), 1);
+        DosClearFaults();
+        EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+        EXPECT_EQ(resultsWindow, 0);
+        EXPECT_EQ(failures, std::vector<std::string>{});
+        headless::Clear();
+    }
+}
+
 TEST_F(ResultsWindowFaultTest, RecordsLostBeforeAPauseEndTheSearchAtThePause) {
     // Resumed, the search would have ended with a header counting a record the file lacks.
     DosInjectFault(DosOp::Write, 2, true);  // the first record after the provisional header

@@ -333,6 +333,10 @@ TEST_F(ResultsWindowTest, MinimisingTakesTheMainWindowAlongWithTheCountInItsCapt
     Step([&] {
         EXPECT_TRUE(IsIconic(mainWindow));
         EXPECT_EQ(driver::TextOf(mainWindow), "Done Found: " + std::to_string(dictionary.size()));
+        // Restored, as the main window's restore timer leaves them: this window modal again.
+        ShowWindow(mainWindow, SW_RESTORE);
+        EnableWindow(mainWindow, FALSE);
+        SetFocus(resultsWindow);
     }, "completed");
     Exit();
     EXPECT_EQ(Run(), 1);
@@ -407,22 +411,83 @@ TEST_F(ResultsWindowTest, HelpOpensItsTopicAndAboutComesFromTheSystemMenu) {
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
-TEST_F(ResultsWindowTest, DeleteInViewModeRemovesTheViewedFileAndCloses) {
+// Delete always asks first, No the default, however it is chosen; Yes removes the viewed file
+// and closes the window. A plain letter typed in the list is not the "&Delete" mnemonic.
+TEST_F(ResultsWindowTest, DeleteInViewModeAsksFirstAndOnYesRemovesTheViewedFileAndCloses) {
+    struct Case {
+        const char* name;
+        std::function<void()> choose, answer;
+        bool asked, deleted;
+    };
+    auto inList = [] { Step([] { SetFocus(GetDlgItem(resultsWindow, IDC_OUTPUT_LIST)); }, "focus the list"); };
+    const Case cases[] = {
+        {"click, Enter", [] { driver::Click(Button(IDC_OUTPUT_DELETE)); }, [] { driver::Press(VK_RETURN); }, true, false},
+        {"click, Escape, Enter", [] { driver::Click(Button(IDC_OUTPUT_DELETE)); },
+         [] { driver::Press(VK_ESCAPE); driver::Press(VK_RETURN); }, true, false},
+        {"click, Yes", [] { driver::Click(Button(IDC_OUTPUT_DELETE)); }, [] { driver::PressAlt('y'); }, true, true},
+        {"Alt+D, Tab, Space", [] { driver::PressAlt('d'); }, [] { driver::Press(VK_TAB); driver::Press(VK_SPACE); },
+         true, true},
+        {"d in the list", [&] { inList(); driver::Type("dD"); }, [] {}, false, false},
+    };
     SetRequest("c?t", "", false);
     ASSERT_EQ(WriteResults({"cat"}, 5), 1);
     CloseResultsFile();
     fs::create_directories(dir_ / "files");
-    WriteAll(dir_ / "files" / "one.kst", ReadAll(dir_ / temporary));
-    viewMode = 1;
-    Until([] { return FindWindow(nullptr, "View Kestrum File") != 0; }, "the Open dialog");
-    driver::Type("one.kst");
-    driver::Press(VK_RETURN);
-    UntilCaption("View Search Results");
-    driver::Click(Button(IDC_OUTPUT_DELETE));
+    const std::string saved = ReadAll(dir_ / temporary);
+    std::string viewedName;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::Clear();
+        WriteAll(dir_ / "files" / "one.kst", saved);
+        viewMode = 1;
+        Until([] { return FindWindow(nullptr, "View Kestrum File") != 0; }, "the Open dialog");
+        driver::Type("one.kst");
+        driver::Press(VK_RETURN);
+        UntilCaption("View Search Results");
+        c.choose();
+        if (c.asked) Until([] { return FindWindow(nullptr, "Delete Results File") != 0; }, "the question");
+        Step([&] { viewedName = resultsFileName; }, "the name");
+        c.answer();
+        if (!c.deleted) {
+            Step([] { EXPECT_NE(resultsWindow, 0); }, "still viewing");
+            Exit();
+        }
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(fs::exists(dir_ / "files" / "one.kst"), !c.deleted);
+        ASSERT_EQ(headless::Boxes().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            const headless::BoxRecord& box = headless::Boxes()[0];
+            EXPECT_EQ(box.text, "Delete " + viewedName + "?");
+            EXPECT_EQ(box.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        }
+        EXPECT_EQ(resultsWindow, 0);
+        EXPECT_EQ(resultsFile, nullptr);
+        EXPECT_EQ(failures, std::vector<std::string>{});
+    }
+}
+
+// Maximised on a large screen, then the screen shrinks: the window follows the screen, and its
+// buttons, scroll bar and caption buttons stay on it.
+TEST_F(ResultsWindowTest, AMaximisedWindowFollowsAShrinkingScreen) {
+    Dictionary({"cat", "cot", "cut"});
+    SetRequest("c?t", "", false);
+    headless::Resize(120, 40);
+    UntilCaption("Searching Completed");
+    Step([] { SendMessage(resultsWindow, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }, "maximise");
+    Step([] { EXPECT_EQ(driver::CellsOf(resultsWindow).size(), 40u); }, "maximised");
+    headless::Resize(80, 24);
+    Step([] {
+        RECT w, exit;
+        GetWindowRect(resultsWindow, &w);
+        EXPECT_EQ(w.right, 80);
+        EXPECT_EQ(w.bottom, 24);
+        GetWindowRect(GetDlgItem(resultsWindow, IDCANCEL), &exit);
+        EXPECT_LE(exit.right, 80);
+        EXPECT_LE(exit.bottom, 24);
+        EXPECT_TRUE(driver::ScreenShows("< Exit >")) << driver::Screen();  // its own, the default button
+    }, "after the shrink");
+    Exit();
     EXPECT_EQ(Run(), 1);
-    EXPECT_FALSE(fs::exists(dir_ / "files" / "one.kst"));
-    EXPECT_EQ(resultsWindow, 0);
-    EXPECT_EQ(resultsFile, nullptr);
     EXPECT_EQ(failures, std::vector<std::string>{});
 }
 
