@@ -391,15 +391,19 @@ int RunSearch(int argc, char** argv) {
     const bool stopped = code == 3;
 
     // The header is finished with the final counts, also when nothing matched.
+    // A search its results file stopped (a block that would not write, the free-space floor,
+    // the header's count full) keeps the records the file holds, and the header counts those.
     const bool finished = FinishResultsFile(0) == 1;
+    const bool resultsStopped = ResultsStopReason() != ResultsStopNone;
     int status = ExitOk;
-    if (!finished || writeFailed) status = ExitFailure;
+    if (!finished || writeFailed || resultsStopped) status = ExitFailure;
     if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
     if (interrupted) status = ExitInterrupted;
 
     if (!o.quiet && finished && !ListRecords()) status = ExitFailure;
     PrintCounters();
-    if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted)) {
+    if (resultsStopped && finished) ResultsStopMessage(0);
+    if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted || resultsStopped)) {
         if (!SaveResults(o.output)) status = ExitFailure;
     }
     DestroyWindow(progressWindow);

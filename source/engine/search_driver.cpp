@@ -45,11 +45,21 @@ bool OnlyFreeWords(const char* rest) {
 // Counts a match and appends it as one record. The record width is chosen when the results
 // file is created so that every match the request can produce fits it; a text that would not
 // fit is never cut (that would list other words) and, not being written, is not counted, so
-// that the header's count always equals the records.
-void WriteMatch(const char* line) {
-    if (std::strlen(line) > static_cast<size_t>(resultsLineWidth)) return;
+// that the header's count always equals the records. False when the results file takes no
+// more records (a block that could not be written, the disk's free-space floor, the header's
+// count full): the search ends there, and every level passes the stop up at once.
+bool WriteMatch(const char* line) {
+    if (std::strlen(line) > static_cast<size_t>(resultsLineWidth)) return true;
+    if (AppendResultRecord(line) != 1) {
+        abortFlag = 1;
+        return false;
+    }
     ++matchCount;
-    AppendResultRecord(line);
+    if (ResultsStopReason() != ResultsStopNone) {
+        abortFlag = 1;
+        return false;
+    }
+    return true;
 }
 
 // Levels of the search in progress, and whether the user dictionary exists. Nothing can add
@@ -110,8 +120,7 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
         return 0;
     }
     if (PassesIncludeExclude(candidate) == 0) return 0;
-    WriteMatch(line);
-    return 1;
+    return WriteMatch(line) ? 1 : 3;
 }
 
 // Draws every candidate of one reader for the level. Returns the level's result code for
@@ -721,8 +730,7 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
     }
     if (pool.total == 0) {
         if (lineLength == 0) return 0;
-        WriteMatch(line);
-        return 0;
+        return WriteMatch(line) ? 0 : 3;
     }
     if (searchRequest.fromLetters[0] != '\0' && pool.vowels == 0) return 1;
 
@@ -902,8 +910,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     if ((restMarker == 1 && pool.total == 0) || (findWord[0] == '\0' && useAll == 0) ||
         (findWord[0] == '\0' && useAll == 1 && pool.total == 0)) {
         if (lineLength == 0) return 0;
-        WriteMatch(lineSoFar);
-        return 0;
+        return WriteMatch(lineSoFar) ? 0 : 3;
     }
 
     // Dead end: letters left but none of them a vowel, or none left at all.

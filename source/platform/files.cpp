@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,14 @@ struct Fault {
     bool diskFull;
 };
 std::multimap<DosOp, Fault> faults;
+
+// A file system the tests make up in place of the real ones (DosSimulateFileSystem).
+struct SimulatedFileSystem {
+    bool on = false;
+    unsigned long long total = 0;
+    unsigned long long free = 0;
+};
+SimulatedFileSystem simulated;
 
 // Counts one operation of this kind; true when it is to fail (errno is set).
 bool FaultDue(DosOp op) {
@@ -280,7 +289,9 @@ size_t DosWrite(DosFile* f, const void* buffer, size_t count) {
         f->failed = true;
         return 0;
     }
-    return WriteTranslated(f, static_cast<const char*>(buffer), count);
+    const size_t written = WriteTranslated(f, static_cast<const char*>(buffer), count);
+    if (simulated.on) simulated.free -= std::min<unsigned long long>(simulated.free, written);
+    return written;
 }
 
 int DosGetc(DosFile* f) {
@@ -511,6 +522,58 @@ void DosInjectFault(DosOp op, int nth, bool diskFull) {
     faults.emplace(op, Fault{nth, diskFull});
 }
 
-void DosClearFaults() { faults.clear(); }
+void DosClearFaults() {
+    faults.clear();
+    simulated = SimulatedFileSystem{};
+}
+
+void DosSimulateFileSystem(unsigned long long totalBytes, unsigned long long freeBytes) {
+    simulated = SimulatedFileSystem{true, totalBytes, freeBytes};
+}
+
+namespace {
+bool SpaceOf(const struct statvfs& fs, unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    const unsigned long long unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    if (totalBytes) *totalBytes = static_cast<unsigned long long>(fs.f_blocks) * unit;
+    if (freeBytes) *freeBytes = static_cast<unsigned long long>(fs.f_bavail) * unit;
+    return true;
+}
+bool SimulatedSpace(unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    if (totalBytes) *totalBytes = simulated.total;
+    if (freeBytes) *freeBytes = simulated.free;
+    return true;
+}
+}  // namespace
+
+bool DosFileSystemSpace(DosFile* f, unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    if (!f) return false;
+    if (simulated.on) return SimulatedSpace(totalBytes, freeBytes);
+    struct statvfs fs;
+    if (fstatvfs(fileno(f->fp), &fs) != 0) return false;
+    return SpaceOf(fs, totalBytes, freeBytes);
+}
+
+bool DosPathSpace(const char* path, unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    if (!path || !*path) return false;
+    if (simulated.on) return SimulatedSpace(totalBytes, freeBytes);
+    std::string real = DosResolvePath(path);
+    struct statvfs fs;
+    if (statvfs(real.c_str(), &fs) != 0) {
+        // A name still to be made: its directory.
+        const size_t slash = real.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+        if (statvfs(dir.c_str(), &fs) != 0) return false;
+    }
+    return SpaceOf(fs, totalBytes, freeBytes);
+}
+
+int DosTruncate(DosFile* f, long size) {
+    if (!f || size < 0) return -1;
+    if (std::fflush(f->fp) != 0) {
+        f->failed = true;
+        return -1;
+    }
+    return ftruncate(fileno(f->fp), static_cast<off_t>(size)) == 0 ? 0 : -1;
+}
 
 int DosPendingFaults() { return static_cast<int>(faults.size()); }

@@ -53,10 +53,23 @@ std::string DosResolvePath(const char* path);
 // nothing that is not a regular file; sorted by the bytes of the lower-cased name.
 std::vector<std::string> DosFindFiles(const char* pattern);
 
+// The size and the free space (what this user may still write) of the file system that holds
+// the open file, in bytes. False when they cannot be had.
+bool DosFileSystemSpace(DosFile* file, unsigned long long* totalBytes, unsigned long long* freeBytes);
+// The same for the file system that holds `path` (an existing file or directory; for a name
+// that does not exist yet, its directory).
+bool DosPathSpace(const char* path, unsigned long long* totalBytes, unsigned long long* freeBytes);
+// Cuts the open file to `size` bytes (its buffered writes are flushed first). 0 ok.
+int DosTruncate(DosFile* file, long size);
+
 // Fault injection for tests: the n-th (1-based) future operation of that kind
 // fails. diskFull makes a failing write report a full disk (ENOSPC).
 enum class DosOp { Open, Read, Write, Close, Rename, Remove, MakeDirectory };
 void DosInjectFault(DosOp op, int nth, bool diskFull = false);
 void DosClearFaults();
+// For tests: every file system answers DosFileSystemSpace and DosPathSpace as one of
+// `totalBytes` with `freeBytes` free, and each byte written through DosWrite from then on takes
+// one byte of that free space. Undone by DosClearFaults.
+void DosSimulateFileSystem(unsigned long long totalBytes, unsigned long long freeBytes);
 // How many injected faults have not failed an operation yet.
 int DosPendingFaults();
