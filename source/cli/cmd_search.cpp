@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/validation.h"
 #include "cli/cli.h"
 #include "engine/search_driver.h"
@@ -213,6 +214,7 @@ struct RunFiles {
 // that takes its place in one step, so a failed copy leaves no partial file. Answers 1 or 0
 // (the program's message shown).
 int SaveResults(const char* destination) {
+    if (!RoomToCopyResults(0, destination)) return 0;
     DosFile* source = DosOpen(resultsFileName, "rb");
     if (source == nullptr) {
         ShowMessage(0, TextCannotOpenSource, CaptionSaveError, MB_ICONSTOP);
@@ -357,6 +359,7 @@ int RunSearch(int argc, char** argv) {
     files.instance = true;
 
     BuildCatalogue();
+    LoadFreeSpaceSetting();
     progressWindow = CreateProgressWindow();
 
     // The subset step: a multi-word search spells from lower-case FROM letters, read from

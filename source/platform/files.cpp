@@ -567,6 +567,13 @@ bool DosPathSpace(const char* path, unsigned long long* totalBytes, unsigned lon
     return SpaceOf(fs, totalBytes, freeBytes);
 }
 
+long long DosFileSize(const char* path) {
+    if (!path || !*path) return -1;
+    struct stat st;
+    if (stat(DosResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
 int DosTruncate(DosFile* f, long size) {
     if (!f || size < 0) return -1;
     if (std::fflush(f->fp) != 0) {

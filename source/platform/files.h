@@ -59,6 +59,8 @@ bool DosFileSystemSpace(DosFile* file, unsigned long long* totalBytes, unsigned 
 // The same for the file system that holds `path` (an existing file or directory; for a name
 // that does not exist yet, its directory).
 bool DosPathSpace(const char* path, unsigned long long* totalBytes, unsigned long long* freeBytes);
+// The size of an existing file in bytes, -1 when it cannot be had (not counted as an open).
+long long DosFileSize(const char* path);
 // Cuts the open file to `size` bytes (its buffered writes are flushed first). 0 ok.
 int DosTruncate(DosFile* file, long size);
 

@@ -26,6 +26,7 @@ constexpr UINT CaptionSearchStopped = 40;
 constexpr UINT TextResultsNotWritten = 41;   // "... %ld ..."
 constexpr UINT TextResultsFloor = 42;        // "... %s ... %ld ..."
 constexpr UINT TextResultsCountLimit = 43;   // "... %ld ..."
+constexpr UINT TextNoRoomToCopy = 83;        // "... %s ... %s ..."
 
 // The default free-space floor is 5% of the file system, but never more than this.
 constexpr unsigned long long DefaultFreeSpaceCap = 2ull << 30;
@@ -466,6 +467,21 @@ std::string SpaceText(unsigned long long bytes) {
     else
         std::snprintf(text, sizeof text, "%.0f KB", std::ceil(b / KB));
     return text;
+}
+
+bool RoomToCopyResults(HWND owner, const char* destination) {
+    const long long size = DosFileSize(resultsFileName);
+    unsigned long long total = 0, free = 0;
+    if (size < 0 || !DosPathSpace(destination, &total, &free)) return true;
+    const unsigned long long bytes = static_cast<unsigned long long>(size);
+    const unsigned long long floor = FreeSpaceFloor(total, 0);
+    if (free >= bytes && free - bytes >= floor) return true;
+    char text[512];
+    std::snprintf(text, sizeof text, LoadText(TextNoRoomToCopy), SpaceText(bytes).c_str(), SpaceText(floor).c_str());
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSaveError));
+    MessageBox(owner, text, caption, StopIcon);
+    return false;
 }
 
 void ResultsStopMessage(HWND owner) {

@@ -160,6 +160,10 @@ void ResultsStopMessage(HWND owner);
 unsigned long long FreeSpaceFloor(unsigned long long totalBytes, unsigned long long writeBytes);
 // The floor in bytes from the settings file, or -1 for the default.
 void SetResultsFreeSpaceFloor(long long bytes);
+// Before a copy of the current results file to `destination`: true when the destination's file
+// system can take it and keep the floor free (or when that cannot be known: the copy then says
+// what fails); else shows message 83 (caption 32, stop icon) owned by `owner` and answers false.
+bool RoomToCopyResults(HWND owner, const char* destination);
 // "1.5 MB": a size as the messages show it.
 std::string SpaceText(unsigned long long bytes);
 // The most records a search file takes: INT32_MAX (what the header counts), or less for tests

@@ -112,6 +112,11 @@ int CopyResultsFile(HWND owner, const char* destination) {
         LZClose(source);
         return 0;
     }
+    // A copy that would fill the destination's disk is not begun (its message says why).
+    if (!RoomToCopyResults(owner, destination)) {
+        LZClose(source);
+        return -1;
+    }
     const bool exists = destination[0] != '\0' && DosAccess(destination, 0) == 0;
     const std::string temporary = TemporaryBeside(destination);
     HFILE target = HFILE_ERROR;

@@ -100,6 +100,26 @@ expect_eq "files left after a failed save" "$clean" "$(listing)"
 search "$WORK/nowhere" 'c?t'
 expect_eq "status, no such directory" 1 "$rc"
 
+# Results that would take the disk below the free-space floor (KEEPFREE, far above any disk's
+# free space) stop the search: status 1, the message on standard error and the counters true;
+# the copy for -o is held to the same floor, so it is refused before it begins. A bad value
+# keeps the default floor and the search runs to its end.
+printf '[FILES]\r\nKEEPFREE=1000000G\r\n' > "$D/kestrum.ini"
+clean_ini=$(listing)
+search "$D" -o floor.kst -f catdog '* *'
+expect_eq "status at the floor" 1 "$rc"
+expect_eq "nothing listed at the floor" "" "$out"
+echo "$err" | grep -qF 'would leave less than 1000000.0 GB free on the disk' || fail "no floor message in: $err"
+echo "$err" | grep -qx 'Matches Found: 0' || fail "counters not true at the floor: $err"
+echo "$err" | grep -qF 'There is not enough free space for this copy' || fail "-o not refused at the floor: $err"
+expect_eq "files left at the floor" "$clean_ini" "$(listing)"
+printf '[FILES]\r\nKEEPFREE=lots\r\n' > "$D/kestrum.ini"
+search "$D" -q -f catdog '* *'
+expect_eq "status with a bad KEEPFREE" 0 "$rc"
+echo "$err" | grep -qx 'Matches Found: 44' || fail "a bad KEEPFREE changed the search: $err"
+expect_eq "files left with kestrum.ini" "$clean_ini" "$(listing)"
+rm -f "$D/kestrum.ini"
+
 # Ctrl-C: the search stops as its stop flag stops it; -o keeps what was found, finished.
 B="$WORK/big"
 mkdir -p "$B"

@@ -244,7 +244,9 @@ TEST_F(ResultsWindowFaultTest, ABlockThatCannotBeWrittenEndsTheSearchWithTheReco
         EXPECT_EQ(info.recordCount, c.kept);
         EXPECT_EQ(info.partialBytes, 0);
         EXPECT_EQ(body.size(), 127u + 17u * static_cast<size_t>(c.kept));
-        if (c.kept > 0) EXPECT_EQ(body.substr(127, 17), "aa               ");
+        if (c.kept > 0) {
+            EXPECT_EQ(body.substr(127, 17), "aa               ");
+        }
         EXPECT_EQ(wordsChecked == static_cast<int64_t>(words.size()), c.searchEnded) << wordsChecked;
         EXPECT_EQ(resultsWindow, 0);
         EXPECT_EQ(resultsFile, nullptr);

@@ -106,7 +106,9 @@ TEST_F(RecordBlocksTest, AFailedBlockWriteKeepsTheBlocksBeforeItUnderATrueHeader
                 const bool allTaken = Append(0, Records);
                 EXPECT_EQ(allTaken, block == 5);
                 wordsChecked = 123456;
-                if (closedFirst) EXPECT_NE(CloseResultsFile(), 0);
+                if (closedFirst) {
+                    EXPECT_NE(CloseResultsFile(), 0);
+                }
                 EXPECT_EQ(FinishResultsFile(0), 1);
                 EXPECT_EQ(DosPendingFaults(), 0) << "the fault was never reached";
                 EXPECT_EQ(ResultsStopReason(), ResultsStopWriteFailed);
