@@ -68,9 +68,21 @@ void OnInterrupt(int) {
 bool progressShown = false;
 DWORD lastProgress = 0;
 
+// The size the results file has with every match found so far (the records still gathered for
+// the next block included), so that the cost of a search shows while it grows.
+unsigned long long ResultsSize() {
+    return static_cast<unsigned long long>(ResultsHeaderSize) +
+           static_cast<unsigned long long>(matchCount) * static_cast<unsigned long long>(resultsLineWidth);
+}
+
 void DrawProgress() {
-    std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld", static_cast<long>(wordsChecked),
-                 static_cast<long>(matchCount));
+    // The subset step counts the words it writes: its line has no results file yet.
+    if (resultsFile != nullptr)
+        std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld  Results File: %s\033[K",
+                     static_cast<long>(wordsChecked), static_cast<long>(matchCount), SpaceText(ResultsSize()).c_str());
+    else
+        std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld", static_cast<long>(wordsChecked),
+                     static_cast<long>(matchCount));
     std::fflush(stderr);
     progressShown = true;
 }

@@ -125,6 +125,13 @@ B="$WORK/big"
 mkdir -p "$B"
 grep -E '^[a-z]{1,15}$' /usr/share/dict/american-english > "$WORK/big.list" || fail "no word list"
 "$CLI" mkdict -o "$B/english.vcb" "$WORK/big.list" 2>/dev/null
+
+# On a terminal the progress line shows the results file's size beside the two counters.
+if command -v script >/dev/null 2>&1; then
+  script -qc "'$CLI' search -C '$B' -q '*'" /dev/null > "$WORK/tty" 2>&1 || true
+  tr '\r' '\n' < "$WORK/tty" | grep -qE '^Words Checked: [0-9]+  Matches Found: [0-9]+  Results File: [0-9.]+ [KMG]B' ||
+    fail "no results file size in the progress line: $(tr '\r' '\n' < "$WORK/tty" | head -3)"
+fi
 set +e
 "$CLI" search -C "$B" -q -o part.kst -f abcdefghijklmnoy '!' 2>"$WORK/err" &
 pid=$!
