@@ -266,6 +266,46 @@ DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize) {
     return f;
 }
 
+DosFile* DosOpenRegular(const char* path, size_t bufferSize, DosEntry* found) {
+    DosEntry ignored;
+    DosEntry& entry = found != nullptr ? *found : ignored;
+    entry = DosEntry::CannotOpen;
+    if (!path || !*path) return nullptr;
+    if (FaultDue(DosOp::Open)) return nullptr;
+    const std::string real = DosResolvePath(path);
+    const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) entry = DosEntry::Missing;
+        if (errno == EISDIR) entry = DosEntry::Directory;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        entry = S_ISDIR(st.st_mode) ? DosEntry::Directory : DosEntry::NotRegular;
+        close(fd);
+        return nullptr;
+    }
+    // A regular file never blocks; reads go on as they always do.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
+    auto* f = new DosFile;
+    f->fp = fp;
+    if (bufferSize > 0) {
+        f->buffer.reset(new char[bufferSize]);
+        std::setvbuf(fp, f->buffer.get(), _IOFBF, bufferSize);
+    }
+    entry = DosEntry::Regular;
+    return f;
+}
+
 size_t DosRead(DosFile* f, void* buffer, size_t count) {
     if (!f || !buffer) return 0;
     if (FaultDue(DosOp::Read)) {

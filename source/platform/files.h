@@ -19,6 +19,13 @@ struct DosFile;  // opaque buffered stream
 // (no "t" and no "b" is text). bufferSize 0 means the default buffer.
 // nullptr on failure.
 DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize = 0);
+// What DosOpenRegular found at a name.
+enum class DosEntry { Regular, Missing, Directory, NotRegular, CannotOpen };
+// Opens an existing regular file for binary reading without ever waiting for it: the name is
+// opened without blocking and looked at through the open file before anything is read, so a
+// FIFO, a device or a link to one is refused (NotRegular) instead of being waited on or read
+// forever. nullptr unless *found is Regular.
+DosFile* DosOpenRegular(const char* path, size_t bufferSize, DosEntry* found);
 size_t DosRead(DosFile* file, void* buffer, size_t count);
 size_t DosWrite(DosFile* file, const void* buffer, size_t count);
 int DosGetc(DosFile* file);                          // -1 at end or on error
