@@ -763,6 +763,8 @@ void StartListing(ListedLevel& listed, const LetterPool& pool, int required, int
 
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
                    int16_t minLength, int16_t startLetter);
+bool UserWordsFit(size_t depth, const LetterPool& pool);
+int16_t UserWalkOnly(const LetterPool& pool);
 
 // A `!` level with fewer letters than the shortest word it wants: the walk of each dictionary
 // reads the first word it lands on, if there is one, and ends.
@@ -797,10 +799,15 @@ int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* 
     const bool ordered = searchRequest.suppressPermutations == 1;
     const int16_t start =
         static_cast<int16_t>(ordered && !fromUserDictionary ? static_cast<unsigned char>(candidate[0]) : 0);
-    if (ordered && left.total != 0 && left.total < length && !userDictionaryExists) {
-        // The next level (no squeeze: fewer letters than its shortest word) without the line.
+    if (ordered && left.total != 0 && left.total < length &&
+        (!userDictionaryExists || !UserWordsFit(depth, left))) {
+        // The next level (no squeeze: fewer letters than its shortest word) without the line:
+        // its dictionaries read one word each, and its user dictionary, if there is one, has
+        // no word for it.
         if (searchRequest.fromLetters[0] != '\0' && left.vowels == 0) return 1;
-        return ShortLevel(length, start);
+        const int16_t result = ShortLevel(length, start);
+        if (result == 3 || !userDictionaryExists) return result;
+        return UserWalkOnly(left);
     }
     // The candidate's text has room for MaxWordLength + 1 characters: copied 16 at a time where
     // the line has room for them (the blank and terminator then go in their places).
@@ -812,6 +819,38 @@ int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* 
     line[lineLength + static_cast<size_t>(length) + 1] = '\0';
     return ChainLevel(depth + 1, left, line, lineLength + static_cast<size_t>(length) + 1,
                       static_cast<int16_t>(ordered ? length : 0), start);
+}
+
+// Whether some word of the user dictionary can be spelled from `pool`, a part of the pool of the
+// level at `depth` (so that its words are among that level's).
+bool UserWordsFit(size_t depth, const LetterPool& pool) {
+    const std::vector<uint32_t>& list = UserListFor(depth);
+    if (list.empty() || userWords.words[list.front()].length > pool.total) return false;
+    const PoolCounts counts = CountsOf(pool);
+    for (const uint32_t w : list) {
+        const UserWord& word = userWords.words[w];
+        if (word.length > pool.total) break;
+        if (Spellable(word.counts, counts)) return true;
+    }
+    return false;
+}
+
+// The user dictionary's turn at a level of the run that has no word in it for `pool`: the
+// reader it would open reads its words no longer than the pool, and the first longer one.
+int16_t UserWalkOnly(const LetterPool& pool) {
+    ++openReaders;
+    if (openReaders > MaxOpenReaders) {
+        --openReaders;
+        if (abortFlag == 1) return 3;
+        return CandidateNoFile;
+    }
+    const size_t count = userWords.words.size();
+    const uint32_t upTo = pool.total >= MaxWordLength ? static_cast<uint32_t>(count)
+                                                      : userWords.firstOfLength[pool.total + 1];
+    const bool stop = !CountWordsRead(uint64_t{upTo} + (upTo < count ? 1 : 0));
+    --openReaders;
+    if (stop || abortFlag == 1) return 3;
+    return CandidateNoMore;
 }
 
 // The user dictionary's turn at a level of the run, after its dictionaries (`result` their
