@@ -30,6 +30,8 @@ constexpr UINT CaptionSaveError = 32;       // "Save Error"
 constexpr UINT TextCannotOpenSource = 80;   // "Unable to Open Source File ."
 constexpr UINT TextCannotOpenDestination = 81;  // "Unable to Open Destination File."
 constexpr UINT TextCopyFailed = 82;         // "Copy Failed."
+constexpr UINT CaptionOpenDictionary = 129; // "Unable to Open Dictionary"
+constexpr UINT TextNothingSearched = 131;   // "Kestrum found no dictionary it could read ..."
 
 constexpr int ExitInterrupted = 130;
 
@@ -50,7 +52,9 @@ void PrintSearchHelp() {
         "  -o FILE.kst save the finished results file there\n"
         "  -q          list nothing on standard output\n\n"
         "Each match is listed on standard output, one a line; the counters follow on standard\n"
-        "error. Exit status: 0 searched, 1 a file could not be opened or created, 2 refused by\n"
+        "error. Exit status: 0 searched, 1 a file could not be opened or created, no dictionary\n"
+        "could be read, or the results could not all be written (their message on standard\n"
+        "error), 2 refused by\n"
         "validation (its message on standard error) or usage error, 130 interrupted.\n");
 }
 
@@ -415,9 +419,14 @@ int RunSearch(int argc, char** argv) {
     if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
     if (interrupted) status = ExitInterrupted;
 
+    // A search that had no dictionary to read at all found nothing because nothing was searched.
+    const bool nothingSearched = !stopped && matchCount == 0 && !SearchHadDictionary();
+    if (nothingSearched) status = ExitFailure;
+
     if (!o.quiet && finished && !ListRecords()) status = ExitFailure;
     PrintCounters();
     if (resultsStopped && finished) ResultsStopMessage(0);
+    if (nothingSearched) ShowMessage(0, TextNothingSearched, CaptionOpenDictionary, MB_ICONSTOP);
     if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted || resultsStopped)) {
         if (!SaveResults(o.output)) status = ExitFailure;
     }

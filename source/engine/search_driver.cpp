@@ -12,6 +12,7 @@
 
 #include "engine/compressed_dictionary_reader.h"
 #include "engine/dictionary_bytes.h"
+#include "engine/dictionary_format.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
 #include "platform/files.h"
@@ -936,6 +937,24 @@ bool searchUserDictionaryOnce = true;
 int64_t levelsFromLists = 0;
 
 int IsVowel(char letter) { return IsVowelLetter(letter) ? 1 : 0; }
+
+bool SearchHadDictionary() {
+    if (userDictionaryExists && (!searchUserDictionaryOnce || userWords.state == UserWordList::Loaded)) return true;
+    for (int i = 1; i <= dictCount; ++i) {
+        // (A subset is made from its dictionary: the dictionary is what was, or was not, read.)
+        const char* name = CatalogueEntry(i);
+        if (name == nullptr) continue;
+        // A usable dictionary starts with its whole index, whose first entry is where the
+        // index ends (what a reader's isValid asks).
+        DosFile* file = DosOpen(name, "rb");
+        if (file == nullptr) continue;
+        unsigned char index[IndexBytes];
+        const bool whole = DosRead(file, index, sizeof index) == sizeof index;
+        DosClose(file);
+        if (whole && GetLE32(index) == IndexBytes) return true;
+    }
+    return false;
+}
 
 LetterPool BuildLetterPool(const char* text) {
     LetterPool pool{};

@@ -36,6 +36,12 @@ extern bool searchUserDictionaryOnce;
 // started, for tests and benchmarks.
 extern int64_t levelsFromLists;
 
+// Whether the search that ran last had a dictionary to read: a dictionary of the catalogue that
+// is a usable dictionary (read itself or through its subset), or a user dictionary. False
+// when the directory holds none, or none of them can be read; the window and kestrum-cli then
+// say so (131) instead of reporting an empty result as if something had been searched.
+bool SearchHadDictionary();
+
 // A pool of the letters of `text`: a lower-case letter counts once per occurrence, an
 // upper-case one makes that letter (and the pool's total) unlimited. Other characters are
 // ignored.

@@ -195,7 +195,7 @@ BOOL OnStartWork(HWND hwnd) {
         PostExit(hwnd);
         return TRUE;
     }
-    SearchWords(hwnd, searchRequest.findPattern, pool, "", 0, 0, 0);
+    const int16_t code = SearchWords(hwnd, searchRequest.findPattern, pool, "", 0, 0, 0);
     CloseResultsFile();
 
     if (searchRunning == 0) {
@@ -222,6 +222,9 @@ BOOL OnStartWork(HWND hwnd) {
     ShowCounters(hwnd);
     FocusOnList(hwnd);
     if (stopped && finished) ResultsStopMessage(hwnd);
+    // Nothing found because nothing could be searched: said so, not shown as an empty result.
+    if (code != 3 && matchCount == 0 && !SearchHadDictionary())
+        ShowMessage(hwnd, IDS_NOTHING_SEARCHED, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP | MB_OK);
     if (matchCount != 0) {
         Enable(hwnd, IDC_OUTPUT_SAVE, true);
         Enable(hwnd, IDC_OUTPUT_SAVE_ASCII, true);

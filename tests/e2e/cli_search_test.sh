@@ -120,6 +120,23 @@ echo "$err" | grep -qx 'Matches Found: 44' || fail "a bad KEEPFREE changed the s
 expect_eq "files left with kestrum.ini" "$clean_ini" "$(listing)"
 rm -f "$D/kestrum.ini"
 
+# A directory with no dictionary it can read (none at all, or only a file that is not one) has
+# nothing to search: the search says so and exits 1. A long name (as Linux has them) is read.
+E="$WORK/empty"
+mkdir -p "$E"
+search "$E" 'c?t'
+expect_eq "status with no dictionary" 1 "$rc"
+echo "$err" | grep -qF 'found no dictionary it could read' || fail "no message without a dictionary: $err"
+printf 'not a dictionary' > "$E/broken.vcb"
+search "$E" -f catdog '* *'
+expect_eq "status with no readable dictionary" 1 "$rc"
+echo "$err" | grep -qF 'found no dictionary it could read' || fail "no message for an unreadable dictionary: $err"
+rm -f "$E/broken.vcb"
+cp "$D/english.vcb" "$E/american-english-dictionary-of-forty.vcb"
+search "$E" 'c?t'
+expect_eq "status with a long dictionary name" 0 "$rc"
+expect_eq "words of a long dictionary name" "$(printf 'cat\ncot\ncut')" "$out"
+
 # Ctrl-C: the search stops as its stop flag stops it; -o keeps what was found, finished.
 B="$WORK/big"
 mkdir -p "$B"
