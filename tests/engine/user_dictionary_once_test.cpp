@@ -4,11 +4,17 @@
 // the same match count, the same words read and the same code - while the file is opened once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine_harness.h"
+#include "resources/program_resources.h"
 #include "search_fixture.h"
 #include "userdict/user_word_list.h"
 
@@ -130,6 +136,55 @@ TEST_F(UserDictionaryOnceTest, AStopAtAYieldKeepsTheSameRecords) {
         Request(r.find, r.from, r.useAll, r.suppress);
         for (int stop : {1, 3}) Same(std::string("stopped at yield ") + std::to_string(stop) + ": " + r.find, stop);
     }
+}
+
+// What a person may leave as kestrum.usr: a file edited out of order (every word is still
+// found), a directory (no user dictionary, no message), and names that are not a regular file
+// (refused at once with message 130, never waited on), and a huge file whose reading a stop
+// ends.
+TEST_F(UserDictionaryOnceTest, OddUserDictionariesAreReadPassedOverOrRefused) {
+    ASSERT_TRUE(LoadProgramResources(0));
+    Dictionary("english.vcb", {"act", "cot"});
+    Request("???", "");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        Lines records;
+        int16_t code;
+        size_t boxes;
+    } cases[] = {
+        {"out of order", [] { std::ofstream("kestrum.usr", std::ios::binary) << "able\r\ncat\r\nzoo\r\ndog\r\n"; },
+         {"act", "cot", "cat", "dog", "zoo"}, 2, 0},
+        {"a directory", [] { std::filesystem::create_directory("kestrum.usr"); }, {"act", "cot"}, 2, 0},
+        {"a FIFO", [] { ASSERT_EQ(0, mkfifo("kestrum.usr", 0600)); }, {"act", "cot"}, 3, 1},
+        {"a link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "kestrum.usr"); },
+         {"act", "cot"}, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("kestrum.usr");
+        c.make();
+        headless::Clear();
+        headless::Answer(IDOK);
+        const Outcome o = Run(true, true, 0, false);
+        EXPECT_EQ(o.records, c.records);
+        EXPECT_EQ(o.code, c.code);
+        ASSERT_EQ(headless::Boxes().size(), c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_EQ(headless::Boxes()[0].text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
+        }
+    }
+    std::filesystem::remove_all("kestrum.usr");
+
+    // Ten megabytes on one line: the first look at the program's messages (a stop asked for
+    // at its first yield) ends the search before any dictionary is read.
+    std::ofstream("kestrum.usr", std::ios::binary) << std::string(10 << 20, 'q') << "\r\ncat\r\n";
+    headless::Clear();
+    const Outcome stopped = Run(true, true, 1, false);
+    EXPECT_EQ(stopped.code, 3);
+    EXPECT_TRUE(stopped.records.empty());
+    EXPECT_EQ(stopped.checked, 0);
+    EXPECT_EQ(stopper::yields, 1);
 }
 
 }  // namespace
