@@ -697,8 +697,8 @@ int16_t DrawUserListed(size_t depth, bool& stopped, Take&& take) {
                                                       : userWords.firstOfLength[pool.total + 1];
     const uint64_t total = uint64_t{upTo} + (upTo < count ? 1 : 0);
     uint64_t counted = 0;
-    // A candidate's level may make lists of its own at this depth: its number is read again
-    // for each candidate.
+    // (The list stays as it is while its candidates are handed out: the levels below make lists
+    // of their own depths.)
     for (size_t k = 0; k < list.size(); ++k) {
         const uint32_t w = list[k];
         if (!CountWordsRead(uint64_t{w} + 1 - counted)) {
