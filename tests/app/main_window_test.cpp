@@ -380,6 +380,26 @@ TEST_F(MainWindowTest, NewWordIsRefusedWhileAnotherInstanceRuns) {
     RunProgram();
 }
 
+TEST_F(MainWindowTest, NewWordIsRefusedWhenOtherInstancesCannotBeSeen) {
+    ReleaseInstance();
+    WriteFile("registry-is-a-file", "");
+    SetInstanceRegistryDirectory(workDir + "/registry-is-a-file");
+    MakeDirectory(".kestrum.lock");
+    ASSERT_NE(AcquireInstance(), 0);
+    ASSERT_TRUE(InstancesUnknown());
+    headless::Answer(IDOK);  // the start-up's: no clean-up
+    headless::Answer(IDOK);
+    headless::Key('N', 'n', false, false, true);
+    Check([] {
+        ASSERT_EQ(BoxCount(), 2u);
+        const headless::BoxRecord& box = headless::Boxes()[1];
+        EXPECT_EQ(box.caption, "Other Instances Unknown");
+        EXPECT_NE(box.text.find("so it will not add New Words now"), std::string::npos);
+        EXPECT_EQ(FindWindow(nullptr, "Add New Word"), 0);
+    });
+    RunProgram();
+}
+
 TEST_F(MainWindowTest, NewWordOpensItsDialogWhenNoOtherInstanceRuns) {
     headless::Key('N', 'n', false, false, true);
     headless::WaitUntil([] { return FindWindow(nullptr, "Add New Word") != 0; }, "Add New Word");
