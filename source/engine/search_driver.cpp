@@ -219,6 +219,7 @@ struct Depth {
     // order), made for the level numbered `userLevel`.
     uint64_t userLevel = 0;
     std::vector<uint32_t> userList;
+    uint8_t userShortest = 0;  // the length of its first (shortest) word; 255 when it is empty
 };
 std::vector<std::unique_ptr<Depth>> depths;
 
@@ -657,20 +658,33 @@ int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table,
 // The user dictionary's words the level at `depth` can spell, made now if they are not there:
 // filtered from the parent level's list when the parent's pool holds this level's, else from
 // all the words.
-const std::vector<uint32_t>& UserListFor(size_t depth) {
+const std::vector<uint32_t>& UserListForNow(size_t depth);
+
+inline const std::vector<uint32_t>& UserListFor(size_t depth) {
+    Depth& here = *depths[depth];
+    if (here.userLevel == here.level.number) return here.userList;
+    return UserListForNow(depth);
+}
+
+[[gnu::noinline]] const std::vector<uint32_t>& UserListForNow(size_t depth) {
     Depth& here = *depths[depth];
     const ListedLevel& level = here.level;
-    if (here.userLevel == level.number) return here.userList;
+    here.userLevel = level.number;
+    here.userList.clear();
+    here.userShortest = 255;
+    // The words no longer than the pool: most levels have few letters left, and none.
+    const uint32_t end = level.pool.total >= MaxWordLength ? static_cast<uint32_t>(userWords.words.size())
+                                                           : userWords.firstOfLength[level.pool.total + 1];
+    if (end == 0) return here.userList;
     const std::vector<uint32_t>* source = nullptr;
     if (depth > 0) {
         const ListedLevel& parent = depths[depth - 1]->level;
-        if (parent.listed && level.pool.total <= parent.pool.total && NoMoreLetters(level.pool, parent.pool))
+        if (parent.listed && level.pool.total <= parent.pool.total && NoMoreLetters(level.pool, parent.pool)) {
             source = &UserListFor(depth - 1);
+            if (source->empty() || source->front() >= end) return here.userList;
+        }
     }
     const PoolCounts pool = CountsOf(level.pool);
-    const uint32_t end = level.pool.total >= MaxWordLength ? static_cast<uint32_t>(userWords.words.size())
-                                                           : userWords.firstOfLength[level.pool.total + 1];
-    here.userList.clear();
     if (source != nullptr) {
         for (const uint32_t w : *source) {
             if (w >= end) break;
@@ -681,7 +695,7 @@ const std::vector<uint32_t>& UserListFor(size_t depth) {
             if (Spellable(userWords.words[w].counts, pool)) here.userList.push_back(w);
         }
     }
-    here.userLevel = level.number;
+    if (!here.userList.empty()) here.userShortest = userWords.words[here.userList.front()].length;
     return here.userList;
 }
 
@@ -826,7 +840,7 @@ int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* 
 // level at `depth` (so that its words are among that level's).
 bool UserWordsFit(size_t depth, const LetterPool& pool) {
     const std::vector<uint32_t>& list = UserListFor(depth);
-    if (list.empty() || userWords.words[list.front()].length > pool.total) return false;
+    if (depths[depth]->userShortest > pool.total) return false;
     const PoolCounts counts = CountsOf(pool);
     for (const uint32_t w : list) {
         const UserWord& word = userWords.words[w];
@@ -862,6 +876,17 @@ int16_t ChainUserStep(size_t depth, char* line, size_t lineLength, int16_t resul
         --openReaders;
         if (abortFlag == 1) return 3;
         return CandidateNoFile;
+    }
+    if (UserListFor(depth).empty()) {
+        // No word for this level: the walk's count alone.
+        const LetterPool& pool = depths[depth]->level.pool;
+        const size_t count = userWords.words.size();
+        const uint32_t upTo = pool.total >= MaxWordLength ? static_cast<uint32_t>(count)
+                                                          : userWords.firstOfLength[pool.total + 1];
+        const bool stop = !CountWordsRead(uint64_t{upTo} + (upTo < count ? 1 : 0));
+        --openReaders;
+        if (stop || abortFlag == 1) return 3;
+        return CandidateNoMore;
     }
     bool stopped = false;
     result = DrawUserListed(depth, stopped, [&](const char* candidate, int length, const LetterPool& left) {
