@@ -52,10 +52,10 @@ void PrintSearchHelp() {
         "  -o FILE.kst save the finished results file there\n"
         "  -q          list nothing on standard output\n\n"
         "Each match is listed on standard output, one a line; the counters follow on standard\n"
-        "error. Exit status: 0 searched, 1 a file could not be opened or created, no dictionary\n"
-        "could be read, or the results could not all be written (their message on standard\n"
-        "error), 2 refused by\n"
-        "validation (its message on standard error) or usage error, 130 interrupted.\n");
+        "error. Exit status: 0 searched; 1 a file could not be opened or created, no dictionary\n"
+        "could be read, or the results could not all be written (the message says which, on\n"
+        "standard error); 2 refused by validation (its message on standard error) or usage\n"
+        "error; 130 interrupted.\n");
 }
 
 // ---- Interruption ----
