@@ -4,7 +4,7 @@
 # runs every program REPEAT times, alternating them, and prints the median wall-clock times, the
 # ratio Kestrum/peer (at most 1.0 is the target) and Kestrum's "Words Checked" per second.
 #
-#   bench/suite.sh BUILD_DIR [CASE...]     CASE: anagrams, patterns, from, scan (default: all)
+#   bench/suite.sh BUILD_DIR [CASE...]     CASE: anagrams, patterns, from, scan, userdict (default: all)
 #   REPEAT=5 LISTS="american-english" bench/suite.sh build-bench anagrams
 #
 # Word lists: Debian's wamerican and wamerican-large (/usr/share/dict/american-english and
@@ -24,11 +24,16 @@
 #   scan      the whole-dictionary scan of `kestrum-cli search '*'` on the largest list (the
 #             in-memory figures, words decoded per second against the copy rate, come from
 #             kestrum_bench; scripts/bench runs both).
+#   userdict  `kestrum-cli search -q -p -f conservationist '!'` with a user dictionary of 1,000
+#             words (words of wamerican-large that wamerican lacks, every 37th) against the same
+#             search without one, on wamerican; target: at most 1.2 times as long. The run with
+#             it must list every answer of the run without it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:?usage: bench/suite.sh BUILD_DIR [CASE...]}
 shift
-CASES=${*:-anagrams patterns from scan}
+CASES=${*:-anagrams patterns from scan userdict}
+USERDICT_FROM=${USERDICT_FROM:-conservationist}
 CLI="$BUILD/source/cli/kestrum-cli"
 AN=${AN:-/usr/games/an}
 WORDPLAY=${WORDPLAY:-/usr/games/wordplay}
@@ -208,6 +213,47 @@ EOF
       race "$largest *" as_words "$CLI" search -C "$d/words" '*' \
         -- cat cat "$d/words.list"
       ;;
-    *) die "unknown case $c (anagrams, patterns, from, scan)" ;;
+    userdict)
+      header "5. a user dictionary of 1,000 words (with it against without it; target ratio 1.2)"
+      list=american-english
+      d=$WORK/$list
+      large=/usr/share/dict/american-english-large
+      [ -r "$large" ] || die "$large is missing (Debian package wamerican-large)"
+      mkdir -p "$d/user"
+      cp "$d/vowels/english.vcb" "$d/user/english.vcb"
+      LC_ALL=C grep -E '^[a-z]{1,15}$' "$large" | LC_ALL=C grep -E '[aeiouy]' | LC_ALL=C sort -u > "$WORK/large.sorted"
+      LC_ALL=C sort -u "$d/words.list" > "$WORK/small.sorted"
+      LC_ALL=C comm -13 "$WORK/small.sorted" "$WORK/large.sorted" | awk 'NR % 37 == 1 && n < 1000 { print; n++ }' |
+        awk '{ print length($0), $0 }' | LC_ALL=C sort -k1,1n -k2,2 | awk '{ printf "%s\r\n", $2 }' > "$d/user/kestrum.usr"
+      [ "$(wc -l < "$d/user/kestrum.usr")" -eq 1000 ] || die "fewer than 1,000 user words"
+      what="$list -p $USERDICT_FROM ! +1000 user words"
+      rm -f "$WORK"/times.*
+      for dir in vowels user; do
+        "$CLI" search -C "$d/$dir" -p -f "$USERDICT_FROM" '!' > "$WORK/out.$dir" 2> "$WORK/out.$dir.err" || die "search failed in $dir"
+      done
+      # Every answer without the user dictionary is an answer with it.
+      as_sets < "$WORK/out.vowels" > "$WORK/expected"
+      as_sets < "$WORK/out.user" > "$WORK/got"
+      [ -s "$WORK/expected" ] || die "$what: no results"
+      [ -z "$(LC_ALL=C comm -23 "$WORK/expected" "$WORK/got" | head -1)" ] || die "$what: answers lost with the user dictionary"
+      results=$(wc -l < "$WORK/got")
+      words=$(checked_from "$WORK/out.user.err")
+      : > "$WORK/times.user"
+      : > "$WORK/times.vowels"
+      for ((round = 0; round < REPEAT; round++)); do
+        order="vowels user"
+        [ $((round % 2)) -eq 1 ] && order="user vowels"
+        for dir in $order; do
+          timed "$dir" "$WORK/out.$dir" "$CLI" search -C "$d/$dir" -q -p -f "$USERDICT_FROM" '!'
+        done
+      done
+      tk=$(median user)
+      tp=$(median vowels)
+      awk -v w="$what" -v tk="$tk" -v tp="$tp" -v r="$results" -v c="$words" 'BEGIN {
+        ratio = tp > 0 ? tk / tp : 0
+        printf "%-44s %-9s %9.4fs %9.4fs %7.2f %s %9d %12.0f %14.0f\n", w, "no-user", tk, tp, ratio,
+               (ratio <= 1.2 ? "ok  " : "SLOW"), r, c, (tk > 0 ? c / tk : 0) }'
+      ;;
+    *) die "unknown case $c (anagrams, patterns, from, scan, userdict)" ;;
   esac
 done

@@ -199,7 +199,9 @@ BOOL OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
         FocusFind(hwnd);
         return TRUE;
     case IDC_NEW_WORD:
-        if (GetModuleUsage(appInstance) >= 2) {
+        if (InstancesUnknown()) {
+            ShowMessage(hwnd, INSTANCES_UNKNOWN_NEW_WORD_TEXT, INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
+        } else if (GetModuleUsage(appInstance) >= 2) {
             ShowMessage(hwnd, OTHER_INSTANCES_TEXT, NEW_WORD_UNAVAILABLE_CAPTION,
                         MB_ICONSTOP | MB_OK);
         } else {

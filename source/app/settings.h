@@ -10,6 +10,10 @@ inline constexpr const char* SETTINGS_FILE_NAME = ".\\kestrum.ini";
 inline constexpr const char* SETTINGS_SECTION = "FILES";
 inline constexpr const char* SETTINGS_PATH_KEY = "PATH";
 inline constexpr const char* FILES_DEFAULT_PATH = ".\\files";
+// The free space a results file must leave on its disk, in section FILES: a whole number of
+// megabytes, or of gigabytes with G (M and MB, G and GB are taken too). Missing or not such a
+// number: the smaller of 5% of the disk and 2 GB.
+inline constexpr const char* SETTINGS_KEEPFREE_KEY = "KEEPFREE";
 
 // Room for the directory's path and its terminator. A path read from the settings file is at
 // most FilesDirectoryMaxLength characters; a longer one is refused whole, never cut.
@@ -42,3 +46,9 @@ bool SetFilesDirectory(const char* path);
 
 // Back to the state before the first LoadSettings (for tests).
 void ResetSettings();
+
+// KEEPFREE's text as bytes, or -1 when it is not a value the key takes.
+long long ParseKeepFree(const char* text);
+// Reads KEEPFREE from the settings file, when there is one, and hands it to the results file
+// (the default floor when it is missing or bad). Writes nothing. LoadSettings calls it.
+void LoadFreeSpaceSetting();

@@ -98,6 +98,9 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
     if (previous == 0) {
         DeleteMatchingFiles("*.{}");
         DeleteMatchingFiles("*.tmp", IsProgramTemporaryName);
+    } else if (InstancesUnknown()) {
+        // Another instance may be using them: they stay, and the user is told why.
+        ShowMessage(0, INSTANCES_UNKNOWN_CLEANUP_TEXT, INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
     }
 
     LoadSettings();

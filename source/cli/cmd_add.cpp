@@ -22,6 +22,8 @@ const char* const Name = "add";
 
 constexpr UINT TextOtherInstances = 7;        // "You can not add New Words to Kestrum whilst..."
 constexpr UINT CaptionAddWordUnavailable = 8; // "Add New Word Unavailable"
+constexpr UINT CaptionInstancesUnknown = 19;  // "Other Instances Unknown"
+constexpr UINT TextInstancesUnknown = 20;     // "Kestrum cannot tell whether other instances..."
 
 constexpr int ExitInterrupted = 130;
 
@@ -94,6 +96,11 @@ int RunAdd(int argc, char** argv) {
     appInstance = AcquireInstance();
     if (appInstance == 0) return Failure(Name, "no instance handle is free");
     // The update assumes that nobody else reads or writes the lists meanwhile.
+    if (InstancesUnknown()) {
+        ShowMessage(0, TextInstancesUnknown, CaptionInstancesUnknown, MB_ICONSTOP);
+        ReleaseInstance();
+        return ExitFailure;
+    }
     if (GetModuleUsage(appInstance) >= 2) {
         ShowMessage(0, TextOtherInstances, CaptionAddWordUnavailable, MB_ICONSTOP);
         ReleaseInstance();

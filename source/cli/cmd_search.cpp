@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "app/validation.h"
 #include "cli/cli.h"
 #include "cli/record_output.h"
@@ -31,6 +32,8 @@ constexpr UINT CaptionSaveError = 32;       // "Save Error"
 constexpr UINT TextCannotOpenSource = 80;   // "Unable to Open Source File ."
 constexpr UINT TextCannotOpenDestination = 81;  // "Unable to Open Destination File."
 constexpr UINT TextCopyFailed = 82;         // "Copy Failed."
+constexpr UINT CaptionOpenDictionary = 129; // "Unable to Open Dictionary"
+constexpr UINT TextNothingSearched = 131;   // "Kestrum found no dictionary it could read ..."
 
 constexpr int ExitInterrupted = 130;
 
@@ -57,8 +60,10 @@ void PrintSearchHelp() {
         "  --json      the same as --format json\n"
         "  --          ends the options: the next argument is FIND, whatever it starts with\n\n"
         "Standard output holds the matches only, one a line; the counters and every message go\n"
-        "to standard error. Exit status: 0 searched, 1 a file could not be opened or created,\n"
-        "2 refused by validation (its message on standard error) or usage error, 130 interrupted.\n");
+        "to standard error. Exit status: 0 searched; 1 a file could not be opened or created,\n"
+        "no dictionary could be read, or the results could not all be written (the message\n"
+        "says which, on standard error); 2 refused by validation (its message on standard\n"
+        "error) or usage error; 130 interrupted.\n");
 }
 
 // ---- Interruption ----
@@ -75,9 +80,21 @@ void OnInterrupt(int) {
 bool progressShown = false;
 DWORD lastProgress = 0;
 
+// The size the results file has with every match found so far (the records still gathered for
+// the next block included), so that the cost of a search shows while it grows.
+unsigned long long ResultsSize() {
+    return static_cast<unsigned long long>(ResultsHeaderSize) +
+           static_cast<unsigned long long>(matchCount) * static_cast<unsigned long long>(resultsLineWidth);
+}
+
 void DrawProgress() {
-    std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld", static_cast<long>(wordsChecked),
-                 static_cast<long>(matchCount));
+    // The subset step counts the words it writes: its line has no results file yet.
+    if (resultsFile != nullptr)
+        std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld  Results File: %s\033[K",
+                     static_cast<long>(wordsChecked), static_cast<long>(matchCount), SpaceText(ResultsSize()).c_str());
+    else
+        std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld", static_cast<long>(wordsChecked),
+                     static_cast<long>(matchCount));
     std::fflush(stderr);
     progressShown = true;
 }
@@ -236,6 +253,7 @@ struct RunFiles {
 // that takes its place in one step, so a failed copy leaves no partial file. Answers 1 or 0
 // (the program's message shown).
 int SaveResults(const char* destination) {
+    if (!RoomToCopyResults(0, destination)) return 0;
     DosFile* source = DosOpen(resultsFileName, "rb");
     if (source == nullptr) {
         ShowMessage(0, TextCannotOpenSource, CaptionSaveError, MB_ICONSTOP);
@@ -386,6 +404,7 @@ int RunSearch(int argc, char** argv) {
     files.instance = true;
 
     BuildCatalogue();
+    LoadFreeSpaceSetting();
     progressWindow = CreateProgressWindow();
     // A dictionary cut to nothing (or short of its index) is passed over by the search, as
     // the program does; a shell is told, and the run ends with status 1.
@@ -428,15 +447,24 @@ int RunSearch(int argc, char** argv) {
     const bool stopped = code == 3;
 
     // The header is finished with the final counts, also when nothing matched.
+    // A search its results file stopped (a block that would not write, the free-space floor,
+    // the header's count full) keeps the records the file holds, and the header counts those.
     const bool finished = FinishResultsFile(0) == 1;
+    const bool resultsStopped = ResultsStopReason() != ResultsStopNone;
     int status = ExitOk;
-    if (!finished || writeFailed || damagedDictionary) status = ExitFailure;
+    if (!finished || writeFailed || damagedDictionary || resultsStopped) status = ExitFailure;
     if (stopped && !interrupted) status = ExitFailure;  // a dictionary would not open
     if (interrupted) status = ExitInterrupted;
 
+    // A search that had no dictionary to read at all found nothing because nothing was searched.
+    const bool nothingSearched = !stopped && matchCount == 0 && !SearchHadDictionary();
+    if (nothingSearched) status = ExitFailure;
+
     if (!o.quiet && finished && !ListRecords(o.format)) status = ExitFailure;
     PrintCounters();
-    if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted)) {
+    if (resultsStopped && finished) ResultsStopMessage(0);
+    if (nothingSearched) ShowMessage(0, TextNothingSearched, CaptionOpenDictionary, MB_ICONSTOP);
+    if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted || resultsStopped)) {
         if (!SaveResults(o.output)) status = ExitFailure;
     }
     DestroyWindow(progressWindow);

@@ -12,6 +12,7 @@
 
 #include "engine/compressed_dictionary_reader.h"
 #include "engine/dictionary_bytes.h"
+#include "engine/dictionary_format.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
 #include "platform/files.h"
@@ -19,6 +20,7 @@
 #include "platform/program.h"
 #include "results/results_file.h"
 #include "userdict/user_dictionary_reader.h"
+#include "userdict/user_word_list.h"
 
 namespace {
 
@@ -45,25 +47,48 @@ bool OnlyFreeWords(const char* rest) {
 // Counts a match and appends it as one record. The record width is chosen when the results
 // file is created so that every match the request can produce fits it; a text that would not
 // fit is never cut (that would list other words) and, not being written, is not counted, so
-// that the header's count always equals the records.
-void WriteMatch(const char* line) {
-    if (std::strlen(line) > static_cast<size_t>(resultsLineWidth)) return;
+// that the header's count always equals the records. False when the results file takes no
+// more records (a block that could not be written, the disk's free-space floor, the header's
+// count full): the search ends there, and every level passes the stop up at once.
+bool WriteMatch(const char* line) {
+    if (std::strlen(line) > static_cast<size_t>(resultsLineWidth)) return true;
+    if (AppendResultRecord(line) != 1) {
+        abortFlag = 1;
+        return false;
+    }
     ++matchCount;
-    AppendResultRecord(line);
+    if (ResultsStopReason() != ResultsStopNone) {
+        abortFlag = 1;
+        return false;
+    }
+    return true;
 }
 
-// Levels of the search in progress, and whether the user dictionary exists. Nothing can add
-// or remove "kestrum.usr" while a search runs (Add New Word waits for the search and for every
-// other instance), so the top level looks for it once for all the levels below.
+// Levels of the search in progress, and the user dictionary. Nothing can change "kestrum.usr"
+// while a search runs (Add New Word waits for the search and for every other instance), so the
+// top level reads it once, and every level below takes its words from memory.
 int searchDepth = 0;
 bool userDictionaryExists = false;
+UserWordList userWords;
+
+// Between two megabytes of a huge user dictionary: the program's messages are seen, and a stop
+// ends the reading.
+bool KeepReadingUserDictionary() { return SearchYield() == 0; }
 
 struct DepthGuard {
     // The readers of one search share the dictionaries' bytes (the scope of the top level
     // lasts for the whole search).
     DictionaryBytesScope sharedBytes;
     DepthGuard() {
-        if (searchDepth++ == 0) userDictionaryExists = DosAccess(UserDictionaryFileName, 0) == 0;
+        if (searchDepth++ == 0) {
+            if (searchUserDictionaryOnce) {
+                LoadUserWordList(UserDictionaryFileName, userWords, KeepReadingUserDictionary);
+                userDictionaryExists = userWords.state != UserWordList::Missing;
+            } else {
+                userWords = UserWordList{};
+                userDictionaryExists = DosAccess(UserDictionaryFileName, 0) == 0;
+            }
+        }
     }
     ~DepthGuard() { --searchDepth; }
     DepthGuard(const DepthGuard&) = delete;
@@ -110,8 +135,7 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
         return 0;
     }
     if (PassesIncludeExclude(candidate) == 0) return 0;
-    WriteMatch(line);
-    return 1;
+    return WriteMatch(line) ? 1 : 3;
 }
 
 // Draws every candidate of one reader for the level. Returns the level's result code for
@@ -191,6 +215,11 @@ struct Depth {
     int hintList = 0;
     size_t hintFrom = 0;
     uint32_t hintBound = 0;
+    // The user dictionary's words the level's pool can spell (numbers into userWords.words, in
+    // order), made for the level numbered `userLevel`.
+    uint64_t userLevel = 0;
+    std::vector<uint32_t> userList;
+    uint8_t userShortest = 0;  // the length of its first (shortest) word; 255 when it is empty
 };
 std::vector<std::unique_ptr<Depth>> depths;
 
@@ -618,6 +647,93 @@ int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table,
     return CandidateNoMore;
 }
 
+// ---- The user dictionary as one more list ----
+//
+// A reader over the user dictionary walks its words from the first, whatever the level's
+// shortest length and start letter (the driver passes it neither): for `*` with a pool of
+// known size it reads every word no longer than the pool and the first longer one, if there
+// is one, and hands out those the pool can spell. A listed level takes the same candidates from
+// a list filtered level by level, and counts the same words.
+
+// The user dictionary's words the level at `depth` can spell, made now if they are not there:
+// filtered from the parent level's list when the parent's pool holds this level's, else from
+// all the words.
+const std::vector<uint32_t>& UserListForNow(size_t depth);
+
+inline const std::vector<uint32_t>& UserListFor(size_t depth) {
+    Depth& here = *depths[depth];
+    if (here.userLevel == here.level.number) return here.userList;
+    return UserListForNow(depth);
+}
+
+[[gnu::noinline]] const std::vector<uint32_t>& UserListForNow(size_t depth) {
+    Depth& here = *depths[depth];
+    const ListedLevel& level = here.level;
+    here.userLevel = level.number;
+    here.userList.clear();
+    here.userShortest = 255;
+    // The words no longer than the pool: most levels have few letters left, and none.
+    const uint32_t end = level.pool.total >= MaxWordLength ? static_cast<uint32_t>(userWords.words.size())
+                                                           : userWords.firstOfLength[level.pool.total + 1];
+    if (end == 0) return here.userList;
+    const std::vector<uint32_t>* source = nullptr;
+    if (depth > 0) {
+        const ListedLevel& parent = depths[depth - 1]->level;
+        if (parent.listed && level.pool.total <= parent.pool.total && NoMoreLetters(level.pool, parent.pool)) {
+            source = &UserListFor(depth - 1);
+            if (source->empty() || source->front() >= end) return here.userList;
+        }
+    }
+    const PoolCounts pool = CountsOf(level.pool);
+    if (source != nullptr) {
+        for (const uint32_t w : *source) {
+            if (w >= end) break;
+            if (Spellable(userWords.words[w].counts, pool)) here.userList.push_back(w);
+        }
+    } else {
+        for (uint32_t w = 0; w < end; ++w) {
+            if (Spellable(userWords.words[w].counts, pool)) here.userList.push_back(w);
+        }
+    }
+    if (!here.userList.empty()) here.userShortest = userWords.words[here.userList.front()].length;
+    return here.userList;
+}
+
+// Draws the user dictionary's candidates of a listed level as a reader over it would (see
+// above), handing each with its left-over pool to `take`, which answers 3 to stop. Returns 3
+// when stopped, else CandidateNoMore.
+template <typename Take>
+int16_t DrawUserListed(size_t depth, bool& stopped, Take&& take) {
+    const LetterPool pool = depths[depth]->level.pool;
+    const std::vector<uint32_t>& list = UserListFor(depth);
+    const size_t count = userWords.words.size();
+    const uint32_t upTo = pool.total >= MaxWordLength ? static_cast<uint32_t>(count)
+                                                      : userWords.firstOfLength[pool.total + 1];
+    const uint64_t total = uint64_t{upTo} + (upTo < count ? 1 : 0);
+    uint64_t counted = 0;
+    // (The list stays as it is while its candidates are handed out: the levels below make lists
+    // of their own depths.)
+    for (size_t k = 0; k < list.size(); ++k) {
+        const uint32_t w = list[k];
+        if (!CountWordsRead(uint64_t{w} + 1 - counted)) {
+            stopped = true;
+            return 3;
+        }
+        counted = uint64_t{w} + 1;
+        const UserWord& word = userWords.words[w];
+        const LetterPool left = PoolLeft(pool, word.counts, word.length, word.vowels);
+        if (take(word.text, static_cast<int>(word.length), left) == 3) {
+            stopped = true;
+            return 3;
+        }
+    }
+    if (!CountWordsRead(total - counted)) {
+        stopped = true;
+        return 3;
+    }
+    return CandidateNoMore;
+}
+
 // ---- Runs of `!` levels ----
 //
 // Below a level of the `!` run every level is one more `!` level, decided by its pool, its
@@ -631,7 +747,9 @@ std::vector<const DecodedDictionary*> chainTables;  // by dictionary number; nul
 
 bool ChainReady() {
     if (chainSearch == currentSearch) return true;
-    if (userDictionaryExists) return false;
+    // A user dictionary that cannot be read abandons the search where a reader would; one read
+    // from its file at every level has no list.
+    if (userDictionaryExists && (!searchUserDictionaryOnce || userWords.state != UserWordList::Loaded)) return false;
     chainTables.assign(static_cast<size_t>(dictCount) + 1, nullptr);
     for (int i = 1; i <= dictCount; ++i) {
         const char* name = subsetsBuilt == 1 ? SubsetFileName(i) : CatalogueEntry(i);
@@ -660,6 +778,8 @@ void StartListing(ListedLevel& listed, const LetterPool& pool, int required, int
 
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
                    int16_t minLength, int16_t startLetter);
+bool UserWordsFit(size_t depth, const LetterPool& pool);
+int16_t UserWalkOnly(const LetterPool& pool);
 
 // A `!` level with fewer letters than the shortest word it wants: the walk of each dictionary
 // reads the first word it lands on, if there is one, and ends.
@@ -686,17 +806,25 @@ int16_t ShortLevel(int minLength, int startLetter) {
     return result;
 }
 
-// A candidate of a `!` level handed to the next `!` level of the run.
+// A candidate of a `!` level handed to the next `!` level of the run. A word of the user
+// dictionary passes its length on, never its first letter.
 int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* candidate, int length,
-                       const LetterPool& left) {
+                       const LetterPool& left, bool fromUserDictionary) {
     if (lineLength + static_cast<size_t>(length) + 2 > SearchLineSize) return 0;
     const bool ordered = searchRequest.suppressPermutations == 1;
-    if (ordered && left.total != 0 && left.total < length) {
-        // The next level (no squeeze: fewer letters than its shortest word) without the line.
+    const int16_t start =
+        static_cast<int16_t>(ordered && !fromUserDictionary ? static_cast<unsigned char>(candidate[0]) : 0);
+    if (ordered && left.total != 0 && left.total < length &&
+        (!userDictionaryExists || !UserWordsFit(depth, left))) {
+        // The next level (no squeeze: fewer letters than its shortest word) without the line:
+        // its dictionaries read one word each, and its user dictionary, if there is one, has
+        // no word for it.
         if (searchRequest.fromLetters[0] != '\0' && left.vowels == 0) return 1;
-        return ShortLevel(length, static_cast<unsigned char>(candidate[0]));
+        const int16_t result = ShortLevel(length, start);
+        if (result == 3 || !userDictionaryExists) return result;
+        return UserWalkOnly(left);
     }
-    // The candidate's text has room for MaxWordLength + 2 characters: copied 16 at a time where
+    // The candidate's text has room for MaxWordLength + 1 characters: copied 16 at a time where
     // the line has room for them (the blank and terminator then go in their places).
     if (lineLength + 16 <= SearchLineSize)
         std::memcpy(line + lineLength, candidate, 16);
@@ -705,8 +833,68 @@ int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* 
     line[lineLength + static_cast<size_t>(length)] = ' ';
     line[lineLength + static_cast<size_t>(length) + 1] = '\0';
     return ChainLevel(depth + 1, left, line, lineLength + static_cast<size_t>(length) + 1,
-                      static_cast<int16_t>(ordered ? length : 0),
-                      static_cast<int16_t>(ordered ? static_cast<unsigned char>(candidate[0]) : 0));
+                      static_cast<int16_t>(ordered ? length : 0), start);
+}
+
+// Whether some word of the user dictionary can be spelled from `pool`, a part of the pool of the
+// level at `depth` (so that its words are among that level's).
+bool UserWordsFit(size_t depth, const LetterPool& pool) {
+    const std::vector<uint32_t>& list = UserListFor(depth);
+    if (depths[depth]->userShortest > pool.total) return false;
+    const PoolCounts counts = CountsOf(pool);
+    for (const uint32_t w : list) {
+        const UserWord& word = userWords.words[w];
+        if (word.length > pool.total) break;
+        if (Spellable(word.counts, counts)) return true;
+    }
+    return false;
+}
+
+// The user dictionary's turn at a level of the run that has no word in it for `pool`: the
+// reader it would open reads its words no longer than the pool, and the first longer one.
+int16_t UserWalkOnly(const LetterPool& pool) {
+    ++openReaders;
+    if (openReaders > MaxOpenReaders) {
+        --openReaders;
+        if (abortFlag == 1) return 3;
+        return CandidateNoFile;
+    }
+    const size_t count = userWords.words.size();
+    const uint32_t upTo = pool.total >= MaxWordLength ? static_cast<uint32_t>(count)
+                                                      : userWords.firstOfLength[pool.total + 1];
+    const bool stop = !CountWordsRead(uint64_t{upTo} + (upTo < count ? 1 : 0));
+    --openReaders;
+    if (stop || abortFlag == 1) return 3;
+    return CandidateNoMore;
+}
+
+// The user dictionary's turn at a level of the run, after its dictionaries (`result` their
+// last code): the reader it would open, beyond the limit without words.
+int16_t ChainUserStep(size_t depth, char* line, size_t lineLength, int16_t result) {
+    ++openReaders;
+    if (openReaders > MaxOpenReaders) {
+        --openReaders;
+        if (abortFlag == 1) return 3;
+        return CandidateNoFile;
+    }
+    if (UserListFor(depth).empty()) {
+        // No word for this level: the walk's count alone.
+        const LetterPool& pool = depths[depth]->level.pool;
+        const size_t count = userWords.words.size();
+        const uint32_t upTo = pool.total >= MaxWordLength ? static_cast<uint32_t>(count)
+                                                          : userWords.firstOfLength[pool.total + 1];
+        const bool stop = !CountWordsRead(uint64_t{upTo} + (upTo < count ? 1 : 0));
+        --openReaders;
+        if (stop || abortFlag == 1) return 3;
+        return CandidateNoMore;
+    }
+    bool stopped = false;
+    result = DrawUserListed(depth, stopped, [&](const char* candidate, int length, const LetterPool& left) {
+        return ChainCandidate(depth, line, lineLength, candidate, length, left, true);
+    });
+    --openReaders;
+    if (stopped || abortFlag == 1) return 3;
+    return result;
 }
 
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
@@ -721,16 +909,26 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
     }
     if (pool.total == 0) {
         if (lineLength == 0) return 0;
-        WriteMatch(line);
-        return 0;
+        return WriteMatch(line) ? 0 : 3;
     }
     if (searchRequest.fromLetters[0] != '\0' && pool.vowels == 0) return 1;
 
-    if (pool.total < minLength) return ShortLevel(minLength, startLetter);
+    ListedLevel* listed = nullptr;
+    if (pool.total < minLength) {
+        if (!userDictionaryExists) return ShortLevel(minLength, startLetter);
+        // The dictionaries read one word each; the user dictionary, which takes no shortest
+        // length, still has words for this level.
+        listed = &DepthAt(depth).level;
+        listed->number = ++levelsStarted;
+        StartListing(*listed, pool, minLength, startLetter);
+        const int16_t result = ShortLevel(minLength, startLetter);
+        if (result == 3) return 3;
+        return ChainUserStep(depth, line, lineLength, result);
+    }
 
-    ListedLevel& listed = DepthAt(depth).level;
-    listed.number = ++levelsStarted;
-    StartListing(listed, pool, minLength, startLetter);
+    listed = &DepthAt(depth).level;
+    listed->number = ++levelsStarted;
+    StartListing(*listed, pool, minLength, startLetter);
 
     bool stopped = false;
     int16_t result = 0;
@@ -747,21 +945,41 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
         }
         result = DrawListed(depth, i, *table, stopped,
                             [&](const char* candidate, int length, const LetterPool& left) {
-                                return ChainCandidate(depth, line, lineLength, candidate, length, left);
+                                return ChainCandidate(depth, line, lineLength, candidate, length, left, false);
                             });
         --openReaders;
         if (abortFlag == 1) return 3;
     }
     if (stopped) return 3;
+    if (userDictionaryExists) return ChainUserStep(depth, line, lineLength, result);
     return result;
 }
 
 }  // namespace
 
 bool searchCandidateLists = true;
+bool searchUserDictionaryOnce = true;
 int64_t levelsFromLists = 0;
 
 int IsVowel(char letter) { return IsVowelLetter(letter) ? 1 : 0; }
+
+bool SearchHadDictionary() {
+    if (userDictionaryExists && (!searchUserDictionaryOnce || userWords.state == UserWordList::Loaded)) return true;
+    for (int i = 1; i <= dictCount; ++i) {
+        // (A subset is made from its dictionary: the dictionary is what was, or was not, read.)
+        const char* name = CatalogueEntry(i);
+        if (name == nullptr) continue;
+        // A usable dictionary starts with its whole index, whose first entry is where the
+        // index ends (what a reader's isValid asks).
+        DosFile* file = DosOpen(name, "rb");
+        if (file == nullptr) continue;
+        unsigned char index[IndexBytes];
+        const bool whole = DosRead(file, index, sizeof index) == sizeof index;
+        DosClose(file);
+        if (whole && GetLE32(index) == IndexBytes) return true;
+    }
+    return false;
+}
 
 LetterPool BuildLetterPool(const char* text) {
     LetterPool pool{};
@@ -847,6 +1065,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
                     const char* lineSoFar, int16_t restMarker, int16_t minLength,
                     int16_t startLetter) {
     const DepthGuard depth;
+    if (searchDepth == 1 && userWords.state == UserWordList::Stopped) return 3;
     const SearchRequest& request = searchRequest;
     // This level's place among the listed levels: not listed until it says so below.
     const size_t depthIndex = static_cast<size_t>(searchDepth - 1);
@@ -902,8 +1121,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     if ((restMarker == 1 && pool.total == 0) || (findWord[0] == '\0' && useAll == 0) ||
         (findWord[0] == '\0' && useAll == 1 && pool.total == 0)) {
         if (lineLength == 0) return 0;
-        WriteMatch(lineSoFar);
-        return 0;
+        return WriteMatch(lineSoFar) ? 0 : 3;
     }
 
     // Dead end: letters left but none of them a vowel, or none left at all.
@@ -948,7 +1166,8 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
                 std::memcpy(line, lineSoFar, lineLength + 1);
                 result = DrawListed(depthIndex, i, *table, stopped,
                                     [&](const char* candidate, int length, const LetterPool& left) {
-                                        return ChainCandidate(depthIndex, line, lineLength, candidate, length, left);
+                                        return ChainCandidate(depthIndex, line, lineLength, candidate, length, left,
+                                                              false);
                                     });
             } else {
                 result = DrawListed(depthIndex, i, *table, stopped,
@@ -966,18 +1185,36 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
     }
     if (stopped) return 3;
 
-    if (userDictionaryExists) {
+    if (userDictionaryExists && !searchUserDictionaryOnce) {
+        // The file read again by a reader of its own at this level.
         UserDictionaryReader reader(UserDictionaryFileName, UserDictionaryBufferSize);
         if (abortFlag == 1) return 3;
         result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
         if (stopped) return 3;
         if (reader.readFailed()) {
-            // A read error ended the list early, so its later words were never seen: the search
-            // is abandoned as for a dictionary that cannot be opened (130, caption 129).
             ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
             abortFlag = 1;
             return 3;
         }
+    } else if (userDictionaryExists) {
+        if (userWords.state != UserWordList::Loaded) {
+            // Not a file that can be read (a FIFO, a device), or a read error before its end
+            // (its later words would never be seen): the search is abandoned as for a
+            // dictionary that cannot be opened (130, caption 129).
+            ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
+            abortFlag = 1;
+            return 3;
+        }
+        UserDictionaryReader reader(userWords);
+        if (abortFlag == 1) return 3;
+        if (listed.listed && reader.hasWords()) {
+            result = DrawUserListed(depthIndex, stopped, [&](const char* candidate, int length, const LetterPool& left) {
+                return HandleCandidate(level, candidate, length, left, true);
+            });
+        } else {
+            result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
+        }
+        if (stopped) return 3;
     }
     return result;
 }

@@ -27,9 +27,20 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
 // of walking every dictionary (the same records and counts either way; tests and benchmarks
 // switch it off to compare). On unless changed.
 extern bool searchCandidateLists;
+// Whether a search reads the user dictionary once, when it starts, and takes its words from
+// memory at every level (in the candidate lists too), or opens and reads the file again at every
+// level as a plain reader (the same records and counts for a file in order; tests compare the
+// two). On unless changed.
+extern bool searchUserDictionaryOnce;
 // Levels (one per dictionary each) that took their candidates from lists since the program
 // started, for tests and benchmarks.
 extern int64_t levelsFromLists;
+
+// Whether the search that ran last had a dictionary to read: a dictionary of the catalogue that
+// is a usable dictionary (read itself or through its subset), or a user dictionary. False
+// when the directory holds none, or none of them can be read; the window and kestrum-cli then
+// say so (131) instead of reporting an empty result as if something had been searched.
+bool SearchHadDictionary();
 
 // A pool of the letters of `text`: a lower-case letter counts once per occurrence, an
 // upper-case one makes that letter (and the pool's total) unlimited. Other characters are

@@ -45,8 +45,8 @@ int16_t BuildCatalogue() {
         if (name.size() >= static_cast<size_t>(DictNameSize)) {
             char text[300];
             std::snprintf(text, sizeof text,
-                          "The dictionary %.200s is not searched: a dictionary name has at most "
-                          "12 characters (8.3).",
+                          "The dictionary %.200s is not searched: its name is longer than a "
+                          "dictionary name can be.",
                           name.c_str());
             MessageBox(0, text, "Kestrum", MB_ICONSTOP | MB_OK);
             continue;

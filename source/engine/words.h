@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// One entry: an 8.3 file name (at most 12 characters) and its terminator.
-constexpr int DictNameSize = 13;
+// One entry: a file name as long as the file system allows one (NAME_MAX, 255 bytes) and its
+// terminator.
+constexpr int DictNameSize = 256;
 using DictName = char[DictNameSize];
 
 // The entries in catalogue order; pdictNames[i - 1] is dictionary number i. Room for one entry
@@ -15,7 +16,8 @@ extern DictName* pdictNames;
 extern int16_t dictCount;
 
 // Builds pdictNames and dictCount from the working directory and returns dictCount. A name that
-// does not fit an entry is not listed (cutting it would name another file): a message says so.
+// does not fit an entry (none the file system can hold) is not listed (cutting it would name
+// another file): a message says so.
 int16_t BuildCatalogue();
 
 // The file name of dictionary number n (1 to dictCount), or nullptr outside that range.

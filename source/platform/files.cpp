@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,14 @@ struct Fault {
     bool diskFull;
 };
 std::multimap<DosOp, Fault> faults;
+
+// A file system the tests make up in place of the real ones (DosSimulateFileSystem).
+struct SimulatedFileSystem {
+    bool on = false;
+    unsigned long long total = 0;
+    unsigned long long free = 0;
+};
+SimulatedFileSystem simulated;
 
 // Counts one operation of this kind; true when it is to fail (errno is set).
 bool FaultDue(DosOp op) {
@@ -360,6 +369,46 @@ DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize) {
     return NewStream(fp, !binary, wantsWrite, bufferSize);
 }
 
+DosFile* DosOpenRegular(const char* path, size_t bufferSize, DosEntry* found) {
+    DosEntry ignored;
+    DosEntry& entry = found != nullptr ? *found : ignored;
+    entry = DosEntry::CannotOpen;
+    if (!path || !*path) return nullptr;
+    if (FaultDue(DosOp::Open)) return nullptr;
+    const std::string real = DosResolvePath(path);
+    const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) entry = DosEntry::Missing;
+        if (errno == EISDIR) entry = DosEntry::Directory;
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        entry = S_ISDIR(st.st_mode) ? DosEntry::Directory : DosEntry::NotRegular;
+        close(fd);
+        return nullptr;
+    }
+    // A regular file never blocks; reads go on as they always do.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* fp = fdopen(fd, "rb");
+    if (!fp) {
+        close(fd);
+        return nullptr;
+    }
+    auto* f = new DosFile;
+    f->fp = fp;
+    if (bufferSize > 0) {
+        f->buffer.reset(new char[bufferSize]);
+        std::setvbuf(fp, f->buffer.get(), _IOFBF, bufferSize);
+    }
+    entry = DosEntry::Regular;
+    return f;
+}
+
 size_t DosRead(DosFile* f, void* buffer, size_t count) {
     if (!f || !buffer) return 0;
     if (FaultDue(DosOp::Read)) {
@@ -383,7 +432,9 @@ size_t DosWrite(DosFile* f, const void* buffer, size_t count) {
         f->failed = true;
         return 0;
     }
-    return WriteTranslated(f, static_cast<const char*>(buffer), count);
+    const size_t written = WriteTranslated(f, static_cast<const char*>(buffer), count);
+    if (simulated.on) simulated.free -= std::min<unsigned long long>(simulated.free, written);
+    return written;
 }
 
 int DosGetc(DosFile* f) {
@@ -689,6 +740,65 @@ void DosInjectFault(DosOp op, int nth, bool diskFull) {
     faults.emplace(op, Fault{nth, diskFull});
 }
 
-void DosClearFaults() { faults.clear(); }
+void DosClearFaults() {
+    faults.clear();
+    simulated = SimulatedFileSystem{};
+}
+
+void DosSimulateFileSystem(unsigned long long totalBytes, unsigned long long freeBytes) {
+    simulated = SimulatedFileSystem{true, totalBytes, freeBytes};
+}
+
+namespace {
+bool SpaceOf(const struct statvfs& fs, unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    const unsigned long long unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    if (totalBytes) *totalBytes = static_cast<unsigned long long>(fs.f_blocks) * unit;
+    if (freeBytes) *freeBytes = static_cast<unsigned long long>(fs.f_bavail) * unit;
+    return true;
+}
+bool SimulatedSpace(unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    if (totalBytes) *totalBytes = simulated.total;
+    if (freeBytes) *freeBytes = simulated.free;
+    return true;
+}
+}  // namespace
+
+bool DosFileSystemSpace(DosFile* f, unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    if (!f) return false;
+    if (simulated.on) return SimulatedSpace(totalBytes, freeBytes);
+    struct statvfs fs;
+    if (fstatvfs(fileno(f->fp), &fs) != 0) return false;
+    return SpaceOf(fs, totalBytes, freeBytes);
+}
+
+bool DosPathSpace(const char* path, unsigned long long* totalBytes, unsigned long long* freeBytes) {
+    if (!path || !*path) return false;
+    if (simulated.on) return SimulatedSpace(totalBytes, freeBytes);
+    std::string real = DosResolvePath(path);
+    struct statvfs fs;
+    if (statvfs(real.c_str(), &fs) != 0) {
+        // A name still to be made: its directory.
+        const size_t slash = real.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+        if (statvfs(dir.c_str(), &fs) != 0) return false;
+    }
+    return SpaceOf(fs, totalBytes, freeBytes);
+}
+
+long long DosFileSize(const char* path) {
+    if (!path || !*path) return -1;
+    struct stat st;
+    if (stat(DosResolvePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+int DosTruncate(DosFile* f, long size) {
+    if (!f || size < 0) return -1;
+    if (std::fflush(f->fp) != 0) {
+        f->failed = true;
+        return -1;
+    }
+    return ftruncate(fileno(f->fp), static_cast<off_t>(size)) == 0 ? 0 : -1;
+}
 
 int DosPendingFaults() { return static_cast<int>(faults.size()); }

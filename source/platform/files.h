@@ -27,6 +27,13 @@ struct DosFile;  // opaque buffered stream
 // (no "t" and no "b" is text). bufferSize 0 means the default buffer.
 // nullptr on failure; errno EINVAL when the name is not a regular file, EISDIR for a directory.
 DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize = 0);
+// What DosOpenRegular found at a name.
+enum class DosEntry { Regular, Missing, Directory, NotRegular, CannotOpen };
+// Opens an existing regular file for binary reading without ever waiting for it: the name is
+// opened without blocking and looked at through the open file before anything is read, so a
+// FIFO, a device or a link to one is refused (NotRegular) instead of being waited on or read
+// forever. nullptr unless *found is Regular.
+DosFile* DosOpenRegular(const char* path, size_t bufferSize, DosEntry* found);
 size_t DosRead(DosFile* file, void* buffer, size_t count);
 size_t DosWrite(DosFile* file, const void* buffer, size_t count);
 int DosGetc(DosFile* file);                          // -1 at end or on error
@@ -82,11 +89,26 @@ std::string DosResolvePath(const char* path);
 // nothing that is not a regular file; sorted by the bytes of the lower-cased name.
 std::vector<std::string> DosFindFiles(const char* pattern);
 
+// The size and the free space (what this user may still write) of the file system that holds
+// the open file, in bytes. False when they cannot be had.
+bool DosFileSystemSpace(DosFile* file, unsigned long long* totalBytes, unsigned long long* freeBytes);
+// The same for the file system that holds `path` (an existing file or directory; for a name
+// that does not exist yet, its directory).
+bool DosPathSpace(const char* path, unsigned long long* totalBytes, unsigned long long* freeBytes);
+// The size of an existing file in bytes, -1 when it cannot be had (not counted as an open).
+long long DosFileSize(const char* path);
+// Cuts the open file to `size` bytes (its buffered writes are flushed first). 0 ok.
+int DosTruncate(DosFile* file, long size);
+
 // Fault injection for tests: the n-th (1-based) future operation of that kind
 // fails (Sync: the flush of a replacement's file or of its directory to the disk).
 // diskFull makes a failing write report a full disk (ENOSPC).
 enum class DosOp { Open, Read, Write, Close, Rename, Remove, MakeDirectory, Sync };
 void DosInjectFault(DosOp op, int nth, bool diskFull = false);
 void DosClearFaults();
+// For tests: every file system answers DosFileSystemSpace and DosPathSpace as one of
+// `totalBytes` with `freeBytes` free, and each byte written through DosWrite from then on takes
+// one byte of that free space. Undone by DosClearFaults.
+void DosSimulateFileSystem(unsigned long long totalBytes, unsigned long long freeBytes);
 // How many injected faults have not failed an operation yet.
 int DosPendingFaults();

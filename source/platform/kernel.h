@@ -53,13 +53,23 @@ void AdvanceVirtualClock(DWORD ms);
 
 // ---- Instances and modules ----
 // A handle no other live instance holds (nonzero), or 0 when none can be had.
-// The registry lives outside the working directory ($XDG_RUNTIME_DIR, else
-// /tmp/kestrum-$UID); its locks vanish when a process dies.
+// The registry lives outside the working directory ($XDG_RUNTIME_DIR/kestrum, else
+// /tmp/kestrum-$UID), in a directory of this user's alone (owner, mode, not a
+// link); where there is none, a hidden lock file in the working directory takes
+// its place. Its locks vanish when a process dies. The instance belongs to the
+// working directory it was acquired in.
 HINSTANCE AcquireInstance();
 void ReleaseInstance();
-// The number of live instances of the program.
+// The number of live instances of the program in this instance's working
+// directory (by device and inode); instances elsewhere do not count. When the
+// others cannot be seen (InstancesUnknown) the answer is 2: never alone.
 int GetModuleUsage(HINSTANCE instance);
 bool OtherInstanceRunning();
+// True when an instance was acquired but neither the registry nor a lock file in
+// the working directory could be used: whether other instances run there is
+// unknown, and what needs to be alone (Add New Word, the start-up clean-up) is
+// refused with a message.
+bool InstancesUnknown();
 // For tests: keep the registry in this directory instead (created if needed).
 void SetInstanceRegistryDirectory(const std::string& directory);
 

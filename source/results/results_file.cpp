@@ -1,6 +1,8 @@
 #include "results/results_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +22,14 @@ constexpr UINT CaptionSaveError = 32;
 constexpr UINT TextUnableToDelete = 49;
 constexpr UINT CaptionDeleteError = 48;
 constexpr UINT StopIcon = 0x10;
+constexpr UINT CaptionSearchStopped = 40;
+constexpr UINT TextResultsNotWritten = 41;   // "... %ld ..."
+constexpr UINT TextResultsFloor = 42;        // "... %s ... %ld ..."
+constexpr UINT TextResultsCountLimit = 43;   // "... %ld ..."
+constexpr UINT TextNoRoomToCopy = 83;        // "... %s ... %s ..."
+
+// The default free-space floor is 5% of the file system, but never more than this.
+constexpr unsigned long long DefaultFreeSpaceCap = 2ull << 30;
 
 // Field offsets of the header.
 constexpr int OffLineWidth = 0;
@@ -39,6 +49,16 @@ constexpr int MaxMatchWords = 15;
 // Set when a record could not be written since the file was created or resumed.
 bool recordWriteFailed = false;
 
+// Why the current search's file takes no more records (ResultsStopCode), and what it knows of
+// its records: those taken since the file was created (the file's own and the block's), and
+// those a block write has put into the file.
+int stopReason = ResultsStopNone;
+int64_t recordsTaken = 0;
+int64_t recordsInFile = 0;
+int64_t countLimit = INT32_MAX;
+long long floorSetting = -1;  // bytes, or -1 for the default
+unsigned long long lastFloor = 0;  // the floor the last block was held to
+
 // Records are gathered here and written to the stream a block at a time: one write call (and
 // one fault check and stream lock) per block instead of per record. The block belongs to the
 // stream CreateResultsFile or ResumeResultsFile opened (blockFile); CloseResultsFile writes
@@ -54,15 +74,40 @@ void BlankRecordBlock() {
     recordBlockUsed = 0;
 }
 
-// Writes the gathered records to blockFile. False (and the loss remembered) when the write
-// failed; the block is empty afterwards either way.
+// Ends the taking of records for `reason` (the first reason stays). The records gathered in the
+// block are not in the file, so matchCount goes back to those that are.
+void StopTaking(int reason) {
+    if (stopReason == ResultsStopNone || stopReason == ResultsStopCountLimit) stopReason = reason;
+    recordWriteFailed = true;
+    recordsTaken = recordsInFile;
+    if (matchCount > recordsInFile) matchCount = static_cast<int32_t>(recordsInFile);
+}
+
+// Writes the gathered records to blockFile. False (and the stop remembered) when the block
+// would leave less than the free-space floor on its file system, or when the write failed; the
+// block is empty afterwards either way.
 bool WriteRecordBlock() {
     const size_t used = recordBlockUsed;
-    if (used == 0) return true;
-    const bool ok = DosWrite(blockFile, recordBlock, used) == used;
+    const bool failedBefore = stopReason == ResultsStopWriteFailed || stopReason == ResultsStopDiskFloor;
+    if (used == 0) return !failedBefore;
+    bool ok = !failedBefore;
+    if (ok) {
+        unsigned long long total = 0, free = 0;
+        if (DosFileSystemSpace(blockFile, &total, &free)) {
+            lastFloor = FreeSpaceFloor(total, used);
+            if (free < used || free - used < lastFloor) {
+                StopTaking(ResultsStopDiskFloor);
+                ok = false;
+            }
+        }
+    }
+    if (ok && DosWrite(blockFile, recordBlock, used) != used) {
+        StopTaking(ResultsStopWriteFailed);
+        ok = false;
+    }
+    if (ok) recordsInFile += static_cast<int64_t>(used / static_cast<size_t>(resultsLineWidth));
     std::memset(recordBlock, ' ', used);
     recordBlockUsed = 0;
-    if (!ok) recordWriteFailed = true;
     return ok;
 }
 
@@ -194,11 +239,85 @@ int16_t ComputeLineWidth(const char* findPattern) {
                         searchRequest.multiWord);
 }
 
+namespace {
+
+// The header of the current search with its final values.
+void FinalHeaderBytes(unsigned char bytes[ResultsHeaderSize]) {
+    ResultsHeader header{};
+    // The width the records were written with; ComputeLineWidth of the same request gives the
+    // same value, and stands in when no file was created in this run.
+    header.lineWidth = resultsLineWidth > 0 ? resultsLineWidth : ComputeLineWidth(searchRequest.findPattern);
+    header.signature = ResultsSignature;
+    header.matchCount = matchCount;
+    // The header keeps a signed 32-bit count: a longer search is recorded as the largest
+    // count the field holds rather than as a wrapped, negative one.
+    header.wordsChecked = wordsChecked > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wordsChecked);
+    std::memcpy(header.findText, searchRequest.findText, FindTextSize);
+    std::memcpy(header.fromLetters, searchRequest.fromLetters, FromLettersSize);
+    std::memcpy(header.includeLetters, searchRequest.includeLetters, IncludeLettersSize);
+    std::memcpy(header.excludeLetters, searchRequest.excludeLetters, ExcludeLettersSize);
+    header.findText[FindTextSize - 1] = '\0';
+    header.fromLetters[FromLettersSize - 1] = '\0';
+    header.includeLetters[IncludeLettersSize - 1] = '\0';
+    header.excludeLetters[ExcludeLettersSize - 1] = '\0';
+    header.useAllFromLetters = searchRequest.useAllFromLetters ? 1 : 0;
+    header.suppressPermutations = searchRequest.suppressPermutations ? 1 : 0;
+    EncodeResultsHeader(header, bytes);
+}
+
+// After a stop: cuts the file open in `file` to the whole records that reached it (a record
+// cut short is cut off, and none beyond matchCount is kept), and makes matchCount that number.
+bool CutToWholeRecords(DosFile* file) {
+    const int width = resultsLineWidth > 0 ? resultsLineWidth : ComputeLineWidth(searchRequest.findPattern);
+    if (DosFlush(file) != 0 || DosSeek(file, 0, SEEK_END) != 0) return false;
+    const long size = DosTell(file);
+    if (size < ResultsHeaderSize) return false;
+    const long whole = (size - ResultsHeaderSize) / width;
+    const long kept = whole < matchCount ? whole : static_cast<long>(matchCount);
+    if (DosTruncate(file, ResultsHeaderSize + kept * width) != 0) return false;
+    matchCount = static_cast<int32_t>(kept);
+    recordsInFile = recordsTaken = kept;
+    return true;
+}
+
+// Writes the final header through `file` (open for writing).
+bool WriteFinalHeader(DosFile* file) {
+    unsigned char bytes[ResultsHeaderSize];
+    FinalHeaderBytes(bytes);
+    return DosSeek(file, 0, SEEK_SET) == 0 && DosWrite(file, bytes, sizeof bytes) == sizeof bytes &&
+           DosFlush(file) == 0;
+}
+
+// The counts a header written at the close holds, while no record was taken since.
+struct HeaderAtClose {
+    bool written = false;
+    int32_t matches = 0;
+    int64_t checked = 0;
+};
+HeaderAtClose headerAtClose;
+
+}  // namespace
+
 int CloseResultsFile() {
     int rc = 0;
     if (resultsFile != nullptr) {
-        if (resultsFile == blockFile && !WriteRecordBlock()) rc = -1;
-        if (DosClose(resultsFile) != 0) rc = -1;
+        const bool search = resultsFile == blockFile;
+        if (search && !WriteRecordBlock()) rc = -1;
+        if (search) {
+            // The search's own stream finishes the header it began while it can still write:
+            // a file made read-only, or a disk that is full, keeps true counts. (A file without
+            // records keeps its provisional header; nothing ever reads one.)
+            bool counted = stopReason == ResultsStopNone || CutToWholeRecords(resultsFile);
+            headerAtClose = {};
+            if (counted && (matchCount != 0 || stopReason != ResultsStopNone) && WriteFinalHeader(resultsFile))
+                headerAtClose = {true, matchCount, wordsChecked};
+        }
+        if (DosClose(resultsFile) != 0) {
+            rc = -1;
+            headerAtClose = {};
+            // What the stream still held did not reach the file: the finish counts what did.
+            if (search) StopTaking(ResultsStopWriteFailed);
+        }
         resultsFile = nullptr;
     }
     blockFile = nullptr;
@@ -210,6 +329,9 @@ int CreateResultsFile() {
     resultsLineWidth = ComputeLineWidth(searchRequest.findPattern);
     SetResultsFileName("");
     recordWriteFailed = false;
+    stopReason = ResultsStopNone;
+    recordsTaken = 0;
+    recordsInFile = 0;
     DosFile* file = DosOpen(resultsFileName, "wb", ResultsStreamBufferSize);
     if (file == nullptr) return 0;
 
@@ -235,11 +357,14 @@ int AppendResultRecord(const char* text) {
     const size_t length = strnlen(text, static_cast<size_t>(width) + 1);
     if (length > static_cast<size_t>(width)) return 0;
     if (resultsFile == blockFile) {
+        if (stopReason != ResultsStopNone) return 0;
         if (recordBlockUsed + static_cast<size_t>(width) > RecordBlockSize && !WriteRecordBlock())
             return 0;
         std::memcpy(recordBlock + recordBlockUsed, text, length);
         recordBlockUsed += static_cast<size_t>(width);
-        return recordWriteFailed ? 0 : 1;
+        // The record that fills the header's count ends the search (it is kept).
+        if (++recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;
+        return 1;
     }
     // A stream this module did not open for a search: written as it comes.
     char record[RecordBufferSize];
@@ -254,41 +379,28 @@ int AppendResultRecord(const char* text) {
 
 int FinishResultsFile(HWND owner) {
     const bool wasOpen = resultsFile != nullptr;
-    bool lost = recordWriteFailed;
-    if (CloseResultsFile() != 0) lost = true;
+    CloseResultsFile();
 
     bool ok = false;
+    bool counted = stopReason == ResultsStopNone;
     if (DosFile* file = DosOpen(resultsFileName, "r+b")) {
-        ResultsHeader header{};
-        // The width the records were written with; ComputeLineWidth of the same request gives
-        // the same value, and stands in when no file was created in this run.
-        header.lineWidth = resultsLineWidth > 0 ? resultsLineWidth
-                                                : ComputeLineWidth(searchRequest.findPattern);
-        header.signature = ResultsSignature;
-        header.matchCount = matchCount;
-        // The header keeps a signed 32-bit count: a longer search is recorded as the largest
-        // count the field holds rather than as a wrapped, negative one.
-        header.wordsChecked = wordsChecked > INT32_MAX ? INT32_MAX : static_cast<int32_t>(wordsChecked);
-        std::memcpy(header.findText, searchRequest.findText, FindTextSize);
-        std::memcpy(header.fromLetters, searchRequest.fromLetters, FromLettersSize);
-        std::memcpy(header.includeLetters, searchRequest.includeLetters, IncludeLettersSize);
-        std::memcpy(header.excludeLetters, searchRequest.excludeLetters, ExcludeLettersSize);
-        header.findText[FindTextSize - 1] = '\0';
-        header.fromLetters[FromLettersSize - 1] = '\0';
-        header.includeLetters[IncludeLettersSize - 1] = '\0';
-        header.excludeLetters[ExcludeLettersSize - 1] = '\0';
-        header.useAllFromLetters = searchRequest.useAllFromLetters ? 1 : 0;
-        header.suppressPermutations = searchRequest.suppressPermutations ? 1 : 0;
+        if (!counted) counted = CutToWholeRecords(file);
         unsigned char bytes[ResultsHeaderSize];
-        EncodeResultsHeader(header, bytes);
+        FinalHeaderBytes(bytes);
         ok = DosSeek(file, 0, SEEK_SET) == 0 && DosWrite(file, bytes, sizeof bytes) == sizeof bytes;
         if (DosClose(file) != 0) ok = false;
+    } else if (headerAtClose.written && headerAtClose.matches == matchCount && headerAtClose.checked == wordsChecked) {
+        // The file can no longer be written (made read-only while the search ran), but its
+        // stream wrote this very header when it closed.
+        ok = true;
+        counted = true;
     }
     if (ok && wasOpen) {
         resultsFile = DosOpen(resultsFileName, "rb");
         ok = resultsFile != nullptr;
     }
-    if (ok && lost) ok = false;
+    // Records lost without a stop that counted them again: the file and its count disagree.
+    if (ok && (!counted || (recordWriteFailed && stopReason == ResultsStopNone))) ok = false;
     if (!ok) {
         ShowMessage(owner, TextUnableToReload, CaptionSaveError, StopIcon);
         return 0;
@@ -300,12 +412,16 @@ int ResumeResultsFile() {
     CloseResultsFile();
     SetResultsFileName("");
     recordWriteFailed = false;
+    stopReason = ResultsStopNone;
     DosFile* file = DosOpen(resultsFileName, "r+b", ResultsStreamBufferSize);
     if (file == nullptr) return 0;
     if (DosSeek(file, 0, SEEK_END) != 0) {
         DosClose(file);
         return 0;
     }
+    const long size = DosTell(file);
+    const long body = size > ResultsHeaderSize && resultsLineWidth > 0 ? size - ResultsHeaderSize : 0;
+    recordsInFile = recordsTaken = resultsLineWidth > 0 ? body / resultsLineWidth : 0;
     resultsFile = file;
     StartRecordBlock(file);
     return 1;
@@ -322,6 +438,71 @@ int DeleteResultsFile(HWND resultsWindow) {
     if (resultsFile == nullptr)
         ShowMessage(resultsWindow, TextUnableToReload, CaptionDeleteError, StopIcon);
     return 0;
+}
+
+int ResultsStopReason() { return stopReason; }
+
+void SetResultsCountLimit(int64_t limit) { countLimit = limit > 0 && limit < INT32_MAX ? limit : INT32_MAX; }
+
+void SetResultsFreeSpaceFloor(long long bytes) { floorSetting = bytes >= 0 ? bytes : -1; }
+
+unsigned long long FreeSpaceFloor(unsigned long long totalBytes, unsigned long long writeBytes) {
+    unsigned long long floor;
+    if (floorSetting >= 0) {
+        floor = static_cast<unsigned long long>(floorSetting);
+    } else {
+        floor = std::min(totalBytes / 20, DefaultFreeSpaceCap);
+    }
+    return std::max(floor, writeBytes);
+}
+
+std::string SpaceText(unsigned long long bytes) {
+    char text[32];
+    constexpr double KB = 1024.0, MB = KB * 1024.0, GB = MB * 1024.0;
+    const double b = static_cast<double>(bytes);
+    if (b >= GB)
+        std::snprintf(text, sizeof text, "%.1f GB", b / GB);
+    else if (b >= MB)
+        std::snprintf(text, sizeof text, "%.1f MB", b / MB);
+    else
+        std::snprintf(text, sizeof text, "%.0f KB", std::ceil(b / KB));
+    return text;
+}
+
+bool RoomToCopyResults(HWND owner, const char* destination) {
+    const long long size = DosFileSize(resultsFileName);
+    unsigned long long total = 0, free = 0;
+    if (size < 0 || !DosPathSpace(destination, &total, &free)) return true;
+    const unsigned long long bytes = static_cast<unsigned long long>(size);
+    const unsigned long long floor = FreeSpaceFloor(total, 0);
+    if (free >= bytes && free - bytes >= floor) return true;
+    char text[512];
+    std::snprintf(text, sizeof text, LoadText(TextNoRoomToCopy), SpaceText(bytes).c_str(), SpaceText(floor).c_str());
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSaveError));
+    MessageBox(owner, text, caption, StopIcon);
+    return false;
+}
+
+void ResultsStopMessage(HWND owner) {
+    char text[512];
+    const long kept = static_cast<long>(matchCount);
+    switch (stopReason) {
+        case ResultsStopWriteFailed:
+            std::snprintf(text, sizeof text, LoadText(TextResultsNotWritten), kept);
+            break;
+        case ResultsStopDiskFloor:
+            std::snprintf(text, sizeof text, LoadText(TextResultsFloor), SpaceText(lastFloor).c_str(), kept);
+            break;
+        case ResultsStopCountLimit:
+            std::snprintf(text, sizeof text, LoadText(TextResultsCountLimit), kept);
+            break;
+        default:
+            return;
+    }
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSearchStopped));
+    MessageBox(owner, text, caption, StopIcon);
 }
 
 int ReadResultsHeader(const char* path, ResultsFileInfo* info) {

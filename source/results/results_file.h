@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/search_state.h"
 #include "platform/types.h"
@@ -105,17 +106,20 @@ int CreateResultsFile();
 
 // Appends one record: `text` left-aligned and padded with blanks to resultsLineWidth. Records
 // of the stream CreateResultsFile or ResumeResultsFile opened are gathered in a 64 KB block and
-// written a block at a time; CloseResultsFile (and so FinishResultsFile) writes the rest.
-// Returns 1 when taken; 0 when there is no open stream, a write of the records has failed, or
-// the text is longer than the width (nothing is written then, so the fixed layout is never
-// broken). A failed write is remembered and reported by CloseResultsFile and FinishResultsFile.
+// written a block at a time, each block only when it leaves the free-space floor free on the
+// file's file system; CloseResultsFile (and so FinishResultsFile) writes the rest.
+// Returns 1 when taken; 0 when there is no open stream, the search's file takes no more
+// records (ResultsStopReason), or the text is longer than the width (nothing is written then,
+// so the fixed layout is never broken). The record that reaches the count limit is taken and
+// closes the file to more.
 int AppendResultRecord(const char* text);
 
 // Rewrites the header of the current file with the final values (the current width, the
 // signature, matchCount, wordsChecked and the six request fields). If the stream was open it
-// is closed first and reopened for reading afterwards. Returns 1; or shows message 34 (caption
-// 32, stop icon) owned by `owner` and returns 0 when the file could not be rewritten or
-// reopened, or when records written since the file was created or resumed were lost.
+// is closed first and reopened for reading afterwards. After a stop (ResultsStopReason) the
+// file is first cut to the whole records it holds, and matchCount and the header count those.
+// Returns 1; or shows message 34 (caption 32, stop icon) owned by `owner` and returns 0 when the
+// file could not be rewritten or reopened, or when records were lost without a stop to say so.
 int FinishResultsFile(HWND owner);
 
 // Reopens the search's temporary file for appending after a pause: resets the name to the
@@ -132,6 +136,39 @@ int CloseResultsFile();
 // On failure shows message 49 (caption 48), reopens the file for reading so the list goes on
 // working (message 34, caption 48, if that fails too) and returns 0.
 int DeleteResultsFile(HWND resultsWindow);
+
+// Why the file of the search in progress takes no more records. The first block of records
+// that cannot be written ends the search there: the records already in the file stay, the
+// block's are not counted (matchCount goes back to the records in the file), and the finish
+// counts exactly the whole records the file holds.
+enum ResultsStopCode : int {
+    ResultsStopNone = 0,
+    ResultsStopWriteFailed = 1,  // a block of records, or the stream's last bytes, would not write
+    ResultsStopDiskFloor = 2,    // the next block would leave less than the free-space floor
+    ResultsStopCountLimit = 3,   // the records fill the header's signed 32-bit count
+};
+// ResultsStopNone, or why the search's file was closed to more records since it was created
+// or resumed. The driver ends the search when it sees anything else.
+int ResultsStopReason();
+// Shows the message of ResultsStopReason (nothing for ResultsStopNone), owned by `owner`: what
+// happened and how many matches were kept.
+void ResultsStopMessage(HWND owner);
+
+// The free space every block write must leave on the results file's file system: the setting
+// (SetResultsFreeSpaceFloor) or else the smaller of 5% of the file system and 2 GiB; never less
+// than the bytes about to be written.
+unsigned long long FreeSpaceFloor(unsigned long long totalBytes, unsigned long long writeBytes);
+// The floor in bytes from the settings file, or -1 for the default.
+void SetResultsFreeSpaceFloor(long long bytes);
+// Before a copy of the current results file to `destination`: true when the destination's file
+// system can take it and keep the floor free (or when that cannot be known: the copy then says
+// what fails); else shows message 83 (caption 32, stop icon) owned by `owner` and answers false.
+bool RoomToCopyResults(HWND owner, const char* destination);
+// "1.5 MB": a size as the messages show it.
+std::string SpaceText(unsigned long long bytes);
+// The most records a search file takes: INT32_MAX (what the header counts), or less for tests
+// (0 or a value out of range restores INT32_MAX).
+void SetResultsCountLimit(int64_t limit);
 
 // Outcomes of ReadResultsHeader.
 enum ResultsReadCode : int {

@@ -204,7 +204,7 @@ BOOL OnStartWork(HWND hwnd) {
         PostExit(hwnd);
         return TRUE;
     }
-    SearchWords(hwnd, searchRequest.findPattern, pool, "", 0, 0, 0);
+    const int16_t code = SearchWords(hwnd, searchRequest.findPattern, pool, "", 0, 0, 0);
     CloseResultsFile();
 
     if (searchRunning == 0) {
@@ -224,15 +224,25 @@ BOOL OnStartWork(HWND hwnd) {
         SetWindowText(mainWindow, MainWindowTitle);
     progressWindow = keptProgressWindow;
     SetPointer(false);
+    // A search its results file stopped keeps the records the file holds: the header counts
+    // exactly those, and the counters show them.
+    const bool stopped = ResultsStopReason() != ResultsStopNone;
+    const bool finished = stopped ? FinishResultsFile(hwnd) == 1 : true;
     ShowCounters(hwnd);
     FocusOnList(hwnd);
+    if (stopped && finished) ResultsStopMessage(hwnd);
+    // Nothing found because nothing could be searched: said so, not shown as an empty result.
+    if (code != 3 && matchCount == 0 && !SearchHadDictionary())
+        ShowMessage(hwnd, IDS_NOTHING_SEARCHED, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP | MB_OK);
     if (matchCount != 0) {
         Enable(hwnd, IDC_OUTPUT_SAVE, true);
         Enable(hwnd, IDC_OUTPUT_SAVE_ASCII, true);
-        if (!FinishResultsFile(hwnd))
+        if (!finished || (!stopped && !FinishResultsFile(hwnd)))
             PostExit(hwnd);
         else
             ShowResultsList(hwnd);
+    } else if (!finished) {
+        PostExit(hwnd);
     }
     return TRUE;
 }
@@ -287,6 +297,15 @@ void CompletePause(HWND hwnd) {
     SetWindowText(hwnd, "Searching Paused");
     // The search stands between two writes while it is parked in its yield.
     CloseResultsFile();
+    if (ResultsStopReason() != ResultsStopNone) {
+        // The records gathered for the pause could not be written: the search ends here, as
+        // it would at its next record, and completes with what the file holds.
+        SetDlgItemText(hwnd, IDC_OUTPUT_PAUSE, "&Pause");
+        SetWindowText(hwnd, "Searching");
+        pauseState = 0;
+        abortFlag = 1;
+        return;
+    }
     searchRunning = 0;
     searchPaused = 1;
     // The pointer follows searchRunning, as it does when the mouse moves.

@@ -112,6 +112,11 @@ int CopyResultsFile(HWND owner, const char* destination) {
         LZClose(source);
         return 0;
     }
+    // A copy that would fill the destination's disk is not begun (its message says why).
+    if (!RoomToCopyResults(owner, destination)) {
+        LZClose(source);
+        return -1;
+    }
     // The copy is made beside the file it replaces (the target of a link, so the link stays a
     // link); a destination that is a directory, device or pipe is refused.
     const std::string replaced = DosReplacementTarget(destination);

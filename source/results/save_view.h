@@ -28,8 +28,9 @@ int RunSaveDialog(HWND owner, const char* defaultExtension, const char* title, i
 // Copies the current results file (resultsFileName) byte for byte to `destination`; messages
 // are owned by `owner`, caption 32 "Save Error", stop icon. Answers -1 when a file could not
 // be opened (80 "Unable to Open Source File ." for the source; 81 "Unable to Open Destination
-// File." for a destination that is read-only, a directory, or cannot be created), else 0, also
-// after a failed copy (82 "Copy Failed.").
+// File." for a destination that is read-only, a directory, or cannot be created) or when the
+// destination's disk has no room for the copy and its free-space floor (83, nothing begun), else
+// 0, also after a failed copy (82 "Copy Failed.").
 // The copy is written to a temporary file beside the destination and takes its place in one
 // step only when it is complete, so an existing file is never half replaced and a failed copy
 // leaves the destination as it was. A destination that is the current results file itself

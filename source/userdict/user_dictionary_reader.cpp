@@ -1,8 +1,10 @@
 #include "userdict/user_dictionary_reader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/files.h"
+#include "userdict/user_word_list.h"
 
 namespace {
 
@@ -20,7 +22,25 @@ UserDictionaryReader::UserDictionaryReader(const char* fileName, int16_t bufferS
     loadIndex();
 }
 
+UserDictionaryReader::UserDictionaryReader(const UserWordList& words) : DictionaryReader(DeferOpen{}) {
+    if (openReaders > MaxOpenReaders) return;
+    list = &words;
+    inMemory = true;
+}
+
 int UserDictionaryReader::readNextWord() {
+    if (list != nullptr) {
+        while (nextWord < list->words.size()) {
+            const UserWord& w = list->words[nextWord++];
+            if (w.length < patternLength) continue;  // shorter than the pattern's fixed part
+            std::memcpy(word, w.text, w.length);
+            word[w.length] = ' ';
+            std::memset(word + w.length + 1, 0, sizeof word - w.length - 1);
+            currentLength = static_cast<int8_t>(w.length);
+            return 1;
+        }
+        return 0;
+    }
     if (file == nullptr) return 0;
     for (;;) {
         // One line, up to its LF or the end of the file. Only the first LineLimit characters

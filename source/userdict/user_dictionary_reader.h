@@ -18,6 +18,8 @@
 
 #include "engine/dictionary_reader.h"
 
+struct UserWordList;
+
 // The user dictionary's name and the stream buffer its readers use.
 constexpr const char* UserDictionaryFileName = "kestrum.usr";
 constexpr int16_t UserDictionaryBufferSize = 2048;
@@ -27,6 +29,13 @@ public:
     // Opens the file through the base (binary: the reader sees every CR). The file has no
     // index, so the stream stands at the start of the file afterwards.
     UserDictionaryReader(const char* fileName, int16_t bufferSize);
+    // A reader over the words a search has read once (LoadUserWordList), which it hands out in
+    // their order as a reader over a file in that order would: the same words, the same
+    // counts. Counted among the open readers like any other; beyond MaxOpenReaders it has no
+    // words and nextCandidate answers 1. The list must outlive the reader.
+    explicit UserDictionaryReader(const UserWordList& words);
+    // The reader hands out words (it has a file or a list).
+    bool hasWords() const { return file != nullptr || inMemory; }
 
     // The next line that holds a word at least patternLength letters long: 1 with the word in
     // `word` (letters, one blank, terminator) and currentLength set; 0 at the end of the file,
@@ -49,4 +58,8 @@ public:
     int rewindFile();
     bool readFailed() const;
     void closeFile();
+
+private:
+    const UserWordList* list = nullptr;
+    uint32_t nextWord = 0;
 };

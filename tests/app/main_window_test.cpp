@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/validation.h"
+#include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "platform/dialogs.h"
@@ -20,7 +21,17 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class MainWindowTest : public ProgramRunTest {};
+// The searches these tests start (to fill the histories) have a dictionary to read, so that
+// they end as searches do, without the message of a directory that holds none.
+class MainWindowTest : public ProgramRunTest {
+protected:
+    void SetUp() override {
+        ProgramRunTest::SetUp();
+        std::vector<std::string> words = {"cat", "dog", "god", "act"};
+        SortDictionaryWords(words);
+        ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
+    }
+};
 
 TEST(MainWindowTemplate, MatchesTheFormTable) {
     const DialogTemplate* t = ProgramResourceScript().FindDialog("KESTWIN");
@@ -369,6 +380,26 @@ TEST_F(MainWindowTest, NewWordIsRefusedWhileAnotherInstanceRuns) {
     RunProgram();
 }
 
+TEST_F(MainWindowTest, NewWordIsRefusedWhenOtherInstancesCannotBeSeen) {
+    ReleaseInstance();
+    WriteFile("registry-is-a-file", "");
+    SetInstanceRegistryDirectory(workDir + "/registry-is-a-file");
+    MakeDirectory(".kestrum.lock");
+    ASSERT_NE(AcquireInstance(), 0);
+    ASSERT_TRUE(InstancesUnknown());
+    headless::Answer(IDOK);  // the start-up's: no clean-up
+    headless::Answer(IDOK);
+    headless::Key('N', 'n', false, false, true);
+    Check([] {
+        ASSERT_EQ(BoxCount(), 2u);
+        const headless::BoxRecord& box = headless::Boxes()[1];
+        EXPECT_EQ(box.caption, "Other Instances Unknown");
+        EXPECT_NE(box.text.find("so it will not add New Words now"), std::string::npos);
+        EXPECT_EQ(FindWindow(nullptr, "Add New Word"), 0);
+    });
+    RunProgram();
+}
+
 TEST_F(MainWindowTest, NewWordOpensItsDialogWhenNoOtherInstanceRuns) {
     headless::Key('N', 'n', false, false, true);
     headless::WaitUntil([] { return FindWindow(nullptr, "Add New Word") != 0; }, "Add New Word");
@@ -393,10 +424,10 @@ TEST_F(MainWindowTest, ColourChangeReachesTheThreeDimensionalLook) {
 }
 
 // Exit deletes this instance's subset files, numbered 1 up to the catalogue size; Close does not.
-class SubsetCleanupTest : public MainWindowTest {
+class SubsetCleanupTest : public ProgramRunTest {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        ProgramRunTest::SetUp();
         WriteFile("one.vcb", "");
         WriteFile("two.vcb", "");
     }

@@ -61,6 +61,28 @@ TEST_F(StartupTest, SecondInstanceDeletesNothing) {
         EXPECT_TRUE(Exists(name)) << name;
 }
 
+// Where neither the registry nor a lock file in the working directory can be used, other
+// instances may be running unseen: nothing is deleted, and the user is told why.
+TEST_F(StartupTest, WithoutAWayToSeeOtherInstancesNothingIsDeletedAndItIsSaid) {
+    MakeTemporaryFiles();
+    const HINSTANCE kept = appInstance;
+    ReleaseInstance();
+    WriteFile("registry-is-a-file", "");
+    SetInstanceRegistryDirectory(workDir + "/registry-is-a-file");
+    MakeDirectory(".kestrum.lock");
+    ASSERT_NE(AcquireInstance(), 0);
+    ASSERT_TRUE(InstancesUnknown());
+    ASSERT_TRUE(OtherInstanceRunning());
+    headless::Answer(IDOK);
+    headless::Key(VK_ESCAPE);
+    EXPECT_EQ(Run(kept), 0);
+    ASSERT_EQ(headless::Boxes().size(), 1u);
+    EXPECT_EQ(headless::Boxes()[0].caption, "Other Instances Unknown");
+    EXPECT_NE(headless::Boxes()[0].text.find("left the temporary files of earlier runs in place"), std::string::npos);
+    for (const char* name : {"x.{}", "7.{}", "1A.tmp", "beef.tmp", "FFFF.tmp", "y.tmp"})
+        EXPECT_TRUE(Exists(name)) << name;
+}
+
 // The copy a Save cut short leaves beside its destination goes from the files directory as
 // well, when no other instance runs; other files there, and copies in other directories, stay.
 TEST_F(StartupTest, AFirstInstanceDeletesTheCopiesOfSavesCutShortInTheFilesDirectory) {

@@ -100,11 +100,55 @@ expect_eq "files left after a failed save" "$clean" "$(listing)"
 search "$WORK/nowhere" 'c?t'
 expect_eq "status, no such directory" 1 "$rc"
 
+# Results that would take the disk below the free-space floor (KEEPFREE, far above any disk's
+# free space) stop the search: status 1, the message on standard error and the counters true;
+# the copy for -o is held to the same floor, so it is refused before it begins. A bad value
+# keeps the default floor and the search runs to its end.
+printf '[FILES]\r\nKEEPFREE=1000000G\r\n' > "$D/kestrum.ini"
+clean_ini=$(listing)
+search "$D" -o floor.kst -f catdog '* *'
+expect_eq "status at the floor" 1 "$rc"
+expect_eq "nothing listed at the floor" "" "$out"
+echo "$err" | grep -qF 'would leave less than 1000000.0 GB free on the disk' || fail "no floor message in: $err"
+echo "$err" | grep -qx 'Matches Found: 0' || fail "counters not true at the floor: $err"
+echo "$err" | grep -qF 'There is not enough free space for this copy' || fail "-o not refused at the floor: $err"
+expect_eq "files left at the floor" "$clean_ini" "$(listing)"
+printf '[FILES]\r\nKEEPFREE=lots\r\n' > "$D/kestrum.ini"
+search "$D" -q -f catdog '* *'
+expect_eq "status with a bad KEEPFREE" 0 "$rc"
+echo "$err" | grep -qx 'Matches Found: 44' || fail "a bad KEEPFREE changed the search: $err"
+expect_eq "files left with kestrum.ini" "$clean_ini" "$(listing)"
+rm -f "$D/kestrum.ini"
+
+# A directory with no dictionary it can read (none at all, or only a file that is not one) has
+# nothing to search: the search says so and exits 1. A long name (as Linux has them) is read.
+E="$WORK/empty"
+mkdir -p "$E"
+search "$E" 'c?t'
+expect_eq "status with no dictionary" 1 "$rc"
+echo "$err" | grep -qF 'found no dictionary it could read' || fail "no message without a dictionary: $err"
+printf 'not a dictionary' > "$E/broken.vcb"
+search "$E" -f catdog '* *'
+expect_eq "status with no readable dictionary" 1 "$rc"
+echo "$err" | grep -qF 'found no dictionary it could read' || fail "no message for an unreadable dictionary: $err"
+rm -f "$E/broken.vcb"
+cp "$D/english.vcb" "$E/american-english-dictionary-of-forty.vcb"
+search "$E" 'c?t'
+expect_eq "status with a long dictionary name" 0 "$rc"
+expect_eq "words of a long dictionary name" "$(printf 'cat\ncot\ncut')" "$out"
+
 # Ctrl-C: the search stops as its stop flag stops it; -o keeps what was found, finished.
 B="$WORK/big"
 mkdir -p "$B"
 grep -E '^[a-z]{1,15}$' /usr/share/dict/american-english > "$WORK/big.list" || fail "no word list"
 "$CLI" mkdict -o "$B/english.vcb" "$WORK/big.list" 2>/dev/null
+
+# On a terminal the progress line shows the results file's size beside the two counters.
+if command -v script >/dev/null 2>&1; then
+  script -qc "'$CLI' search -C '$B' -q '*'" /dev/null > "$WORK/tty" 2>&1 || true
+  tr '\r' '\n' < "$WORK/tty" | grep -qE '^Words Checked: [0-9]+  Matches Found: [0-9]+  Results File: [0-9.]+ [KMG]B' ||
+    fail "no results file size in the progress line: $(tr '\r' '\n' < "$WORK/tty" | head -3)"
+fi
 set +e
 "$CLI" search -C "$B" -q -o part.kst -f abcdefghijklmnoy '!' 2>"$WORK/err" &
 pid=$!

@@ -26,8 +26,9 @@ listing() { (cd "$D" && ls -A | sort | tr '\n' ' '); }
 clean=$(listing)
 
 # The results of each search run alone, for comparison.
-multi=(-f abcdefgh '* * *')
-one_word=(-p -f abcdefgh '* * *')  # also multi-word, so that both build subsets
+# (Searches that take well over a tenth of a second each, so that two of them overlap.)
+multi=(-f abcdefgha '* * *')
+one_word=(-p -f abcdefghab '* * *')  # also multi-word, so that both build subsets
 "$CLI" search -C "$D" -q "${multi[@]}" >/dev/null 2>&1 || fail "multi-word search alone"
 "$CLI" search -C "$D" "${one_word[@]}" > "$WORK/one.alone" 2>/dev/null || fail "one-word search alone"
 "$CLI" search -C "$D" "${multi[@]}" > "$WORK/multi.alone" 2>/dev/null || fail "multi-word search alone"

@@ -46,18 +46,26 @@ TEST_F(CatalogueTest, KeepsWhatItFoundUntilBuiltAgain) {
     EXPECT_EQ(1, dictCount);
 }
 
-TEST_F(CatalogueTest, EmptyDirectoryAndNamesThatDoNotFit) {
+TEST_F(CatalogueTest, EmptyDirectoryAndLongNames) {
     EXPECT_EQ(0, BuildCatalogue());
     ASSERT_NE(nullptr, pdictNames);  // room for one entry even when there are none
 
-    // A name longer than 8.3 cannot be held whole: it is left out, and a message names it.
-    Dictionary("longer-than-8.vcb", {"cat"});
-    Dictionary("short.vcb", {"dog"});
-    headless::Answer(IDOK);
-    EXPECT_EQ(1, BuildCatalogue());
-    EXPECT_EQ((std::vector<std::string>{"short.vcb"}), Entries());
-    ASSERT_EQ(1u, headless::Boxes().size());
-    EXPECT_NE(std::string::npos, headless::Boxes()[0].text.find("longer-than-8.vcb"));
+    // Names as Linux has them, up to the longest a file system allows, are kept whole, and
+    // the search reads those files.
+    const std::string forty = "american-english-with-forty-letters1.vcb";
+    ASSERT_EQ(40u, forty.size());
+    const std::string longest = std::string(251, 'x') + ".vcb";
+    Dictionary(forty, {"cat"});
+    Dictionary(longest, {"cot"});
+    Dictionary("short.vcb", {"cut"});
+    EXPECT_EQ(3, BuildCatalogue());
+    EXPECT_EQ((std::vector<std::string>{forty, "short.vcb", longest}), Entries());
+    EXPECT_TRUE(headless::Boxes().empty());
+    Request("c?t", "");
+    ASSERT_EQ(1, CreateResultsFile());
+    SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
+    CloseResultsFile();
+    EXPECT_EQ((std::vector<std::string>{"cat", "cut", "cot"}), Records());
 }
 
 }  // namespace

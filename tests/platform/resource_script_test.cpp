@@ -185,12 +185,14 @@ TEST(ProgramResources, StringTableHoldsEveryMessageWithinItsLimits) {
     const ResourceScript& script = ProgramResourceScript();
     std::set<UINT> ids;
     for (const auto& [id, text] : script.strings) ids.insert(id);
-    const std::set<UINT> expected = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16,  17,  18,  32,  34,  48,  49,  50,  51,  64,
-                                     65, 66, 67, 68, 69, 70, 71, 72,  73,  74,  75,  76,  80,  81,  82,  96,
-                                     97, 98, 99, 112, 113, 114, 115, 116, 117, 128, 129, 130, 144, 145, 146, 147};
+    const std::set<UINT> expected = {1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  13,  16,  17,
+                                     18,  19,  20,  21,  32,  34,  40,  41,  42,  43,  48,  49,  50,  51,  64,
+                                     65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,  80,  81,  82,
+                                     83,  96,  97,  98,  99,  112, 113, 114, 115, 116, 117, 128, 129, 130, 131,
+                                     144, 145, 146, 147};
     EXPECT_EQ(ids, expected);
     // Message texts are loaded into 255-byte buffers, captions into 55.
-    const std::set<UINT> captions = {6, 8, 17, 32, 48, 51, 65, 67, 74, 97, 129};
+    const std::set<UINT> captions = {6, 8, 17, 19, 32, 40, 48, 51, 65, 67, 74, 97, 129};
     for (const auto& [id, text] : script.strings) {
         EXPECT_LE(text.size(), 254u) << id;
         if (captions.count(id)) {

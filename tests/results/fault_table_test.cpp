@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <regex>
 #include <ostream>
 #include <set>
 #include <string>
@@ -44,6 +45,9 @@ using fault_test::FaultKind;
 const std::string CannotOpenOutput = "Unable to Open Output File.";                          // 16
 const std::string NotResultsFile = "The File you are trying to Open is not a Kestrum File.";  // 18
 const std::string CannotReload = "Kestrum Was Unable to Reload your Results File.";          // 34
+const std::string CannotWriteResults =
+    "Kestrum could not write its results to the disk, which may be full. The search has been "
+    "stopped. The %ld matches written before that are kept and can be viewed and saved.";  // 41
 const std::string CannotDelete = "Kestrum was Unable to Delete your Results File.";          // 49
 const std::string CannotOpenSource = "Unable to Open Source File .";                         // 80
 const std::string CannotOpenDestination = "Unable to Open Destination File.";                // 81
@@ -273,7 +277,7 @@ bool RunSearch(FaultTableTest& t, SearchStep step, fault_test::Arming& arm) {
 
 Operation SearchOperation(const char* name, SearchStep step) {
     return {name,
-            {CannotOpenOutput, NotResultsFile, CannotReload, DictionaryAbandoned},
+            {CannotOpenOutput, NotResultsFile, CannotReload, CannotWriteResults, DictionaryAbandoned},
             PrepareSearch,
             [step](FaultTableTest& t, fault_test::Arming& arm) { return RunSearch(t, step, arm); },
             {"words.vcb"},
@@ -588,7 +592,9 @@ TEST_P(FaultTableTest, EndsWholeOrSaysItFailedAndLosesNothing) {
         }
         for (const headless::BoxRecord& box : boxes) {
             ++shown[box.text];
-            EXPECT_NE(std::find(op.messages.begin(), op.messages.end(), box.text), op.messages.end())
+            // A count in a message stands where its text has the number's format.
+            std::string text = std::regex_replace(box.text, std::regex("[0-9]+ matches"), "%ld matches");
+            EXPECT_NE(std::find(op.messages.begin(), op.messages.end(), text), op.messages.end())
                 << "a message this operation does not have: " << box.text;
         }
         // Once the next start has cleaned up.

@@ -42,6 +42,7 @@ protected:
         }
         wordsChecked = 10;
         if (FinishResultsFile(0) != 1) return ShownReloadError();
+        if (ResultsStopReason() != ResultsStopNone) return KeptWhatTheFileHolds();
         if (ResumeResultsFile() != 1) return false;
         for (const char* text : After) {
             ++matchCount;
@@ -49,7 +50,21 @@ protected:
         }
         wordsChecked = 20;
         if (FinishResultsFile(0) != 1) return ShownReloadError();
+        if (ResultsStopReason() != ResultsStopNone) return KeptWhatTheFileHolds();
         return true;
+    }
+
+    // Records that could not be written stopped the search (as the results window ends it): the
+    // file keeps the whole records that reached it, in order, under a header that counts them.
+    static bool KeptWhatTheFileHolds() {
+        ResultsFileInfo info{};
+        EXPECT_EQ(ReadResultsHeader("2A3.tmp", &info), ResultsReadOk);
+        EXPECT_EQ(info.header.matchCount, info.recordCount);
+        EXPECT_EQ(info.recordCount, matchCount);
+        EXPECT_EQ(info.partialBytes, 0);
+        const std::string all = "a cost    a cots    a scot    as cot    ";
+        EXPECT_EQ(ReadAll("2A3.tmp").substr(127), all.substr(0, 10 * static_cast<size_t>(info.recordCount)));
+        return false;
     }
 
     static bool ShownReloadError() {
@@ -187,47 +202,101 @@ protected:
     }
 };
 
-TEST_F(ResultsWindowFaultTest, RecordsLostToAFullDiskEndTheSearchWithMessage34) {
-    DosInjectFault(DosOp::Write, 2, true);  // the first write is the provisional header
-    headless::Answer(IDOK);
-    headless::WaitUntil([] { return false; }, "the window closes by itself");
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
-    EXPECT_EQ(resultsWindow, 0);
-    EXPECT_EQ(resultsFile, nullptr);
-    EXPECT_EQ(Left(), std::vector<std::string>{});
-    EXPECT_EQ(failures, std::vector<std::string>{});
+// A block of records that cannot be written ends the search there. The window stays open on
+// what the file holds: its counters, the header and the list agree, and the message says how
+// many matches were kept. Records of one word for "*" are 17 bytes: 3855 to a block.
+TEST_F(ResultsWindowFaultTest, ABlockThatCannotBeWrittenEndsTheSearchWithTheRecordsKept) {
+    std::vector<std::string> words = fault_test::LongWordList();  // 6084 words: two blocks
+    SortDictionaryWords(words);
+    ASSERT_EQ(WriteDictionaryFile("words.vcb", words), CompileOk);
+    ASSERT_EQ(BuildCatalogue(), 1);
+    struct Case {
+        int failingWrite;  // 1 is the provisional header
+        bool diskFull;
+        int kept;
+        bool searchEnded;  // the search read every word before the failed block
+    };
+    for (const Case c : {Case{2, true, 0, false}, Case{2, false, 0, false}, Case{3, true, 3855, true}}) {
+        SCOPED_TRACE("write #" + std::to_string(c.failingWrite));
+        headless::Clear();
+        DosClearFaults();
+        DosInjectFault(DosOp::Write, c.failingWrite, c.diskFull);
+        static std::string shownMatches;
+        static ResultsFileInfo info;
+        static std::string body;
+        info = {};
+        headless::Answer(IDOK);
+        headless::WaitUntil([] { return resultsWindow != 0 && driver::TextOf(resultsWindow) == "Searching Completed"; },
+                            "completed");
+        headless::Do([] {
+            shownMatches = driver::TextOf(GetDlgItem(resultsWindow, IDC_OUTPUT_MATCHES_FOUND));
+            ReadResultsHeader(resultsFileName, &info);
+            body = ReadAll(std::filesystem::path(resultsFileName));
+            PostMessage(resultsWindow, WM_COMMAND, IDCANCEL, 0);
+        }, "exit");
+        EXPECT_EQ(Run(), 1);
+        const std::string expected = "Kestrum could not write its results to the disk, which may be full. The search has "
+                                     "been stopped. The " + std::to_string(c.kept) +
+                                     " matches written before that are kept and can be viewed and saved.";
+        EXPECT_EQ(Texts(), std::vector<std::string>{expected});
+        EXPECT_EQ(shownMatches, std::to_string(c.kept));
+        EXPECT_EQ(info.header.matchCount, c.kept);
+        EXPECT_EQ(info.recordCount, c.kept);
+        EXPECT_EQ(info.partialBytes, 0);
+        EXPECT_EQ(body.size(), 127u + 17u * static_cast<size_t>(c.kept));
+        if (c.kept > 0) {
+            EXPECT_EQ(body.substr(127, 17), "aa               ");
+        }
+        EXPECT_EQ(wordsChecked == static_cast<int64_t>(words.size()), c.searchEnded) << wordsChecked;
+        EXPECT_EQ(resultsWindow, 0);
+        EXPECT_EQ(resultsFile, nullptr);
+        EXPECT_EQ(Left(), std::vector<std::string>{});
+        EXPECT_EQ(failures, std::vector<std::string>{});
+    }
     headless::Clear();
 }
 
-TEST_F(ResultsWindowFaultTest, TheSaveErrorBoxTakesTheKeyboardWhenItOpens) {
-    // The same fault with the box on the screen and no answer queued: its own loop runs, with
-    // the results window's move of the focus to its list already waiting, and a key closes it.
+TEST_F(ResultsWindowFaultTest, TheWriteErrorBoxTakesTheKeyboardWhenItOpens) {
+    // A block that cannot be written, with the box on the screen and no answer queued: its own
+    // loop runs, with the results window's move of the focus to its list already waiting, and a
+    // key closes it.
     for (WPARAM key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
         SCOPED_TRACE(key);
         headless::Clear();
         DosInjectFault(DosOp::Write, 2, true);
-        headless::WaitUntil([] { return FindWindow(nullptr, "Save Error") != 0; }, "the message");
+        headless::WaitUntil([] { return FindWindow(nullptr, "Search Stopped") != 0; }, "the message");
         driver::Press(key);
-        headless::WaitUntil([] { return false; }, "the window closes by itself");
+        headless::WaitUntil([] { return FindWindow(nullptr, "Search Stopped") == 0 && resultsWindow != 0 &&
+                                        driver::TextOf(resultsWindow) == "Searching Completed"; },
+                            "the box closed");
+        headless::Do([] { PostMessage(resultsWindow, WM_COMMAND, IDCANCEL, 0); }, "exit");
         EXPECT_EQ(Run(), 1);
         DosClearFaults();
-        EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+        EXPECT_EQ(headless::Boxes().size(), 1u);
         EXPECT_EQ(resultsWindow, 0);
         EXPECT_EQ(failures, std::vector<std::string>{});
         headless::Clear();
     }
 }
 
-TEST_F(ResultsWindowFaultTest, RecordsLostBeforeAPauseEndTheSearchAtThePause) {
-    // Resumed, the search would have ended with a header counting a record the file lacks.
-    DosInjectFault(DosOp::Write, 2, true);  // the first record after the provisional header
+TEST_F(ResultsWindowFaultTest, RecordsThatCannotBeWrittenAtAPauseEndTheSearchThere) {
+    // Resumed, the search would have gone on with a gap where the block was lost.
+    DosInjectFault(DosOp::Write, 2, true);  // the first block after the provisional header
     headless::Answer(IDOK);
     headless::WaitUntil([] { return wordsChecked >= 200; }, "the first yield");
     driver::Click([] { return GetDlgItem(resultsWindow, IDC_OUTPUT_PAUSE); });
-    headless::WaitUntil([] { return false; }, "the window closes by itself");
+    static std::string caption;
+    headless::WaitUntil([] { return resultsWindow != 0 && driver::TextOf(resultsWindow) == "Searching Completed"; },
+                        "completed");
+    headless::Do([] {
+        caption = driver::TextOf(GetDlgItem(resultsWindow, IDC_OUTPUT_PAUSE));
+        PostMessage(resultsWindow, WM_COMMAND, IDCANCEL, 0);
+    }, "exit");
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum could not write its results to the disk, which may be full. "
+                                                "The search has been stopped. The 0 matches written before that are "
+                                                "kept and can be viewed and saved."});
+    EXPECT_EQ(caption, "&Pause");
     EXPECT_LT(wordsChecked, 26 * 26);  // the search went no further
     EXPECT_EQ(searchRunning, 0);
     EXPECT_EQ(searchPaused, 0);
@@ -238,16 +307,17 @@ TEST_F(ResultsWindowFaultTest, RecordsLostBeforeAPauseEndTheSearchAtThePause) {
     headless::Clear();
 }
 
-TEST_F(ResultsWindowFaultTest, AHeaderThatCannotBeRewrittenAtTheEndClosesTheWindow) {
-    // Opens: 1 the dictionary's reader, 2 the user dictionary's test, ... so the fault is aimed
-    // at the header's rewrite by failing every open from the first yield on.
+TEST_F(ResultsWindowFaultTest, AFileThatCannotBeOpenedAtTheEndClosesTheWindow) {
+    // Opens: 1 the dictionary's reader, 2 the user dictionary's test, ... so every open from
+    // the first yield on fails. The search's own stream has finished the header as it closed,
+    // so only the list's open is left to fail: it says so and the window closes.
     headless::Answer(IDOK);
     headless::WaitUntil([] { return wordsChecked >= 200; }, "the first yield");
     Then([] { for (int n = 1; n <= 8; ++n) DosInjectFault(DosOp::Open, n); }, "opens fail");
     headless::WaitUntil([] { return false; }, "the window closes by itself");
     EXPECT_EQ(Run(), 1);
     DosClearFaults();
-    EXPECT_EQ(Texts(), std::vector<std::string>{"Kestrum Was Unable to Reload your Results File."});
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to Open Output File."});
     EXPECT_EQ(resultsWindow, 0);
     EXPECT_EQ(resultsFile, nullptr);
     EXPECT_EQ(Left(), std::vector<std::string>{});

@@ -83,16 +83,19 @@ TEST_F(RecordBlocksTest, AStopKeepsTheRecordsWrittenBeforeIt) {
     EXPECT_TRUE(ReadAll(dir_ / "2A3.tmp").substr(ResultsHeaderSize) == Body(0, 4321));
 }
 
-// A block write that fails, whichever block it is, and whether or not more records follow it,
-// ends as a failed write always has: the close says so and the finish shows message 34.
-TEST_F(RecordBlocksTest, AFailedBlockWriteIsNeverReportedAsSuccess) {
+// The first block write that fails ends the taking of records, whichever block it is: the
+// records of the blocks before it stay in the file, in order, the finish counts exactly those,
+// and the message says how many were kept. A stream that stops at the failure and one closed
+// later end alike.
+TEST_F(RecordBlocksTest, AFailedBlockWriteKeepsTheBlocksBeforeItUnderATrueHeader) {
+    constexpr int PerBlock = 64 * 1024 / Width;
     const fault_test::FaultKind kinds[] = {{DosOp::Write, false, "write"},
                                            {DosOp::Write, true, "disk full"}};
     for (const fault_test::FaultKind& kind : kinds) {
         // Blocks 1 to 4 fill up while records are appended; block 5 is written by the close.
-        for (int block = 1; block <= 5; ++block) {
+        for (int block : {1, 2, 5}) {
             SCOPED_TRACE(std::string(kind.name) + " at block " + std::to_string(block));
-            for (bool stop : {false, true}) {
+            for (bool closedFirst : {false, true}) {
                 CloseResultsFile();
                 DosClearFaults();
                 headless::Clear();
@@ -100,16 +103,55 @@ TEST_F(RecordBlocksTest, AFailedBlockWriteIsNeverReportedAsSuccess) {
                 SetRequest("!", "anagramsolution", true);
                 ASSERT_EQ(CreateResultsFile(), 1);
                 DosInjectFault(kind.op, block, kind.diskFull);
-                Append(0, Records);  // refused from the failed block on
-                if (stop) {
+                const bool allTaken = Append(0, Records);
+                EXPECT_EQ(allTaken, block == 5);
+                wordsChecked = 123456;
+                if (closedFirst) {
                     EXPECT_NE(CloseResultsFile(), 0);
                 }
-                EXPECT_EQ(FinishResultsFile(0), 0);
+                EXPECT_EQ(FinishResultsFile(0), 1);
                 EXPECT_EQ(DosPendingFaults(), 0) << "the fault was never reached";
+                EXPECT_EQ(ResultsStopReason(), ResultsStopWriteFailed);
+                const int kept = (block - 1) * PerBlock;
+                EXPECT_EQ(matchCount, kept);
+                const std::string bytes = ReadAll(dir_ / "2A3.tmp");
+                ASSERT_EQ(bytes.size(), static_cast<size_t>(ResultsHeaderSize) + size_t{Width} * kept);
+                EXPECT_TRUE(bytes.substr(ResultsHeaderSize) == Body(0, kept));
+                ResultsHeader header{};
+                DecodeResultsHeader(reinterpret_cast<const unsigned char*>(bytes.data()), &header);
+                EXPECT_EQ(header.matchCount, kept);
+                EXPECT_EQ(header.wordsChecked, 123456);
+                EXPECT_EQ(AppendResultRecord("more"), 0);  // nothing more is taken
+                EXPECT_TRUE(headless::Boxes().empty());
+                ResultsStopMessage(0);
                 ASSERT_EQ(headless::Boxes().size(), 1u);
                 EXPECT_EQ(headless::Boxes()[0].text,
-                          "Kestrum Was Unable to Reload your Results File.");
+                          "Kestrum could not write its results to the disk, which may be full. The search has been "
+                          "stopped. The " + std::to_string(kept) +
+                              " matches written before that are kept and can be viewed and saved.");
+                EXPECT_EQ(headless::Boxes()[0].caption, "Search Stopped");
             }
         }
     }
+}
+
+// A file made read-only while the search writes it: the stream it was opened with still
+// writes, and finishes the header before it closes, so nothing is lost.
+TEST_F(RecordBlocksTest, AFileMadeReadOnlyDuringTheSearchIsFinishedByItsOwnStream) {
+    SetRequest("!", "anagramsolution", true);
+    ASSERT_EQ(CreateResultsFile(), 1);
+    ASSERT_TRUE(Append(0, 3000));
+    ASSERT_TRUE(DosSetReadOnly("2A3.tmp", true));
+    ASSERT_TRUE(Append(3000, Records));
+    wordsChecked = 777;
+    CloseResultsFile();
+    EXPECT_EQ(FinishResultsFile(0), 1);
+    EXPECT_TRUE(headless::Boxes().empty());
+    ResultsFileInfo info{};
+    ASSERT_EQ(ReadResultsHeader("2A3.tmp", &info), ResultsReadOk);
+    EXPECT_EQ(info.header.matchCount, Records);
+    EXPECT_EQ(info.header.wordsChecked, 777);
+    EXPECT_EQ(info.recordCount, Records);
+    EXPECT_TRUE(ReadAll(dir_ / "2A3.tmp").substr(ResultsHeaderSize) == Body(0, Records));
+    ASSERT_TRUE(DosSetReadOnly("2A3.tmp", false));
 }

@@ -328,24 +328,27 @@ TEST_F(ResultsTest, FinishReportsAFileItCannotRewriteOrReopen) {
     EXPECT_EQ(headless::Boxes().size(), 2u);
 }
 
-TEST_F(ResultsTest, LostRecordsAreReportedNotFinishedAsSuccess) {
+TEST_F(ResultsTest, RecordsLostToAFullDiskStopTheFileWithATrueCount) {
     SetRequest("c?t", "", false);
     ASSERT_EQ(CreateResultsFile(), 1);
-    // The full disk may show at the record or at the flush of the close; either is reported.
+    // The full disk shows at the flush of the close: the record never reached the file.
     DosInjectFault(DosOp::Write, 1, true);
     ++matchCount;
-    AppendResultRecord("cat ");
-    headless::Answer(IDOK);
-    EXPECT_EQ(FinishResultsFile(0), 0);
-    ASSERT_EQ(headless::Boxes().size(), 1u);
-    EXPECT_EQ(headless::Boxes()[0].text, "Kestrum Was Unable to Reload your Results File.");
+    EXPECT_EQ(AppendResultRecord("cat "), 1);
+    EXPECT_EQ(FinishResultsFile(0), 1);
+    EXPECT_EQ(ResultsStopReason(), ResultsStopWriteFailed);
+    EXPECT_EQ(matchCount, 0);
+    EXPECT_EQ(ReadAll(dir_ / "2A3.tmp").size(), 127u);
+    EXPECT_TRUE(headless::Boxes().empty());
 
     // A resumed file starts clean again.
     DosClearFaults();
     ASSERT_EQ(ResumeResultsFile(), 1);
+    EXPECT_EQ(ResultsStopReason(), ResultsStopNone);
     ++matchCount;
     ASSERT_EQ(AppendResultRecord("cot "), 1);
     EXPECT_EQ(FinishResultsFile(0), 1);
+    EXPECT_EQ(ReadAll(dir_ / "2A3.tmp").substr(127), "cot  ");
 }
 
 TEST_F(ResultsTest, DeleteRemovesTheFileOrKeepsTheListWorking) {
