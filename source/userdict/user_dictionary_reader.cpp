@@ -43,19 +43,17 @@ int UserDictionaryReader::readNextWord() {
     }
     if (file == nullptr) return 0;
     for (;;) {
-        // One line, up to its LF or the end of the file. Only the first LineLimit characters
-        // are kept; `length` counts the text before the first CR.
+        // One line, up to its CR, its LF or the end of the file: a lone CR ends a line as LF
+        // does, and the LF of a CR LF then ends an empty line, which holds no word. Only the
+        // first LineLimit characters are kept; `length` counts them all.
         char line[LineLimit + 1];
         int kept = 0;
         int length = 0;
-        bool sawCarriageReturn = false;
         bool readAny = false;
         int c;
         while ((c = DosGetc(file)) != -1) {
             readAny = true;
-            if (c == '\n') break;
-            if (c == '\r') sawCarriageReturn = true;
-            if (sawCarriageReturn) continue;
+            if (c == '\n' || c == '\r') break;
             if (kept < LineLimit) line[kept++] = static_cast<char>(c);
             ++length;
         }

@@ -9,9 +9,10 @@
 //
 // Lines that are not words are passed over: an empty line, a line that begins with a blank,
 // and lines that break the format (more than MaxWordLength characters, or any character other
-// than a to z before the line end). A line ended by LF alone counts like one ended by CR LF,
-// and a CR ends the text wherever it stands. So `word` never holds more than MaxWordLength
-// letters and the pool is only ever indexed by a to z.
+// than a to z before the line end). A line ended by LF alone or by CR alone counts like one
+// ended by CR LF (old line ends, or a CR inside a CR LF file: the text after it is a line).
+// So `word` never holds more than MaxWordLength letters and the pool is only ever indexed by
+// a to z.
 #pragma once
 
 #include <cstdint>

@@ -98,7 +98,8 @@ TEST_F(UserDictionaryTest, ReadsEveryWellFormedLineAndPassesOverTheRest) {
         {"a long line is one line", std::string(25, 'q') + "\r\nzip\r\n", {"zip"}},
         {"very long line", std::string(300, 'r') + "abc\r\nend", {"end"}},
         {"capitals, digits, others", "Cat\r\nc4t\r\nca-t\r\ncat \r\nca\tt\r\ncot\r\n", {"cot"}},
-        {"a CR ends the text", "cat\rdog\r\nbee\r\r\n", {"cat", "bee"}},
+        {"a CR ends the line", "cat\rdog\r\nbee\r\r\n", {"cat", "dog", "bee"}},
+        {"lone CR line ends", "cat\rdog\rqqq\r", {"cat", "dog", "qqq"}},
         {"control bytes", std::string("ca\0t\r\n\x1a\r\nant\r\n", 14), {"ant"}},
     };
     for (const Case& c : cases) EXPECT_EQ(AllWords(c.bytes), c.words) << c.what;
