@@ -20,15 +20,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The file's lines, each up to its first CR: every candidate must be one of them.
+    // The file's lines, each ended by CR, LF or the end: every candidate must be one of them.
     const auto lines = [](const uint8_t* body, size_t n) {
         auto words = std::make_shared<std::set<std::string>>();
         const std::string text(reinterpret_cast<const char*>(body), n);
         for (size_t start = 0; start <= text.size();) {
-            size_t end = text.find('\n', start);
+            size_t end = text.find_first_of("\r\n", start);
             if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            words->insert(line.substr(0, line.find('\r')));
+            words->insert(text.substr(start, end - start));
             start = end + 1;
         }
         return fuzz::WordTest([words](const char* w) { return words->count(w) != 0; });
