@@ -13,6 +13,7 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menus.h"
+#include "resources/string_ids.h"
 
 HWND mainWindow = 0;
 HWND resultsWindow = 0;
@@ -152,7 +153,7 @@ BOOL OnIncludeExcludeCommand(HWND hwnd, WORD notification) {
     ReadText(hwnd, IDC_EXCLUDE, searchRequest.excludeLetters, ExcludeLettersSize);
     if (Overlap(searchRequest.includeLetters, searchRequest.excludeLetters)) {
         MessageBeep(0);
-        ShowMessage(hwnd, INCLUDE_EXCLUDE_TYPED_TEXT, INPUT_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
+        ShowMessage(hwnd, IDS_INCLUDE_EXCLUDE_TYPED, IDS_INPUT_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
     }
     return TRUE;
 }
@@ -200,9 +201,9 @@ BOOL OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
         return TRUE;
     case IDC_NEW_WORD:
         if (InstancesUnknown()) {
-            ShowMessage(hwnd, INSTANCES_UNKNOWN_NEW_WORD_TEXT, INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
+            ShowMessage(hwnd, IDS_INSTANCES_UNKNOWN_NEW_WORD, IDS_INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
         } else if (GetModuleUsage(appInstance) >= 2) {
-            ShowMessage(hwnd, OTHER_INSTANCES_TEXT, NEW_WORD_UNAVAILABLE_CAPTION,
+            ShowMessage(hwnd, IDS_OTHER_INSTANCES, IDS_NEW_WORD_UNAVAILABLE_CAPTION,
                         MB_ICONSTOP | MB_OK);
         } else {
             OpenNewWordDialog(hwnd);

@@ -36,15 +36,6 @@ constexpr int IDC_RESULTS_LIST = 221;
 // The main window's caption, put back after a search wrote its progress there.
 inline constexpr const char* MainWindowTitle = "Kestrum for Windows";
 
-// String ids of the main window's messages.
-constexpr UINT OTHER_INSTANCES_TEXT = 7;
-constexpr UINT NEW_WORD_UNAVAILABLE_CAPTION = 8;
-// The instance registry and a lock file in the working directory are both unusable.
-constexpr UINT INSTANCES_UNKNOWN_CAPTION = 19;
-constexpr UINT INSTANCES_UNKNOWN_NEW_WORD_TEXT = 20;
-constexpr UINT INSTANCES_UNKNOWN_CLEANUP_TEXT = 21;
-constexpr UINT INCLUDE_EXCLUDE_TYPED_TEXT = 72;
-
 // Length limits of the four combo boxes, and how many entries a history keeps.
 constexpr int FindLimit = 35;
 constexpr int FromLimit = 40;

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
 
 namespace {
@@ -16,7 +17,7 @@ void EnsureDefault() {
 }
 
 void Complain(UINT textId) {
-    ShowMessage(0, textId, SETTINGS_PROBLEM_CAPTION, MB_ICONSTOP | MB_OK);
+    ShowMessage(0, textId, IDS_SETTINGS_PROBLEM_CAPTION, MB_ICONSTOP | MB_OK);
 }
 
 }  // namespace
@@ -32,7 +33,7 @@ bool SaveSettings() {
     EnsureDefault();
     if (!WritePrivateProfileString(SETTINGS_SECTION, SETTINGS_PATH_KEY, filesDirectory,
                                    SETTINGS_FILE_NAME)) {
-        Complain(CANNOT_CREATE_SETTINGS_TEXT);
+        Complain(IDS_CANNOT_CREATE_SETTINGS);
         return false;
     }
     return true;
@@ -43,16 +44,16 @@ bool SetFilesDirectory(const char* path) {
     size_t length = std::strlen(path);
     if (length > static_cast<size_t>(FilesDirectoryMaxLength)) {
         // It cannot be kept whole, and a shortened path would name another folder.
-        Complain(CANNOT_CREATE_DIRECTORY_TEXT);
+        Complain(IDS_CANNOT_CREATE_DIRECTORY);
         return false;
     }
     if (length > 0 && DosAccess(path, 0) == 0) {
         if (!DosIsDirectory(path)) {
-            Complain(PATH_IS_A_FILE_TEXT);
+            Complain(IDS_PATH_IS_A_FILE);
             return false;
         }
     } else if (length == 0 || DosMakeDirectory(path) != 0) {
-        Complain(CANNOT_CREATE_DIRECTORY_TEXT);
+        Complain(IDS_CANNOT_CREATE_DIRECTORY);
         return false;
     }
     std::memcpy(filesDirectory, path, length + 1);

@@ -20,12 +20,6 @@ inline constexpr const char* SETTINGS_KEEPFREE_KEY = "KEEPFREE";
 constexpr int FilesDirectorySize = 128;
 constexpr int FilesDirectoryMaxLength = FilesDirectorySize - 1;
 
-// String ids of the settings messages (all shown with caption 97 and the stop icon, no owner).
-constexpr UINT PATH_IS_A_FILE_TEXT = 96;
-constexpr UINT SETTINGS_PROBLEM_CAPTION = 97;
-constexpr UINT CANNOT_CREATE_SETTINGS_TEXT = 98;
-constexpr UINT CANNOT_CREATE_DIRECTORY_TEXT = 99;
-
 // The files directory: FILES_DEFAULT_PATH until LoadSettings adopts a usable setting.
 const char* GetFilesDirectory();
 

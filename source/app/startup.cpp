@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "results/results_file.h"
 #include "platform/dialogs.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
         DeleteMatchingFiles("*.tmp", IsProgramTemporaryName);
     } else if (InstancesUnknown()) {
         // Another instance may be using them: they stay, and the user is told why.
-        ShowMessage(0, INSTANCES_UNKNOWN_CLEANUP_TEXT, INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
+        ShowMessage(0, IDS_INSTANCES_UNKNOWN_CLEANUP, IDS_INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
     }
 
     LoadSettings();

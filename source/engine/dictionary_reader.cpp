@@ -13,16 +13,12 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 
 int8_t openReaders = 0;
 uint32_t wordsPerYield = 200;
 
 namespace {
-
-// Message ids of the string table.
-constexpr UINT IDS_NO_MORE_FILES = 128;
-constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;
-constexpr UINT IDS_CANNOT_OPEN_DICTIONARY = 130;
 
 constexpr uint32_t FirstYieldWords = 200;
 constexpr uint32_t YieldWordsWhenUnmeasured = 100;
@@ -344,8 +340,6 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         return CandidateFound;
     }
 }
-
-
 
 bool DictionaryReader::MatchPattern() const {
     for (int i = 0; word[i] != '\0'; ++i) {

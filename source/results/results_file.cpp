@@ -9,24 +9,13 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 
 char resultsFileName[ResultsFileNameSize];
 DosFile* resultsFile = nullptr;
 int16_t resultsLineWidth = 0;
 
 namespace {
-
-// Message texts and captions of the string table used here.
-constexpr UINT TextUnableToReload = 34;
-constexpr UINT CaptionSaveError = 32;
-constexpr UINT TextUnableToDelete = 49;
-constexpr UINT CaptionDeleteError = 48;
-constexpr UINT StopIcon = 0x10;
-constexpr UINT CaptionSearchStopped = 40;
-constexpr UINT TextResultsNotWritten = 41;   // "... %ld ..."
-constexpr UINT TextResultsFloor = 42;        // "... %s ... %ld ..."
-constexpr UINT TextResultsCountLimit = 43;   // "... %ld ..."
-constexpr UINT TextNoRoomToCopy = 83;        // "... %s ... %s ..."
 
 // The default free-space floor is 5% of the file system, but never more than this.
 constexpr unsigned long long DefaultFreeSpaceCap = 2ull << 30;
@@ -402,7 +391,7 @@ int FinishResultsFile(HWND owner) {
     // Records lost without a stop that counted them again: the file and its count disagree.
     if (ok && (!counted || (recordWriteFailed && stopReason == ResultsStopNone))) ok = false;
     if (!ok) {
-        ShowMessage(owner, TextUnableToReload, CaptionSaveError, StopIcon);
+        ShowMessage(owner, IDS_UNABLE_TO_RELOAD, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     return 1;
@@ -433,10 +422,10 @@ int DeleteResultsFile(HWND resultsWindow) {
         PostMessage(resultsWindow, WM_COMMAND, IDCANCEL, 0);
         return 1;
     }
-    ShowMessage(resultsWindow, TextUnableToDelete, CaptionDeleteError, StopIcon);
+    ShowMessage(resultsWindow, IDS_UNABLE_TO_DELETE, IDS_DELETE_ERROR_CAPTION, MB_ICONSTOP);
     resultsFile = DosOpen(resultsFileName, "rb");
     if (resultsFile == nullptr)
-        ShowMessage(resultsWindow, TextUnableToReload, CaptionDeleteError, StopIcon);
+        ShowMessage(resultsWindow, IDS_UNABLE_TO_RELOAD, IDS_DELETE_ERROR_CAPTION, MB_ICONSTOP);
     return 0;
 }
 
@@ -477,10 +466,10 @@ bool RoomToCopyResults(HWND owner, const char* destination) {
     const unsigned long long floor = FreeSpaceFloor(total, 0);
     if (free >= bytes && free - bytes >= floor) return true;
     char text[512];
-    std::snprintf(text, sizeof text, LoadText(TextNoRoomToCopy), SpaceText(bytes).c_str(), SpaceText(floor).c_str());
+    std::snprintf(text, sizeof text, LoadText(IDS_NO_ROOM_TO_COPY), SpaceText(bytes).c_str(), SpaceText(floor).c_str());
     char caption[64];
-    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSaveError));
-    MessageBox(owner, text, caption, StopIcon);
+    std::snprintf(caption, sizeof caption, "%s", LoadText(IDS_SAVE_ERROR_CAPTION));
+    MessageBox(owner, text, caption, MB_ICONSTOP);
     return false;
 }
 
@@ -489,20 +478,20 @@ void ResultsStopMessage(HWND owner) {
     const long kept = static_cast<long>(matchCount);
     switch (stopReason) {
         case ResultsStopWriteFailed:
-            std::snprintf(text, sizeof text, LoadText(TextResultsNotWritten), kept);
+            std::snprintf(text, sizeof text, LoadText(IDS_RESULTS_NOT_WRITTEN), kept);
             break;
         case ResultsStopDiskFloor:
-            std::snprintf(text, sizeof text, LoadText(TextResultsFloor), SpaceText(lastFloor).c_str(), kept);
+            std::snprintf(text, sizeof text, LoadText(IDS_RESULTS_FLOOR), SpaceText(lastFloor).c_str(), kept);
             break;
         case ResultsStopCountLimit:
-            std::snprintf(text, sizeof text, LoadText(TextResultsCountLimit), kept);
+            std::snprintf(text, sizeof text, LoadText(IDS_RESULTS_COUNT_LIMIT), kept);
             break;
         default:
             return;
     }
     char caption[64];
-    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSearchStopped));
-    MessageBox(owner, text, caption, StopIcon);
+    std::snprintf(caption, sizeof caption, "%s", LoadText(IDS_SEARCH_STOPPED_CAPTION));
+    MessageBox(owner, text, caption, MB_ICONSTOP);
 }
 
 int ReadResultsHeader(const char* path, ResultsFileInfo* info) {

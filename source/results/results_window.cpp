@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "engine/search_driver.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/ascii_dialog.h"
 #include "results/list_source.h"
 #include "results/results_file.h"
@@ -200,7 +201,7 @@ BOOL OnStartWork(HWND hwnd) {
         progressWindow = keptProgressWindow;
         SetPointer(false);
         MessageBeep(0);
-        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR, MB_ICONSTOP | MB_OK);
+        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
         PostExit(hwnd);
         return TRUE;
     }
@@ -279,7 +280,7 @@ BOOL OnExit(HWND hwnd) {
     bool inProgress = searchPaused == 1;
     if (searchRunning == 1) {
         pauseBegan = GetSearchTime();
-        if (ShowMessage(hwnd, IDS_END_SEARCH_QUESTION, IDS_EXITING, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        if (ShowMessage(hwnd, IDS_END_SEARCH_QUESTION, IDS_EXITING_CAPTION, MB_ICONQUESTION | MB_YESNO) != IDYES) {
             CreditPausedTime(pauseBegan);
             return FALSE;
         }
@@ -339,7 +340,7 @@ void Resume(HWND hwnd) {
     if (!ResumeResultsFile()) {
         // Without its stream the search would count matches it cannot keep: it ends here.
         MessageBeep(0);
-        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR, MB_ICONSTOP | MB_OK);
+        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
         searchRunning = 0;
         searchPaused = 0;
         abortFlag = 1;

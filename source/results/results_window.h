@@ -42,16 +42,6 @@ constexpr int IDC_OUTPUT_WORDS_CHECKED = 401;
 constexpr int IDC_OUTPUT_MATCHES_FOUND = 402;
 constexpr DWORD ResultsHelpContext = 1032;
 
-// String ids of the window's messages.
-constexpr UINT IDS_CANNOT_OPEN_OUTPUT = 16;   // "Unable to Open Output File."
-constexpr UINT IDS_FILE_ERROR = 17;           // "File Error."
-constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;  // "Unable to Open Dictionary"
-constexpr UINT IDS_NOTHING_SEARCHED = 131;         // "Kestrum found no dictionary it could read ..."
-constexpr UINT IDS_END_SEARCH_QUESTION = 73;  // "Do You Really Want to End Search?"
-constexpr UINT IDS_EXITING = 74;              // "Exiting"
-constexpr UINT IDS_DELETE_QUESTION = 50;      // "Delete %s?"
-constexpr UINT IDS_DELETE_CAPTION = 51;       // "Delete Results File"
-
 // Process-wide state of the window.
 extern uint16_t searchRunning;     // 1 from the start of the search until it ends, pauses or is ended
 extern uint16_t searchPaused;      // 1 while the search is paused
