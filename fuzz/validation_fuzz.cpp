@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
 #include "fuzz_support.h"
 #include "platform/headless.h"

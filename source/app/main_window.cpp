@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/about.h"
+#include "form/about.h"
 #include "app/command_windows.h"
-#include "app/filters.h"
+#include "form/filters.h"
 #include "app/startup.h"
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
@@ -14,11 +14,6 @@
 #include "platform/gdi.h"
 #include "platform/menus.h"
 #include "resources/string_ids.h"
-
-HWND mainWindow = 0;
-HWND resultsWindow = 0;
-uint16_t viewMode = 0;
-char dialogFileName[DialogFileNameSize] = "";
 
 HWND comboBoxes[4] = {0, 0, 0, 0};
 HWND comboEdits[4] = {0, 0, 0, 0};

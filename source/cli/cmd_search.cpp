@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/validation.h"
+#include "form/settings.h"
+#include "results/keep_free.h"
+#include "form/validation.h"
 #include "cli/cli.h"
 #include "cli/record_output.h"
 #include "engine/compressed_dictionary_reader.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "app/main_window.h"
+#include "form/program_windows.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "results/results_file.h"

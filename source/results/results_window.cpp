@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "app/about.h"
-#include "app/main_window.h"
+#include "form/about.h"
+#include "form/program_windows.h"
 #include "engine/search_driver.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"

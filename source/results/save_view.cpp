@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "form/program_windows.h"
+#include "form/settings.h"
 #include "platform/commdlg.h"
 #include "platform/files.h"
 #include "platform/lzexpand.h"

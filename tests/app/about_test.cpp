@@ -1,6 +1,6 @@
 // The About box, opened from the main window's system menu: what it draws and where, in which
 // colour and type, that it draws the same again after being covered, and its keys.
-#include "app/about.h"
+#include "form/about.h"
 #include "platform/gdi.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"

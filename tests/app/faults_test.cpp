@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/startup.h"
+#include "form/settings.h"
 #include "../support/faults.h"
 #include "program_fixture.h"
 #include "resources/string_ids.h"

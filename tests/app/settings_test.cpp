@@ -2,7 +2,8 @@
 // PATH setting can be refused.
 #include <string>
 
-#include "app/settings.h"
+#include "app/startup.h"
+#include "form/settings.h"
 #include "program_fixture.h"
 #include "resources/string_ids.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
 #include "resources/string_ids.h"
 #include "validation_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/filters.h"
+#include "form/filters.h"
 
 FARPROC findEditProc = 0;
 FARPROC fromEditProc = 0;

@@ -1,4 +1,4 @@
-#include "app/about.h"
+#include "form/about.h"
 
 #include "platform/dialogs.h"
 #include "platform/gdi.h"

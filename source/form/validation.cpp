@@ -1,4 +1,4 @@
-#include "app/validation.h"
+#include "form/validation.h"
 
 #include <cstring>
 
