@@ -414,6 +414,17 @@ BOOL OnSysCommand(HWND hwnd, WPARAM command) {
 
 }  // namespace
 
+int DeleteResultsFile(HWND hwnd) {
+    if (RemoveResultsFile()) {
+        PostExit(hwnd);
+        return 1;
+    }
+    ShowMessage(hwnd, IDS_UNABLE_TO_DELETE, IDS_DELETE_ERROR_CAPTION, MB_ICONSTOP);
+    // The list goes on reading the file it still shows.
+    if (!ReopenResultsFile()) ShowMessage(hwnd, IDS_UNABLE_TO_RELOAD, IDS_DELETE_ERROR_CAPTION, MB_ICONSTOP);
+    return 0;
+}
+
 void CreditPausedTime(const SearchTime& began) {
     const int64_t paused = ElapsedMilliseconds(began, GetSearchTime());
     if (paused <= 0) return;

@@ -52,4 +52,10 @@ extern SearchTime pauseBegan;      // when the pause or the end-of-search questi
 // count time spent paused or answering the end-of-search question.
 void CreditPausedTime(const SearchTime& began);
 
+// The Delete command: closes the stream and deletes the current file. On success posts the
+// Exit command (WM_COMMAND, IDCANCEL) to `hwnd` and returns 1. On failure shows message 49
+// (caption 48), reopens the file for reading so the list goes on working (message 34, caption
+// 48, if that fails too) and returns 0.
+int DeleteResultsFile(HWND hwnd);
+
 BOOL OUTPUTDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,6 +11,7 @@
 #include "platform/commdlg.h"
 #include "platform/headless_driver.h"
 #include "results/save_view.h"
+#include "results/results_window.h"
 #include "results_fixture.h"
 
 namespace {
