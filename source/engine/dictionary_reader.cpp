@@ -67,20 +67,15 @@ int SearchYield() {
     if (checked == wordsPerYield || checked % (uint64_t{ThrottleFactor} * wordsPerYield) == 0)
         RecomputeWordsPerYield();
 
-    MSG msg;
     for (;;) {
-        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The program is closing while a search runs: keep the quit for the main loop
-                // and stop the search.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                abortFlag = 1;
-                return 1;
-            }
-            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage(progressWindow, &msg))) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
+        const int pumped = PumpWaitingMessage(progressWindow);
+        if (pumped == PumpedQuit) {
+            // The program is closing while a search runs: the quit stays for the main loop and
+            // the search stops.
+            abortFlag = 1;
+            return 1;
+        }
+        if (pumped == PumpedMessage) {
             if (pauseState == 1) pauseState = 2;
             if (abortFlag == 1) return 1;
             continue;

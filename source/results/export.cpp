@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "results/results_file.h"
-
-// The dialog keyboard handling comes with the dialog manager; until a build has it, the
-// dialog's messages are translated and dispatched like all others.
-BOOL IsDialogMessage(HWND dialog, MSG* msg) __attribute__((weak));
 
 uint16_t exportCancelled = 0;
 int32_t exportedCount = 0;
@@ -128,17 +125,7 @@ void ExportPumpMessages(HWND dialog) {
     // The refresh is posted before the queue is emptied, so that it is handled in this same
     // turn and "Words Saved:" shows 300, 600, ... as those lines are written.
     PostMessage(dialog, WM_COMMAND, EXPORT_PROGRESS_COMMAND, 0);
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!(dialog != 0 && IsWindow(dialog) && IsDialogMessage != nullptr &&
-              IsDialogMessage(dialog, &msg))) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+    while (PumpWaitingMessage(dialog) == PumpedMessage) {
     }
 }
 
