@@ -14,12 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
 #include "fuzz_support.h"
 #include "platform/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -137,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int accepted = ValidateSearch(0);
     fuzz::Check(Terminated(searchRequest.findText, FindTextSize), "findText not ended inside its field");
-    fuzz::Check(Terminated(searchRequest.findPattern, FindTextSize) || validationMessageId == FIND_TOO_LONG_TEXT,
+    fuzz::Check(Terminated(searchRequest.findPattern, FindTextSize) || validationMessageId == IDS_FIND_TOO_LONG,
                 "findPattern not ended inside its field");
     const size_t boxes = headless::Boxes().size();
     fuzz::Check(failures == 0 && boxes <= 2, "more boxes than answers", std::to_string(boxes));
     if (accepted == 1) {
-        fuzz::Check(validationMessageId == 0 || validationMessageId == AFTER_REST_MARKER_TEXT,
+        fuzz::Check(validationMessageId == 0 || validationMessageId == IDS_AFTER_REST_MARKER,
                     "accepted after a refusal");
         CheckAccepted();
     } else {

@@ -1,5 +1,7 @@
 // kestrum-rc: checks a resource script and writes a C++ source file that
-// holds it, with the icon files it names, for the kestrum_resources library.
+// holds it, with the files it includes and the icon files it names, for the
+// kestrum_resources library. Included files and icons are found beside the
+// script.
 //
 //   kestrum-rc SCRIPT.rc OUTPUT.cpp
 //
@@ -49,17 +51,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot read the script\n", scriptPath.c_str());
         return 1;
     }
+    std::vector<std::pair<std::string, std::string>> files;
+    const ResourceIncludeLoader loader = [&](const std::string& name, std::string& included) {
+        if (!ReadWhole(directory + "/" + name, included)) return false;
+        files.emplace_back(name, included);
+        return true;
+    };
     ResourceScript script;
     ResourceScriptError error;
-    if (!ParseResourceScript(text, script, error)) {
+    if (!ParseResourceScript(text, script, error, loader)) {
         std::fprintf(stderr, "%s\n", error.Describe(displayName).c_str());
         return 1;
     }
-    std::vector<std::pair<std::string, std::string>> files;
     for (const IconResource& icon : script.icons) {
         std::string data;
         if (!ReadWhole(directory + "/" + icon.file, data)) {
-            ResourceScriptError e{icon.line, "icon file \"" + icon.file + "\" cannot be read"};
+            ResourceScriptError e{icon.line, "icon file \"" + icon.file + "\" cannot be read", {}};
             std::fprintf(stderr, "%s\n", e.Describe(displayName).c_str());
             return 1;
         }

@@ -2,22 +2,18 @@
 
 #include <cstring>
 
-#include "app/about.h"
+#include "form/about.h"
 #include "app/command_windows.h"
-#include "app/filters.h"
+#include "form/filters.h"
 #include "app/startup.h"
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/menus.h"
-
-HWND mainWindow = 0;
-HWND resultsWindow = 0;
-uint16_t viewMode = 0;
-char dialogFileName[DialogFileNameSize] = "";
+#include "resources/string_ids.h"
 
 HWND comboBoxes[4] = {0, 0, 0, 0};
 HWND comboEdits[4] = {0, 0, 0, 0};
@@ -152,7 +148,7 @@ BOOL OnIncludeExcludeCommand(HWND hwnd, WORD notification) {
     ReadText(hwnd, IDC_EXCLUDE, searchRequest.excludeLetters, ExcludeLettersSize);
     if (Overlap(searchRequest.includeLetters, searchRequest.excludeLetters)) {
         MessageBeep(0);
-        ShowMessage(hwnd, INCLUDE_EXCLUDE_TYPED_TEXT, INPUT_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
+        ShowMessage(hwnd, IDS_INCLUDE_EXCLUDE_TYPED, IDS_INPUT_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
     }
     return TRUE;
 }
@@ -200,9 +196,9 @@ BOOL OnCommand(HWND hwnd, WPARAM id, LPARAM lParam) {
         return TRUE;
     case IDC_NEW_WORD:
         if (InstancesUnknown()) {
-            ShowMessage(hwnd, INSTANCES_UNKNOWN_NEW_WORD_TEXT, INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
+            ShowMessage(hwnd, IDS_INSTANCES_UNKNOWN_NEW_WORD, IDS_INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
         } else if (GetModuleUsage(appInstance) >= 2) {
-            ShowMessage(hwnd, OTHER_INSTANCES_TEXT, NEW_WORD_UNAVAILABLE_CAPTION,
+            ShowMessage(hwnd, IDS_OTHER_INSTANCES, IDS_NEW_WORD_UNAVAILABLE_CAPTION,
                         MB_ICONSTOP | MB_OK);
         } else {
             OpenNewWordDialog(hwnd);

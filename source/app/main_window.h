@@ -7,43 +7,15 @@
 
 #include <cstdint>
 
+#include "form/program_windows.h"
 #include "platform/windows.h"
 
-// Control ids of KESTWIN.
-constexpr int IDC_FIND_LABEL = 101;
-constexpr int IDC_FROM_LABEL = 102;
-constexpr int IDC_INCLUDE_LABEL = 103;
-constexpr int IDC_EXCLUDE_LABEL = 104;
-constexpr int IDC_FIND = 105;
-constexpr int IDC_FROM = 106;
-constexpr int IDC_INCLUDE = 107;
-constexpr int IDC_EXCLUDE = 108;
-constexpr int IDC_USE_ALL_FROM = 111;
-constexpr int IDC_SUPPRESS_PERMUTATIONS = 112;
-constexpr int IDC_VIEW = 113;
-constexpr int IDC_CLEAR_ALL = 114;
-constexpr int IDC_NEW_WORD = 115;
-constexpr int IDC_MAIN_HELP = 998;
-
-// The About item of the system menus, the restore timer and the help context of this window.
-constexpr UINT IDM_ABOUT = 3;
+// The restore timer and the help context of this window.
 constexpr UINT RESTORE_TIMER_ID = 200;
 constexpr UINT RestoreTimerPeriod = 250;
 constexpr DWORD MainHelpContext = 1038;
 // The results window's list box, which gets the focus back after a restore.
 constexpr int IDC_RESULTS_LIST = 221;
-
-// The main window's caption, put back after a search wrote its progress there.
-inline constexpr const char* MainWindowTitle = "Kestrum for Windows";
-
-// String ids of the main window's messages.
-constexpr UINT OTHER_INSTANCES_TEXT = 7;
-constexpr UINT NEW_WORD_UNAVAILABLE_CAPTION = 8;
-// The instance registry and a lock file in the working directory are both unusable.
-constexpr UINT INSTANCES_UNKNOWN_CAPTION = 19;
-constexpr UINT INSTANCES_UNKNOWN_NEW_WORD_TEXT = 20;
-constexpr UINT INSTANCES_UNKNOWN_CLEANUP_TEXT = 21;
-constexpr UINT INCLUDE_EXCLUDE_TYPED_TEXT = 72;
 
 // Length limits of the four combo boxes, and how many entries a history keeps.
 constexpr int FindLimit = 35;
@@ -51,15 +23,6 @@ constexpr int FromLimit = 40;
 constexpr int IncludeLimit = 15;
 constexpr int ExcludeLimit = 15;
 constexpr int HistorySize = 10;
-
-// Buffer size of the Open and Save As dialogs' chosen path.
-constexpr int DialogFileNameSize = 128;
-
-// Shared with the rest of the program.
-extern HWND mainWindow;        // this window, from its initialisation on
-extern HWND resultsWindow;     // the results window while it exists, else 0 (set by that window)
-extern uint16_t viewMode;      // 1 asks the results window to show a saved file (it clears it)
-extern char dialogFileName[DialogFileNameSize];  // the Open / Save As dialogs' path
 
 // The form's controls, in the order FIND, FROM, INCLUDE, EXCLUDE: the combo boxes, their edit
 // parts and the edit parts' procedures from before the filters were installed.

@@ -3,9 +3,13 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "form/settings.h"
+#include "results/keep_free.h"
 #include "results/results_file.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -30,6 +34,20 @@ bool EqualNoCase(const std::string& a, const char* b) {
 }
 
 }  // namespace
+
+void LoadSettings() {
+    LoadFreeSpaceSetting();
+    if (DosAccess(SETTINGS_FILE_NAME, 0) != 0) {
+        SaveSettings();
+        return;
+    }
+    // Read with room to spare, so that a value too long to keep is seen as such instead of
+    // arriving cut to the buffer.
+    char value[2 * FilesDirectorySize + 2];
+    GetPrivateProfileString(SETTINGS_SECTION, SETTINGS_PATH_KEY, GetFilesDirectory(), value,
+                            static_cast<int>(sizeof value), SETTINGS_FILE_NAME);
+    SetFilesDirectory(value);
+}
 
 void UnregisterCtl3dOnce() {
     if (ctl3dUnregistered) return;
@@ -100,7 +118,7 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
         DeleteMatchingFiles("*.tmp", IsProgramTemporaryName);
     } else if (InstancesUnknown()) {
         // Another instance may be using them: they stay, and the user is told why.
-        ShowMessage(0, INSTANCES_UNKNOWN_CLEANUP_TEXT, INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
+        ShowMessage(0, IDS_INSTANCES_UNKNOWN_CLEANUP, IDS_INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP | MB_OK);
     }
 
     LoadSettings();

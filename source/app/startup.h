@@ -11,6 +11,12 @@
 // The caller has started the window layer and registered the program's resources.
 int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 
+// The settings' start-up step. A missing settings file is created with the current directory
+// (the default) and nothing is checked. Otherwise PATH is read (a missing key means the default)
+// and given to SetFilesDirectory. KEEPFREE is handed to the results file first
+// (LoadFreeSpaceSetting). The settings file itself is never changed here.
+void LoadSettings();
+
 // Unregisters the 3-D look the first time it is called and does nothing afterwards.
 void UnregisterCtl3dOnce();
 

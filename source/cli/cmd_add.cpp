@@ -14,16 +14,12 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "userdict/new_word.h"
 
 namespace {
 
 const char* const Name = "add";
-
-constexpr UINT TextOtherInstances = 7;        // "You can not add New Words to Kestrum whilst..."
-constexpr UINT CaptionAddWordUnavailable = 8; // "Add New Word Unavailable"
-constexpr UINT CaptionInstancesUnknown = 19;  // "Other Instances Unknown"
-constexpr UINT TextInstancesUnknown = 20;     // "Kestrum cannot tell whether other instances..."
 
 constexpr int ExitInterrupted = 130;
 
@@ -97,12 +93,12 @@ int RunAdd(int argc, char** argv) {
     if (appInstance == 0) return Failure(Name, "no instance handle is free");
     // The update assumes that nobody else reads or writes the lists meanwhile.
     if (InstancesUnknown()) {
-        ShowMessage(0, TextInstancesUnknown, CaptionInstancesUnknown, MB_ICONSTOP);
+        ShowMessage(0, IDS_INSTANCES_UNKNOWN_NEW_WORD, IDS_INSTANCES_UNKNOWN_CAPTION, MB_ICONSTOP);
         ReleaseInstance();
         return ExitFailure;
     }
     if (GetModuleUsage(appInstance) >= 2) {
-        ShowMessage(0, TextOtherInstances, CaptionAddWordUnavailable, MB_ICONSTOP);
+        ShowMessage(0, IDS_OTHER_INSTANCES, IDS_NEW_WORD_UNAVAILABLE_CAPTION, MB_ICONSTOP);
         ReleaseInstance();
         return ExitFailure;
     }

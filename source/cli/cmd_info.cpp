@@ -7,15 +7,12 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
 
 namespace {
 
 const char* const Name = "info";
-
-constexpr UINT TextCannotOpen = 16;      // "Unable to Open Output File."
-constexpr UINT CaptionFileError = 17;    // "File Error."
-constexpr UINT TextNotResultsFile = 18;  // "The File you are trying to Open is not a Kestrum File."
 
 void PrintInfoHelp() {
     std::printf(
@@ -58,11 +55,11 @@ int RunInfo(int argc, char** argv) {
     ResultsFileInfo info{};
     const int code = DosIsDirectory(path) ? ResultsReadNotResults : ReadResultsHeader(path, &info);
     if (code == ResultsReadNoFile) {
-        ShowMessage(0, TextCannotOpen, CaptionFileError, MB_ICONSTOP);
+        ShowMessage(0, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return ExitFailure;
     }
     if (code != ResultsReadOk) {
-        ShowMessage(0, TextNotResultsFile, CaptionFileError, MB_ICONSTOP);
+        ShowMessage(0, IDS_NOT_RESULTS_FILE, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return ExitFailure;
     }
 

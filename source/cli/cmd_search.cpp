@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/validation.h"
+#include "form/settings.h"
+#include "results/keep_free.h"
+#include "form/validation.h"
 #include "cli/cli.h"
 #include "cli/record_output.h"
 #include "engine/compressed_dictionary_reader.h"
@@ -20,20 +21,12 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
 
 namespace {
 
 const char* const Name = "search";
-
-constexpr UINT TextCannotOpenOutput = 16;   // "Unable to Open Output File."
-constexpr UINT CaptionFileError = 17;       // "File Error."
-constexpr UINT CaptionSaveError = 32;       // "Save Error"
-constexpr UINT TextCannotOpenSource = 80;   // "Unable to Open Source File ."
-constexpr UINT TextCannotOpenDestination = 81;  // "Unable to Open Destination File."
-constexpr UINT TextCopyFailed = 82;         // "Copy Failed."
-constexpr UINT CaptionOpenDictionary = 129; // "Unable to Open Dictionary"
-constexpr UINT TextNothingSearched = 131;   // "Kestrum found no dictionary it could read ..."
 
 constexpr int ExitInterrupted = 130;
 
@@ -256,13 +249,13 @@ int SaveResults(const char* destination) {
     if (!RoomToCopyResults(0, destination)) return 0;
     DosFile* source = DosOpen(resultsFileName, "rb");
     if (source == nullptr) {
-        ShowMessage(0, TextCannotOpenSource, CaptionSaveError, MB_ICONSTOP);
+        ShowMessage(0, IDS_CANNOT_OPEN_SOURCE, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     DosFile* target = DosCreateReplacement(destination, "wb");
     if (target == nullptr) {
         DosClose(source);
-        ShowMessage(0, TextCannotOpenDestination, CaptionSaveError, MB_ICONSTOP);
+        ShowMessage(0, IDS_CANNOT_OPEN_DESTINATION, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     char buffer[8192];
@@ -282,7 +275,7 @@ int SaveResults(const char* destination) {
         ok = false;
     }
     if (!ok) {
-        ShowMessage(0, TextCopyFailed, CaptionSaveError, MB_ICONSTOP);
+        ShowMessage(0, IDS_COPY_FAILED, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     return 1;
@@ -293,7 +286,7 @@ int SaveResults(const char* destination) {
 int ListRecords(RecordFormat format) {
     DosFile* file = DosOpen(resultsFileName, "rb");
     if (file == nullptr) {
-        ShowMessage(0, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
+        ShowMessage(0, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     const size_t width = static_cast<size_t>(resultsLineWidth);
@@ -439,7 +432,7 @@ int RunSearch(int argc, char** argv) {
     const LetterPool pool = StartingPool();
     files.resultsCreated = true;
     if (CreateResultsFile() == 0) {
-        ShowMessage(0, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
+        ShowMessage(0, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return ExitFailure;
     }
     const int16_t code = SearchWords(progressWindow, request.findPattern, pool, "", 0, 0, 0);
@@ -463,7 +456,7 @@ int RunSearch(int argc, char** argv) {
     if (!o.quiet && finished && !ListRecords(o.format)) status = ExitFailure;
     PrintCounters();
     if (resultsStopped && finished) ResultsStopMessage(0);
-    if (nothingSearched) ShowMessage(0, TextNothingSearched, CaptionOpenDictionary, MB_ICONSTOP);
+    if (nothingSearched) ShowMessage(0, IDS_NOTHING_SEARCHED, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
     if (o.output != nullptr && finished && (status == ExitOk || status == ExitInterrupted || resultsStopped)) {
         if (!SaveResults(o.output)) status = ExitFailure;
     }

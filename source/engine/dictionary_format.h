@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/search_state.h"
+#include "platform/little_endian.h"  // GetLE32 / PutLE32 for the index
 
 constexpr int IndexEntries = MaxWordLength * 26;  // 390
 constexpr uint32_t IndexBytes = IndexEntries * 4; // 1560, also the offset of the body
@@ -48,15 +49,3 @@ int DigramSecondPosition(char c);
 // Codes `letters` (count of them, lower-case a-z) greedily into `out`, which needs room for
 // `count` bytes. Returns the number of bytes written.
 int EncodeLetters(const char* letters, int count, uint8_t* out);
-
-// Little-endian 32-bit helpers for the index.
-inline uint32_t GetLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void PutLE32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}

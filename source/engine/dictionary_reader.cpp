@@ -13,16 +13,12 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 
 int8_t openReaders = 0;
 uint32_t wordsPerYield = 200;
 
 namespace {
-
-// Message ids of the string table.
-constexpr UINT IDS_NO_MORE_FILES = 128;
-constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;
-constexpr UINT IDS_CANNOT_OPEN_DICTIONARY = 130;
 
 constexpr uint32_t FirstYieldWords = 200;
 constexpr uint32_t YieldWordsWhenUnmeasured = 100;
@@ -71,20 +67,15 @@ int SearchYield() {
     if (checked == wordsPerYield || checked % (uint64_t{ThrottleFactor} * wordsPerYield) == 0)
         RecomputeWordsPerYield();
 
-    MSG msg;
     for (;;) {
-        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The program is closing while a search runs: keep the quit for the main loop
-                // and stop the search.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                abortFlag = 1;
-                return 1;
-            }
-            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage(progressWindow, &msg))) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
+        const int pumped = PumpWaitingMessage(progressWindow);
+        if (pumped == PumpedQuit) {
+            // The program is closing while a search runs: the quit stays for the main loop and
+            // the search stops.
+            abortFlag = 1;
+            return 1;
+        }
+        if (pumped == PumpedMessage) {
             if (pauseState == 1) pauseState = 2;
             if (abortFlag == 1) return 1;
             continue;
@@ -344,8 +335,6 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         return CandidateFound;
     }
 }
-
-
 
 bool DictionaryReader::MatchPattern() const {
     for (int i = 0; word[i] != '\0'; ++i) {

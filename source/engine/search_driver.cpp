@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/constants.h"
 #include "platform/program.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
 #include "userdict/user_dictionary_reader.h"
 #include "userdict/user_word_list.h"
@@ -1192,7 +1193,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
         if (stopped) return 3;
         if (reader.readFailed()) {
-            ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
+            ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
             abortFlag = 1;
             return 3;
         }
@@ -1200,8 +1201,8 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         if (userWords.state != UserWordList::Loaded) {
             // Not a file that can be read (a FIFO, a device), or a read error before its end
             // (its later words would never be seen): the search is abandoned as for a
-            // dictionary that cannot be opened (130, caption 129).
-            ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
+            // dictionary that cannot be opened.
+            ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
             abortFlag = 1;
             return 3;
         }

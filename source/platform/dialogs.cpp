@@ -683,6 +683,20 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // ---- The keyboard interface ----
+int PumpWaitingMessage(HWND dialog) {
+    MSG msg;
+    if (!PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) return PumpedNothing;
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return PumpedQuit;
+    }
+    if (!(dialog != 0 && IsWindow(dialog) && IsDialogMessage(dialog, &msg))) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return PumpedMessage;
+}
+
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     if (!msg || !IsWindow(dialog)) return FALSE;
     if (msg->hwnd != dialog && !IsDescendant(dialog, msg->hwnd)) return FALSE;

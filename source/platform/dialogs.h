@@ -42,6 +42,13 @@ BOOL EndDialog(HWND dialog, int result);
 // has then been handled (and dispatched when it needed no special handling).
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
+// One turn of the loop that a long piece of work (a search's yield, an export) runs instead of
+// the main loop: takes the next waiting message, if any, and handles it as a modeless dialog's
+// loop does (through IsDialogMessage when `dialog` is a window, else translated and
+// dispatched). A WM_QUIT is put back for the main loop and not handled.
+enum PumpResult : int { PumpedNothing = 0, PumpedMessage = 1, PumpedQuit = 2 };
+int PumpWaitingMessage(HWND dialog);
+
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -85,11 +86,26 @@ struct Token {
     int line = 0;
 };
 
-// Splits the script into tokens. Lines that start with '#' are refused: the
-// program's scripts need no preprocessor, and silently dropping one would hide a fault.
+// What the lexers of one script and the files it includes share: the names #define gave,
+// the files marked "#pragma once", and the reader of included files.
+struct LexContext {
+    const ResourceIncludeLoader* loader = nullptr;
+    std::unordered_map<std::string, long> defines;
+    std::set<std::string> onceFiles;
+};
+
+// An #include nested deeper than this is taken for a cycle.
+constexpr int MaxIncludeDepth = 8;
+
+// Splits the script into tokens. A name that #define gave is replaced by its number. Lines
+// that start with '#' are the three the program's scripts use (#define NAME number,
+// #include "file", #pragma once); any other is refused, since silently dropping one would
+// hide a fault. An included file may hold only such lines and comments, so that it is a
+// header the program's C++ sources include as well.
 class Lexer {
 public:
-    explicit Lexer(const std::string& text) : text_(text) {}
+    Lexer(const std::string& text, LexContext& context, std::string file = {}, int depth = 0)
+        : text_(text), context_(context), file_(std::move(file)), depth_(depth) {}
 
     bool Run(std::vector<Token>& out, ResourceScriptError& err) {
         bool lineStart = true;
@@ -112,8 +128,12 @@ public:
                 pos_ += 2;
                 continue;
             }
-            if (c == '#' && lineStart) return Fail(err, line_, "preprocessor lines are not supported");
+            if (c == '#' && lineStart) {
+                if (!Directive(out, err)) return false;
+                continue;
+            }
             lineStart = false;
+            if (!file_.empty()) return Fail(err, line_, "an included file may hold only #define, #include, #pragma once and comments");
             Token t;
             t.line = line_;
             if (c == '"') {
@@ -133,6 +153,11 @@ public:
                         break;
                     }
                 }
+                auto defined = context_.defines.find(t.text);
+                if (defined != context_.defines.end()) {
+                    t.kind = Tok::Number;
+                    t.value = defined->second;
+                }
             } else if (c == ',' || c == '|' || c == '{' || c == '}' || c == '(' || c == ')' ||
                        c == '-' || c == '+') {
                 t.kind = Tok::Punct;
@@ -146,6 +171,7 @@ public:
             }
             out.push_back(t);
         }
+        if (!file_.empty()) return true;
         // A fault found at the end of the script is reported on its last line that holds anything.
         Token end;
         end.line = out.empty() ? 1 : out.back().line;
@@ -158,10 +184,76 @@ private:
         return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
     }
 
-    static bool Fail(ResourceScriptError& err, int line, const std::string& message) {
+    bool Fail(ResourceScriptError& err, int line, const std::string& message) const {
+        err.file = file_;
         err.line = line;
         err.message = message;
         return false;
+    }
+
+    void SkipBlanks() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\r')) ++pos_;
+    }
+
+    std::string ReadName() {
+        std::string name;
+        while (pos_ < text_.size() &&
+               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+            name += text_[pos_++];
+        return name;
+    }
+
+    // After a directive only blanks and a // comment may follow on its line.
+    bool EndOfDirective(ResourceScriptError& err) {
+        SkipBlanks();
+        if (text_.compare(pos_, 2, "//") == 0)
+            while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+        if (pos_ < text_.size() && text_[pos_] != '\n')
+            return Fail(err, line_, "unexpected text after the directive");
+        return true;
+    }
+
+    // One line that starts with '#', from the '#' to the end of the line (the newline is left).
+    bool Directive(std::vector<Token>& out, ResourceScriptError& err) {
+        ++pos_;
+        SkipBlanks();
+        const std::string word = ReadName();
+        SkipBlanks();
+        if (word == "define") {
+            const std::string name = ReadName();
+            if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])))
+                return Fail(err, line_, "#define needs a name");
+            SkipBlanks();
+            if (pos_ >= text_.size() || !std::isdigit(static_cast<unsigned char>(text_[pos_])))
+                return Fail(err, line_, "#define " + name + " needs a number");
+            Token number;
+            if (!ReadNumber(number, err)) return false;
+            auto [at, added] = context_.defines.emplace(name, number.value);
+            if (!added && at->second != number.value)
+                return Fail(err, line_, name + " is defined twice with different values");
+            return EndOfDirective(err);
+        }
+        if (word == "pragma") {
+            if (ReadName() != "once") return Fail(err, line_, "the only #pragma known is #pragma once");
+            if (!file_.empty()) context_.onceFiles.insert(file_);
+            return EndOfDirective(err);
+        }
+        if (word == "include") {
+            if (pos_ >= text_.size() || text_[pos_] != '"') return Fail(err, line_, "#include needs a file name in quotes");
+            const size_t close = text_.find('"', pos_ + 1);
+            if (close == std::string::npos || text_.find('\n', pos_) < close)
+                return Fail(err, line_, "#include's file name is not closed on its line");
+            const std::string name = text_.substr(pos_ + 1, close - pos_ - 1);
+            pos_ = close + 1;
+            if (!EndOfDirective(err)) return false;
+            if (context_.onceFiles.count(name)) return true;
+            if (depth_ >= MaxIncludeDepth) return Fail(err, line_, "#include \"" + name + "\" is nested too deeply");
+            std::string included;
+            if (!context_.loader || !*context_.loader || !(*context_.loader)(name, included))
+                return Fail(err, line_, "included file \"" + name + "\" cannot be read");
+            return Lexer(included, context_, name, depth_ + 1).Run(out, err);
+        }
+        return Fail(err, line_, "preprocessor line '#" + word + "' is not supported");
     }
 
     bool ReadString(std::string& out, ResourceScriptError& err) {
@@ -224,6 +316,9 @@ private:
     }
 
     const std::string& text_;
+    LexContext& context_;
+    const std::string file_;  // empty for the script itself, else the name #include gave
+    const int depth_;
     size_t pos_ = 0;
     int line_ = 1;
 };
@@ -630,7 +725,7 @@ const IconResource* ResourceScript::FindIcon(const char* name) const {
 }
 
 std::string ResourceScriptError::Describe(const std::string& fileName) const {
-    return fileName + "(" + std::to_string(line) + "): " + message;
+    return (file.empty() ? fileName : file) + "(" + std::to_string(line) + "): " + message;
 }
 
 bool LookUpStyleName(const std::string& name, DWORD& value) {
@@ -640,11 +735,14 @@ bool LookUpStyleName(const std::string& name, DWORD& value) {
     return true;
 }
 
-bool ParseResourceScript(const std::string& text, ResourceScript& out, ResourceScriptError& error) {
+bool ParseResourceScript(const std::string& text, ResourceScript& out, ResourceScriptError& error,
+                         const ResourceIncludeLoader& loader) {
     out = ResourceScript{};
     error = ResourceScriptError{};
     std::vector<Token> tokens;
-    Lexer lexer(text);
+    LexContext context;
+    context.loader = &loader;
+    Lexer lexer(text, context);
     if (!lexer.Run(tokens, error)) return false;
     Parser parser(std::move(tokens), out, error);
     if (!parser.Run()) {

@@ -14,6 +14,11 @@
 //   END
 //   STRINGTABLE [load options] BEGIN  id[,] "text" ...  END
 //   name ICON "file"
+//   #define NAME number      the name stands for the number wherever a number may be written
+//   #include "file"          the file (read through the caller's loader) holds only #define,
+//                            #include and #pragma once lines and comments: a header that the
+//                            program's C++ sources include too
+//   #pragma once             in an included file: a second #include of it does nothing
 // BEGIN/END may also be written { and }. Comments are // and /* */.
 // Strings know \n, \t, \\ and "" (a quote). Style expressions combine names
 // and numbers with | and take bits away with NOT.
@@ -24,6 +29,7 @@
 
 #include "platform/types.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,13 +78,19 @@ struct ResourceScript {
 struct ResourceScriptError {
     int line = 0;
     std::string message;
-    // "file(line): message"
+    std::string file;  // the included file the fault is in; empty for the script itself
+    // "file(line): message", naming `fileName` for a fault in the script itself
     std::string Describe(const std::string& fileName) const;
 };
 
+// Reads the file an #include names into `text`; false when it cannot.
+using ResourceIncludeLoader = std::function<bool(const std::string& name, std::string& text)>;
+
 // Parses a whole script. Returns true and fills `out` on success; on the first
-// fault returns false with the line and a description in `error`.
-bool ParseResourceScript(const std::string& text, ResourceScript& out, ResourceScriptError& error);
+// fault returns false with the line and a description in `error`. Without a
+// loader, every #include is refused.
+bool ParseResourceScript(const std::string& text, ResourceScript& out, ResourceScriptError& error,
+                         const ResourceIncludeLoader& loader = {});
 
 // The numeric value of a style or constant name the reader knows
 // (WS_*, DS_*, SS_*, BS_*, ES_*, CBS_*, LBS_*, SBS_*, IDOK...). False if unknown.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/main_window.h"
+#include "form/program_windows.h"
 #include "engine/search_state.h"
 #include "platform/windows.h"
 #include "results/export.h"

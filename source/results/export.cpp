@@ -4,34 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
-
-// The dialog keyboard handling comes with the dialog manager; until a build has it, the
-// dialog's messages are translated and dispatched like all others.
-BOOL IsDialogMessage(HWND dialog, MSG* msg) __attribute__((weak));
 
 uint16_t exportCancelled = 0;
 int32_t exportedCount = 0;
 
 namespace {
-
-constexpr UINT TextNotResultsFile = 18;
-constexpr UINT CaptionFileError = 17;
-constexpr UINT TextNoSource = 80;
-constexpr UINT TextNoDestination = 81;
-constexpr UINT TextCopyFailed = 82;
-constexpr UINT StopIcon = 0x10;
-
-// Report texts of the string table, used as formats.
-constexpr UINT TextFields = 112;          // "Find Field: %s\nFrom Field: %s\n..."
-constexpr UINT TextTitle = 113;           // "Results from Kestrum Search" + two breaks
-constexpr UINT TextRule = 114;            // sixty asterisks + two breaks
-constexpr UINT TextUseAll = 115;          // "\nUse All Source Selected\n"
-constexpr UINT TextCounters = 116;        // "Words Checked: %9ld\nWords Found: %9ld\n\n"
-constexpr UINT TextSuppress = 117;        // "\nSuppress Permutations Selected\n"
 
 // Formats with a format taken from the string table (the table's entries are the program's own).
 void FormatText(char* out, size_t size, const char* format, ...) {
@@ -62,17 +45,17 @@ bool EmitFormatted(ExportSink& sink, UINT id) {
 
 bool WriteReportHeader(ExportSink& sink, const ResultsHeader& h) {
     char text[512];
-    if (!EmitFormatted(sink, TextRule) || !EmitFormatted(sink, TextTitle)) return false;
-    FormatText(text, sizeof text, LoadText(TextFields), h.findText, h.fromLetters,
+    if (!EmitFormatted(sink, IDS_EXPORT_RULE) || !EmitFormatted(sink, IDS_EXPORT_TITLE)) return false;
+    FormatText(text, sizeof text, LoadText(IDS_EXPORT_FIELDS), h.findText, h.fromLetters,
                h.includeLetters, h.excludeLetters);
     if (!Emit(sink, text)) return false;
-    if (h.useAllFromLetters != 0 && !EmitFormatted(sink, TextUseAll)) return false;
-    if (h.suppressPermutations != 0 && !EmitFormatted(sink, TextSuppress)) return false;
+    if (h.useAllFromLetters != 0 && !EmitFormatted(sink, IDS_EXPORT_USE_ALL)) return false;
+    if (h.suppressPermutations != 0 && !EmitFormatted(sink, IDS_EXPORT_SUPPRESS)) return false;
     if (h.useAllFromLetters == 0 && h.suppressPermutations == 0 && !Emit(sink, "\n"))
         return false;
-    FormatText(text, sizeof text, LoadText(TextCounters), static_cast<long>(h.wordsChecked),
+    FormatText(text, sizeof text, LoadText(IDS_EXPORT_COUNTERS), static_cast<long>(h.wordsChecked),
                static_cast<long>(h.matchCount));
-    return Emit(sink, text) && EmitFormatted(sink, TextRule);
+    return Emit(sink, text) && EmitFormatted(sink, IDS_EXPORT_RULE);
 }
 
 // Removes leading and trailing blanks in place (the blank only, not tabs).
@@ -111,7 +94,7 @@ Outcome WriteReport(DosFile* source, const ResultsHeader& header, ExportSink& si
 DosFile* OpenSource(HWND owner, ResultsHeader* header) {
     DosFile* source = DosOpen(resultsFileName, "rb");
     if (source == nullptr) {
-        ShowMessage(owner, TextNoSource, CaptionFileError, StopIcon);
+        ShowMessage(owner, IDS_CANNOT_OPEN_SOURCE, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return nullptr;
     }
     unsigned char bytes[ResultsHeaderSize];
@@ -119,7 +102,7 @@ DosFile* OpenSource(HWND owner, ResultsHeader* header) {
     if (whole) DecodeResultsHeader(bytes, header);
     if (!whole || !IsResultsHeader(*header)) {
         DosClose(source);
-        ShowMessage(owner, TextNotResultsFile, CaptionFileError, StopIcon);
+        ShowMessage(owner, IDS_NOT_RESULTS_FILE, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return nullptr;
     }
     return source;
@@ -142,17 +125,7 @@ void ExportPumpMessages(HWND dialog) {
     // The refresh is posted before the queue is emptied, so that it is handled in this same
     // turn and "Words Saved:" shows 300, 600, ... as those lines are written.
     PostMessage(dialog, WM_COMMAND, EXPORT_PROGRESS_COMMAND, 0);
-    MSG msg;
-    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!(dialog != 0 && IsWindow(dialog) && IsDialogMessage != nullptr &&
-              IsDialogMessage(dialog, &msg))) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
+    while (PumpWaitingMessage(dialog) == PumpedMessage) {
     }
 }
 
@@ -163,7 +136,7 @@ int ExportResultsToSink(HWND owner, ExportSink& sink, ExportProgressHook hook) {
     Outcome outcome = WriteReport(source, header, sink, owner, hook);
     DosClose(source);
     if (outcome == Outcome::WriteFailed) {
-        ShowMessage(owner, TextCopyFailed, CaptionFileError, StopIcon);
+        ShowMessage(owner, IDS_COPY_FAILED, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return ExportFailed;
     }
     return ExportDone;
@@ -179,7 +152,7 @@ int ExportResultsToFile(HWND dialog, const char* destination, ExportProgressHook
     DosFile* target = DosSameFile(resultsFileName, destination) ? nullptr
                                                                 : DosCreateReplacement(destination, "wb");
     if (target == nullptr) {
-        ShowMessage(dialog, TextNoDestination, CaptionFileError, StopIcon);
+        ShowMessage(dialog, IDS_CANNOT_OPEN_DESTINATION, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         DosClose(source);
         return ExportFailed;
     }
@@ -194,7 +167,7 @@ int ExportResultsToFile(HWND dialog, const char* destination, ExportProgressHook
         outcome = Outcome::WriteFailed;
     }
     if (outcome == Outcome::WriteFailed) {
-        ShowMessage(dialog, TextCopyFailed, CaptionFileError, StopIcon);
+        ShowMessage(dialog, IDS_COPY_FAILED, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return ExportFailed;
     }
     return ExportDone;

@@ -5,17 +5,13 @@
 #include <climits>
 #include <cstring>
 
-#include "app/main_window.h"
+#include "form/program_windows.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
 #include "vlistbox/virtual_list_box.h"
 
 namespace {
-
-constexpr UINT TextCannotOpen = 16;
-constexpr UINT CaptionFileError = 17;
-constexpr UINT TextNotResultsFile = 18;
-constexpr UINT StopIcon = 0x10;
 
 constexpr int LastStop = ResultsHorizontalStops[std::size(ResultsHorizontalStops) - 1];
 
@@ -44,7 +40,7 @@ LONG Initialise(WORD listBoxId) {
     if (!resultsFile) {
         resultsFile = DosOpen(resultsFileName, "rb");
         if (!resultsFile) {
-            ShowMessage(mainWindow, TextCannotOpen, CaptionFileError, StopIcon);
+            ShowMessage(mainWindow, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
             return 0;
         }
     }
@@ -55,7 +51,7 @@ LONG Initialise(WORD listBoxId) {
     if (whole) DecodeResultsHeader(bytes, &read);
     if (!whole || !IsResultsHeader(read)) {
         rowCount = 0;
-        ShowMessage(mainWindow, TextNotResultsFile, CaptionFileError, StopIcon);
+        ShowMessage(mainWindow, IDS_NOT_RESULTS_FILE, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     header = read;

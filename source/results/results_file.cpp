@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 
 char resultsFileName[ResultsFileNameSize];
 DosFile* resultsFile = nullptr;
@@ -16,35 +17,8 @@ int16_t resultsLineWidth = 0;
 
 namespace {
 
-// Message texts and captions of the string table used here.
-constexpr UINT TextUnableToReload = 34;
-constexpr UINT CaptionSaveError = 32;
-constexpr UINT TextUnableToDelete = 49;
-constexpr UINT CaptionDeleteError = 48;
-constexpr UINT StopIcon = 0x10;
-constexpr UINT CaptionSearchStopped = 40;
-constexpr UINT TextResultsNotWritten = 41;   // "... %ld ..."
-constexpr UINT TextResultsFloor = 42;        // "... %s ... %ld ..."
-constexpr UINT TextResultsCountLimit = 43;   // "... %ld ..."
-constexpr UINT TextNoRoomToCopy = 83;        // "... %s ... %s ..."
-
 // The default free-space floor is 5% of the file system, but never more than this.
 constexpr unsigned long long DefaultFreeSpaceCap = 2ull << 30;
-
-// Field offsets of the header.
-constexpr int OffLineWidth = 0;
-constexpr int OffSignature = 2;
-constexpr int OffMatchCount = 6;
-constexpr int OffWordsChecked = 10;
-constexpr int OffFindText = 14;
-constexpr int OffFromLetters = 50;
-constexpr int OffIncludeLetters = 91;
-constexpr int OffExcludeLetters = 107;
-constexpr int OffUseAll = 123;
-constexpr int OffSuppress = 125;
-
-// The driver never goes deeper than this many words (one open reader per word level).
-constexpr int MaxMatchWords = 15;
 
 // Set when a record could not be written since the file was created or resumed.
 bool recordWriteFailed = false;
@@ -117,64 +91,7 @@ void StartRecordBlock(DosFile* file) {
     blockFile = file;
 }
 
-void Put16(unsigned char* p, uint16_t v) {
-    p[0] = static_cast<unsigned char>(v & 0xFF);
-    p[1] = static_cast<unsigned char>(v >> 8);
-}
-void Put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
-}
-uint16_t Get16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const unsigned char* p) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-// Copies a zero-terminated text into a field of `size` bytes, zero-filling the rest; a text
-// too long for the field keeps its first size - 1 characters (the in-memory texts never are).
-void PutText(unsigned char* p, const char* text, size_t size) {
-    std::memset(p, 0, size);
-    size_t n = strnlen(text, size - 1);
-    std::memcpy(p, text, n);
-}
-void GetText(char* out, const unsigned char* p, size_t size) {
-    std::memcpy(out, p, size);
-    out[size - 1] = '\0';
-}
-
 }  // namespace
-
-void EncodeResultsHeader(const ResultsHeader& h, unsigned char out[ResultsHeaderSize]) {
-    Put16(out + OffLineWidth, static_cast<uint16_t>(h.lineWidth));
-    Put32(out + OffSignature, h.signature);
-    Put32(out + OffMatchCount, static_cast<uint32_t>(h.matchCount));
-    Put32(out + OffWordsChecked, static_cast<uint32_t>(h.wordsChecked));
-    PutText(out + OffFindText, h.findText, FindTextSize);
-    PutText(out + OffFromLetters, h.fromLetters, FromLettersSize);
-    PutText(out + OffIncludeLetters, h.includeLetters, IncludeLettersSize);
-    PutText(out + OffExcludeLetters, h.excludeLetters, ExcludeLettersSize);
-    Put16(out + OffUseAll, h.useAllFromLetters);
-    Put16(out + OffSuppress, h.suppressPermutations);
-}
-
-void DecodeResultsHeader(const unsigned char in[ResultsHeaderSize], ResultsHeader* h) {
-    h->lineWidth = static_cast<int16_t>(Get16(in + OffLineWidth));
-    h->signature = Get32(in + OffSignature);
-    h->matchCount = static_cast<int32_t>(Get32(in + OffMatchCount));
-    h->wordsChecked = static_cast<int32_t>(Get32(in + OffWordsChecked));
-    GetText(h->findText, in + OffFindText, FindTextSize);
-    GetText(h->fromLetters, in + OffFromLetters, FromLettersSize);
-    GetText(h->includeLetters, in + OffIncludeLetters, IncludeLettersSize);
-    GetText(h->excludeLetters, in + OffExcludeLetters, ExcludeLettersSize);
-    h->useAllFromLetters = Get16(in + OffUseAll);
-    h->suppressPermutations = Get16(in + OffSuppress);
-}
-
-bool IsResultsHeader(const ResultsHeader& h) {
-    return h.signature == ResultsSignature && h.lineWidth >= 1 && h.lineWidth <= MaxLineWidth;
-}
 
 char* SetResultsFileName(const char* name) {
     if (name == nullptr) return resultsFileName;
@@ -189,54 +106,6 @@ char* SetResultsFileName(const char* name) {
     std::memset(resultsFileName, 0, sizeof resultsFileName);
     std::memcpy(resultsFileName, name, n);
     return resultsFileName;
-}
-
-int WidthAllowance(int multiWord) {
-    return multiWord ? 4 : 2;
-}
-
-int WidthAllowance() {
-    return WidthAllowance(searchRequest.multiWord);
-}
-
-int16_t LineWidthFor(const char* findPattern, int fromLength, int multiWord) {
-    const int allowance = WidthAllowance(multiWord);
-    const int length = static_cast<int>(std::strlen(findPattern));
-    const bool hasRest = std::strchr(findPattern, '!') != nullptr;
-    const bool hasStar = std::strchr(findPattern, '*') != nullptr;
-    const int fromCount = std::clamp(fromLength, 0, FromLettersSize - 1);
-    const int blanks = static_cast<int>(std::count(findPattern, findPattern + length, ' '));
-
-    int width;
-    if (multiWord) {
-        if (hasRest)
-            width = std::min(2 * fromCount, 35) + allowance;
-        else if (hasStar)
-            width = std::min(fromCount + blanks + 4, 35) + allowance;
-        else
-            width = length + allowance;
-    } else {
-        width = hasStar ? MaxWordLength + allowance : length + allowance;
-    }
-
-    // Free words can hold more text than the rule allows for: raise the width to the longest
-    // match that can be written (a match is its words, each followed by one blank).
-    if (multiWord && (hasRest || hasStar)) {
-        int words = hasRest ? MaxMatchWords : blanks + 1;
-        int letters = MaxWordLength * words;
-        if (fromCount > 0) {
-            letters = std::min(letters, fromCount);
-            words = std::min(words, letters);  // every word takes at least one letter
-        }
-        width = std::max(width, std::min(letters + words, MaxLineWidth));
-    }
-    return static_cast<int16_t>(width);
-}
-
-int16_t ComputeLineWidth(const char* findPattern) {
-    return LineWidthFor(findPattern, static_cast<int>(strnlen(searchRequest.fromLetters,
-                                                              FromLettersSize)),
-                        searchRequest.multiWord);
 }
 
 namespace {
@@ -402,7 +271,7 @@ int FinishResultsFile(HWND owner) {
     // Records lost without a stop that counted them again: the file and its count disagree.
     if (ok && (!counted || (recordWriteFailed && stopReason == ResultsStopNone))) ok = false;
     if (!ok) {
-        ShowMessage(owner, TextUnableToReload, CaptionSaveError, StopIcon);
+        ShowMessage(owner, IDS_UNABLE_TO_RELOAD, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     return 1;
@@ -427,17 +296,14 @@ int ResumeResultsFile() {
     return 1;
 }
 
-int DeleteResultsFile(HWND resultsWindow) {
+bool RemoveResultsFile() {
     CloseResultsFile();
-    if (DosRemove(resultsFileName) == 0) {
-        PostMessage(resultsWindow, WM_COMMAND, IDCANCEL, 0);
-        return 1;
-    }
-    ShowMessage(resultsWindow, TextUnableToDelete, CaptionDeleteError, StopIcon);
+    return DosRemove(resultsFileName) == 0;
+}
+
+bool ReopenResultsFile() {
     resultsFile = DosOpen(resultsFileName, "rb");
-    if (resultsFile == nullptr)
-        ShowMessage(resultsWindow, TextUnableToReload, CaptionDeleteError, StopIcon);
-    return 0;
+    return resultsFile != nullptr;
 }
 
 int ResultsStopReason() { return stopReason; }
@@ -477,10 +343,10 @@ bool RoomToCopyResults(HWND owner, const char* destination) {
     const unsigned long long floor = FreeSpaceFloor(total, 0);
     if (free >= bytes && free - bytes >= floor) return true;
     char text[512];
-    std::snprintf(text, sizeof text, LoadText(TextNoRoomToCopy), SpaceText(bytes).c_str(), SpaceText(floor).c_str());
+    std::snprintf(text, sizeof text, LoadText(IDS_NO_ROOM_TO_COPY), SpaceText(bytes).c_str(), SpaceText(floor).c_str());
     char caption[64];
-    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSaveError));
-    MessageBox(owner, text, caption, StopIcon);
+    std::snprintf(caption, sizeof caption, "%s", LoadText(IDS_SAVE_ERROR_CAPTION));
+    MessageBox(owner, text, caption, MB_ICONSTOP);
     return false;
 }
 
@@ -489,37 +355,18 @@ void ResultsStopMessage(HWND owner) {
     const long kept = static_cast<long>(matchCount);
     switch (stopReason) {
         case ResultsStopWriteFailed:
-            std::snprintf(text, sizeof text, LoadText(TextResultsNotWritten), kept);
+            std::snprintf(text, sizeof text, LoadText(IDS_RESULTS_NOT_WRITTEN), kept);
             break;
         case ResultsStopDiskFloor:
-            std::snprintf(text, sizeof text, LoadText(TextResultsFloor), SpaceText(lastFloor).c_str(), kept);
+            std::snprintf(text, sizeof text, LoadText(IDS_RESULTS_FLOOR), SpaceText(lastFloor).c_str(), kept);
             break;
         case ResultsStopCountLimit:
-            std::snprintf(text, sizeof text, LoadText(TextResultsCountLimit), kept);
+            std::snprintf(text, sizeof text, LoadText(IDS_RESULTS_COUNT_LIMIT), kept);
             break;
         default:
             return;
     }
     char caption[64];
-    std::snprintf(caption, sizeof caption, "%s", LoadText(CaptionSearchStopped));
-    MessageBox(owner, text, caption, StopIcon);
-}
-
-int ReadResultsHeader(const char* path, ResultsFileInfo* info) {
-    DosFile* file = DosOpen(path, "rb");
-    if (file == nullptr) return ResultsReadNoFile;
-    unsigned char bytes[ResultsHeaderSize];
-    ResultsFileInfo found{};
-    bool whole = DosRead(file, bytes, sizeof bytes) == sizeof bytes;
-    long size = -1;
-    if (whole && DosSeek(file, 0, SEEK_END) == 0) size = DosTell(file);
-    DosClose(file);
-    if (!whole) return ResultsReadNotResults;
-    DecodeResultsHeader(bytes, &found.header);
-    if (!IsResultsHeader(found.header) || size < ResultsHeaderSize) return ResultsReadNotResults;
-    const long body = size - ResultsHeaderSize;
-    found.recordCount = static_cast<int32_t>(body / found.header.lineWidth);
-    found.partialBytes = static_cast<int32_t>(body % found.header.lineWidth);
-    *info = found;
-    return ResultsReadOk;
+    std::snprintf(caption, sizeof caption, "%s", LoadText(IDS_SEARCH_STOPPED_CAPTION));
+    MessageBox(owner, text, caption, MB_ICONSTOP);
 }

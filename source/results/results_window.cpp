@@ -3,10 +3,11 @@
 
 #include <cstdio>
 
-#include "app/about.h"
-#include "app/main_window.h"
+#include "form/about.h"
+#include "form/program_windows.h"
 #include "engine/search_driver.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/ascii_dialog.h"
 #include "results/list_source.h"
 #include "results/results_file.h"
@@ -200,7 +201,7 @@ BOOL OnStartWork(HWND hwnd) {
         progressWindow = keptProgressWindow;
         SetPointer(false);
         MessageBeep(0);
-        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR, MB_ICONSTOP | MB_OK);
+        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
         PostExit(hwnd);
         return TRUE;
     }
@@ -279,7 +280,7 @@ BOOL OnExit(HWND hwnd) {
     bool inProgress = searchPaused == 1;
     if (searchRunning == 1) {
         pauseBegan = GetSearchTime();
-        if (ShowMessage(hwnd, IDS_END_SEARCH_QUESTION, IDS_EXITING, MB_ICONQUESTION | MB_YESNO) != IDYES) {
+        if (ShowMessage(hwnd, IDS_END_SEARCH_QUESTION, IDS_EXITING_CAPTION, MB_ICONQUESTION | MB_YESNO) != IDYES) {
             CreditPausedTime(pauseBegan);
             return FALSE;
         }
@@ -339,7 +340,7 @@ void Resume(HWND hwnd) {
     if (!ResumeResultsFile()) {
         // Without its stream the search would count matches it cannot keep: it ends here.
         MessageBeep(0);
-        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR, MB_ICONSTOP | MB_OK);
+        ShowMessage(hwnd, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
         searchRunning = 0;
         searchPaused = 0;
         abortFlag = 1;
@@ -412,6 +413,17 @@ BOOL OnSysCommand(HWND hwnd, WPARAM command) {
 }
 
 }  // namespace
+
+int DeleteResultsFile(HWND hwnd) {
+    if (RemoveResultsFile()) {
+        PostExit(hwnd);
+        return 1;
+    }
+    ShowMessage(hwnd, IDS_UNABLE_TO_DELETE, IDS_DELETE_ERROR_CAPTION, MB_ICONSTOP);
+    // The list goes on reading the file it still shows.
+    if (!ReopenResultsFile()) ShowMessage(hwnd, IDS_UNABLE_TO_RELOAD, IDS_DELETE_ERROR_CAPTION, MB_ICONSTOP);
+    return 0;
+}
 
 void CreditPausedTime(const SearchTime& began) {
     const int64_t paused = ElapsedMilliseconds(began, GetSearchTime());

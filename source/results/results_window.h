@@ -42,16 +42,6 @@ constexpr int IDC_OUTPUT_WORDS_CHECKED = 401;
 constexpr int IDC_OUTPUT_MATCHES_FOUND = 402;
 constexpr DWORD ResultsHelpContext = 1032;
 
-// String ids of the window's messages.
-constexpr UINT IDS_CANNOT_OPEN_OUTPUT = 16;   // "Unable to Open Output File."
-constexpr UINT IDS_FILE_ERROR = 17;           // "File Error."
-constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;  // "Unable to Open Dictionary"
-constexpr UINT IDS_NOTHING_SEARCHED = 131;         // "Kestrum found no dictionary it could read ..."
-constexpr UINT IDS_END_SEARCH_QUESTION = 73;  // "Do You Really Want to End Search?"
-constexpr UINT IDS_EXITING = 74;              // "Exiting"
-constexpr UINT IDS_DELETE_QUESTION = 50;      // "Delete %s?"
-constexpr UINT IDS_DELETE_CAPTION = 51;       // "Delete Results File"
-
 // Process-wide state of the window.
 extern uint16_t searchRunning;     // 1 from the start of the search until it ends, pauses or is ended
 extern uint16_t searchPaused;      // 1 while the search is paused
@@ -61,5 +51,11 @@ extern SearchTime pauseBegan;      // when the pause or the end-of-search questi
 // Moves searchStartTime forward by the time since `began`, so that the yield throttle does not
 // count time spent paused or answering the end-of-search question.
 void CreditPausedTime(const SearchTime& began);
+
+// The Delete command: closes the stream and deletes the current file. On success posts the
+// Exit command (WM_COMMAND, IDCANCEL) to `hwnd` and returns 1. On failure shows message 49
+// (caption 48), reopens the file for reading so the list goes on working (message 34, caption
+// 48, if that fails too) and returns 0.
+int DeleteResultsFile(HWND hwnd);
 
 BOOL OUTPUTDLGPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,23 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/settings.h"
+#include "form/program_windows.h"
+#include "form/settings.h"
 #include "platform/commdlg.h"
 #include "platform/files.h"
 #include "platform/lzexpand.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "results/results_file.h"
 
 namespace {
-
-constexpr UINT TextCannotOpenOutput = 16;   // "Unable to Open Output File."
-constexpr UINT CaptionFileError = 17;       // "File Error."
-constexpr UINT CaptionSaveError = 32;       // "Save Error"
-constexpr UINT TextNoSource = 80;           // "Unable to Open Source File ."
-constexpr UINT TextNoDestination = 81;      // "Unable to Open Destination File."
-constexpr UINT TextCopyFailed = 82;         // "Copy Failed."
 
 // Controls of the results window.
 constexpr int WordsCheckedValue = 401;
@@ -103,7 +97,7 @@ int CopyResultsFile(HWND owner, const char* destination) {
     OFSTRUCT of;
     const HFILE source = LZOpenFile(resultsFileName, &of, OF_READ);
     if (source < 0) {
-        ShowMessage(owner, TextNoSource, CaptionSaveError, MB_ICONSTOP);
+        ShowMessage(owner, IDS_CANNOT_OPEN_SOURCE, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return -1;
     }
     // Saving the file onto itself: it already holds every byte, and creating the destination
@@ -127,7 +121,7 @@ int CopyResultsFile(HWND owner, const char* destination) {
         target = LZOpenFile(temporary.c_str(), &of, OF_CREATE);
     if (target < 0) {
         LZClose(source);
-        ShowMessage(owner, TextNoDestination, CaptionSaveError, MB_ICONSTOP);
+        ShowMessage(owner, IDS_CANNOT_OPEN_DESTINATION, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return -1;
     }
     const LONG copied = LZCopy(source, target);
@@ -140,7 +134,7 @@ int CopyResultsFile(HWND owner, const char* destination) {
     if (ok) ok = DosReplace(temporary.c_str(), destination) == 0;
     if (!ok) {
         DosRemove(temporary.c_str());
-        ShowMessage(owner, TextCopyFailed, CaptionSaveError, MB_ICONSTOP);
+        ShowMessage(owner, IDS_COPY_FAILED, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
     }
     return 0;
 }
@@ -154,7 +148,7 @@ void SaveResults(HWND window) {
 int RestoreSearchFields(HWND window) {
     DosFile* file = DosOpen(resultsFileName, "rb");
     if (file == nullptr) {
-        ShowMessage(mainWindow, TextCannotOpenOutput, CaptionFileError, MB_ICONSTOP);
+        ShowMessage(mainWindow, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
     unsigned char bytes[ResultsHeaderSize];

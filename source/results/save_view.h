@@ -4,7 +4,7 @@
 // runs the Open and Save As dialogs for the results window and the ASCII export.
 //
 // Both dialogs start in the files directory and return the chosen path in dialogFileName
-// (app/main_window.h), which the caller empties first.
+// (form/program_windows.h), which the caller empties first.
 #pragma once
 
 #include "platform/types.h"

@@ -1,7 +1,7 @@
 // The Add New Word dialog NEW_WORD (see new_word.h).
 #include "userdict/new_word.h"
 
-#include "app/filters.h"
+#include "form/filters.h"
 #include "engine/search_state.h"
 #include "platform/commdlg.h"
 #include "platform/program.h"

@@ -10,23 +10,12 @@
 #include "platform/files.h"
 #include "platform/program.h"
 #include "platform/windows.h"
+#include "resources/string_ids.h"
 #include "userdict/new_word.h"
 #include "userdict/user_dictionary_lines.h"
 #include "userdict/user_dictionary_reader.h"
 
 namespace {
-
-// String ids of the update's messages.
-constexpr UINT TextExists = 2;
-constexpr UINT TextFileError = 3;
-constexpr UINT TextTempError = 4;
-constexpr UINT TextReadOnly = 5;
-constexpr UINT CaptionUpdateFailed = 6;
-constexpr UINT TextBadWord = 9;
-constexpr UINT TextWriteError = 10;
-constexpr UINT TextBackupError = 11;
-constexpr UINT TextReplaceError = 12;
-constexpr UINT TextNotSynced = 13;
 
 constexpr int16_t CompressedBufferSize = 2048;
 
@@ -318,20 +307,20 @@ int16_t AddNewWord(const char* word, HWND dialog) {
 
     UINT text = 0;
     switch (result) {
-        case ADDWORD_FILE_ERROR: text = TextFileError; break;
-        case ADDWORD_EXISTS: text = TextExists; break;
-        case ADDWORD_READ_ONLY: text = TextReadOnly; break;
-        case ADDWORD_TEMP_ERROR: text = TextTempError; break;
-        case ADDWORD_BAD_WORD: text = TextBadWord; break;
-        case ADDWORD_WRITE_ERROR: text = TextWriteError; break;
-        case ADDWORD_BACKUP_ERROR: text = TextBackupError; break;
-        case ADDWORD_REPLACE_ERROR: text = TextReplaceError; break;
-        case ADDWORD_NOT_SYNCED: text = TextNotSynced; break;
+        case ADDWORD_FILE_ERROR: text = IDS_USER_DICTIONARY_OPEN_ERROR; break;
+        case ADDWORD_EXISTS: text = IDS_WORD_EXISTS; break;
+        case ADDWORD_READ_ONLY: text = IDS_USER_DICTIONARY_READ_ONLY; break;
+        case ADDWORD_TEMP_ERROR: text = IDS_TEMPORARY_OPEN_ERROR; break;
+        case ADDWORD_BAD_WORD: text = IDS_BAD_NEW_WORD; break;
+        case ADDWORD_WRITE_ERROR: text = IDS_TEMPORARY_WRITE_ERROR; break;
+        case ADDWORD_BACKUP_ERROR: text = IDS_BACKUP_ERROR; break;
+        case ADDWORD_REPLACE_ERROR: text = IDS_REPLACE_ERROR; break;
+        case ADDWORD_NOT_SYNCED: text = IDS_NOT_SYNCED; break;
         default: break;
     }
     if (text != 0) {
         MessageBeep(static_cast<UINT>(-1));
-        ShowMessage(dialog, text, CaptionUpdateFailed, MB_ICONSTOP);
+        ShowMessage(dialog, text, IDS_UPDATE_FAILED_CAPTION, MB_ICONSTOP);
     }
     return result;
 }

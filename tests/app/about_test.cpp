@@ -1,12 +1,13 @@
 // The About box, opened from the main window's system menu: what it draws and where, in which
 // colour and type, that it draws the same again after being covered, and its keys.
-#include "app/about.h"
+#include "form/about.h"
 #include "platform/gdi.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/window_internal.h"
 #include "program_run.h"
 #include "resources/program_resources.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(AboutTemplate, MatchesItsTable) {
     EXPECT_EQ(ok.text, "OK");
     EXPECT_EQ(ok.style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
     EXPECT_EQ((std::vector<int>{ok.x, ok.y, ok.cx, ok.cy}), (std::vector<int>{164, 154, 37, 14}));
-    EXPECT_EQ(ProgramResourceScript().strings.at(ABOUT_TITLE_TEXT), "Kestrum for Windows");
+    EXPECT_EQ(ProgramResourceScript().strings.at(IDS_ABOUT_TITLE), "Kestrum for Windows");
 }
 
 TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
@@ -75,8 +76,8 @@ TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
             size_t first = rows[i].find_first_not_of(' ');
             if (first != std::string::npos && rows[i].find("OK") == std::string::npos) below.push_back(rows[i].substr(first));
         }
-        EXPECT_EQ(below, (std::vector<std::string>{LoadText(ABOUT_AUTHOR_TEXT), LoadText(ABOUT_CONTACT_TEXT),
-                                                   LoadText(ABOUT_CONTACT_WAY_TEXT)}));
+        EXPECT_EQ(below, (std::vector<std::string>{LoadText(IDS_ABOUT_AUTHOR), LoadText(IDS_ABOUT_CONTACT),
+                                                   LoadText(IDS_ABOUT_CONTACT_WAY)}));
         // Red text; the title in a large bold face, the body lines in the plain one.
         POINT origin{0, 0};
         ClientToScreen(box, &origin);

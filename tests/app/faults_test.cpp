@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "app/startup.h"
+#include "form/settings.h"
 #include "../support/faults.h"
 #include "program_fixture.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ TEST_F(SettingsFaultTest, TheFirstStartWritesTheWholeFileOrSaysItCouldNot) {
                 EXPECT_EQ(ReadFile("kestrum.ini"), Written);
             } else {
                 ASSERT_EQ(headless::Boxes().size(), 1u);
-                EXPECT_EQ(headless::Boxes()[0].text, Text(CANNOT_CREATE_SETTINGS_TEXT));
+                EXPECT_EQ(headless::Boxes()[0].text, Text(IDS_CANNOT_CREATE_SETTINGS));
                 if (MayLeaveTheNewFile(kind) && Exists("kestrum.ini")) {
                     EXPECT_EQ(ReadFile("kestrum.ini"), Written);
                 } else {
@@ -88,7 +90,7 @@ TEST_F(SettingsFaultTest, ALaterStartKeepsTheFileAndMakesTheFolderOrSaysItCouldN
             } else {
                 // The folder could not be made (or the file read, and the default is tried).
                 ASSERT_EQ(headless::Boxes().size(), 1u);
-                EXPECT_EQ(headless::Boxes()[0].text, Text(CANNOT_CREATE_DIRECTORY_TEXT));
+                EXPECT_EQ(headless::Boxes()[0].text, Text(IDS_CANNOT_CREATE_DIRECTORY));
                 EXPECT_STREQ(GetFilesDirectory(), ".\\files");
             }
         }

@@ -1,6 +1,6 @@
 // The character filters of the search fields and of the Add New Word field, typed into the
 // running program's form: conversions, refusals with a beep, undo, and pasted text.
-#include "app/filters.h"
+#include "form/filters.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 
 #include "app/main_window.h"
 #include "app/startup.h"
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/settings.h"
+#include "form/settings.h"
 #include "engine/search_state.h"
 #include "resources/program_resources.h"
 

@@ -2,8 +2,10 @@
 // PATH setting can be refused.
 #include <string>
 
-#include "app/settings.h"
+#include "app/startup.h"
+#include "form/settings.h"
 #include "program_fixture.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ protected:
         const headless::BoxRecord& box = headless::Boxes()[0];
         char text[256], caption[64];
         LoadString(appInstance, textId, text, sizeof text);
-        LoadString(appInstance, SETTINGS_PROBLEM_CAPTION, caption, sizeof caption);
+        LoadString(appInstance, IDS_SETTINGS_PROBLEM_CAPTION, caption, sizeof caption);
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.caption, caption);
         EXPECT_EQ(box.caption, "Problem Processing Kestrum.ini");
@@ -83,14 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"ExistingFolder", "[FILES]\r\nPATH=kept\r\n", "kept", 0, "kept"},
         PathCase{"FolderFoundWhateverItsCase", "[FILES]\r\nPATH=.\\KEPT\r\n", ".\\KEPT", 0, "kept"},
         PathCase{"LineFeedOnlyFile", "[files]\npath = saved\n", "saved", 0, "saved"},
-        PathCase{"NamesAFile", "[FILES]\r\nPATH=taken\r\n", ".\\files", PATH_IS_A_FILE_TEXT, nullptr},
+        PathCase{"NamesAFile", "[FILES]\r\nPATH=taken\r\n", ".\\files", IDS_PATH_IS_A_FILE, nullptr},
         PathCase{"SectionWithoutTheKey", "[FILES]\r\nOTHER=x\r\n", ".\\files", 0, "files"},
         PathCase{"NoSection", "; nothing here\r\n", ".\\files", 0, "files"},
-        PathCase{"EmptyValue", "[FILES]\r\nPATH=\r\n", ".\\files", CANNOT_CREATE_DIRECTORY_TEXT, nullptr},
+        PathCase{"EmptyValue", "[FILES]\r\nPATH=\r\n", ".\\files", IDS_CANNOT_CREATE_DIRECTORY, nullptr},
         PathCase{"CannotBeCreated", "[FILES]\r\nPATH=no\\such\\place\r\n", ".\\files",
-                 CANNOT_CREATE_DIRECTORY_TEXT, nullptr},
+                 IDS_CANNOT_CREATE_DIRECTORY, nullptr},
         PathCase{"TooLongToKeepWhole", "[FILES]\r\nPATH=" + LongPath + "\r\n", ".\\files",
-                 CANNOT_CREATE_DIRECTORY_TEXT, nullptr}),
+                 IDS_CANNOT_CREATE_DIRECTORY, nullptr}),
     [](const ::testing::TestParamInfo<PathCase>& param) { return std::string(param.param.name); });
 
 TEST_F(SettingsTest, ATooLongPathCreatesNoFolderUnderAShortenedName) {
@@ -102,7 +104,7 @@ TEST_F(SettingsTest, ATooLongPathCreatesNoFolderUnderAShortenedName) {
 TEST_F(SettingsTest, SettingsFileThatCannotBeWrittenIsReportedAndTheDefaultServes) {
     DosInjectFault(DosOp::Write, 1, true);
     LoadSettings();
-    ExpectOneBox(CANNOT_CREATE_SETTINGS_TEXT);
+    ExpectOneBox(IDS_CANNOT_CREATE_SETTINGS);
     EXPECT_STREQ(GetFilesDirectory(), ".\\files");
     // Nothing half-written is left behind, and the next start tries again.
     EXPECT_EQ(Entries(), std::vector<std::string>{});

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
 #include "platform/headless.h"
 #include "resources/program_resources.h"

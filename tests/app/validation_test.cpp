@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/validation.h"
+#include "form/validation.h"
 #include "engine/search_state.h"
+#include "resources/string_ids.h"
 #include "validation_fixture.h"
 
 namespace {
@@ -103,30 +104,30 @@ struct FormCase {
 TEST_F(ValidationTest, EachRefusalInItsOrder) {
     const FormCase cases[] = {
         {"c3t", "", "", "", 0, "c???t"},
-        {"a9b9c9d5", "", "", "", FIND_TOO_LONG_TEXT, nullptr},
-        {"a40000", "", "", "", FIND_TOO_LONG_TEXT, nullptr},
-        {"abcdefghijklmnop", "", "", "", FIND_WORD_TOO_LONG_TEXT, nullptr},
+        {"a9b9c9d5", "", "", "", IDS_FIND_TOO_LONG, nullptr},
+        {"a40000", "", "", "", IDS_FIND_TOO_LONG, nullptr},
+        {"abcdefghijklmnop", "", "", "", IDS_FIND_WORD_TOO_LONG, nullptr},
         {"???????????????", "", "", "", 0, "???????????????"},
         // INCLUDE/EXCLUDE overlap comes before any FROM check
-        {"c?t", "xyz", "ab", "xb", INCLUDE_EXCLUDE_TEXT, nullptr},
+        {"c?t", "xyz", "ab", "xb", IDS_INCLUDE_EXCLUDE, nullptr},
         {"c?t", "", "ab", "xy", 0, "c?t"},
         // a multi-word search needs FROM, before the FROM letter check
-        {"cat dog", "", "", "", MULTIWORD_NEEDS_FROM_TEXT, nullptr},
+        {"cat dog", "", "", "", IDS_MULTIWORD_NEEDS_FROM, nullptr},
         {"aba", "aab", "", "", 0, "aba"},
-        {"aaa", "aab", "", "", FIND_LETTER_NOT_IN_FROM_TEXT, nullptr},
+        {"aaa", "aab", "", "", IDS_FIND_LETTER_NOT_IN_FROM, nullptr},
         {"aaab", "Ab", "", "", 0, "aaab"},  // unlimited A; length check waived
-        {"ab??", "ab", "", "", FIND_LONGER_THAN_FROM_TEXT, nullptr},
+        {"ab??", "ab", "", "", IDS_FIND_LONGER_THAN_FROM, nullptr},
         {"ab*", "ab", "", "", 0, "ab*"},
-        {"a b c d e f g h i j k l m n o p", "abcdefghijklmnop", "", "", TOO_MANY_WORDS_TEXT,
+        {"a b c d e f g h i j k l m n o p", "abcdefghijklmnop", "", "", IDS_TOO_MANY_WORDS,
          nullptr},
         {"a b c d e f g h i j k l m n o", "abcdefghijklmnop", "", "", 0,
          "a b c d e f g h i j k l m n o"},
-        {"", "", "", "", NO_FIND_TEXT, nullptr},
+        {"", "", "", "", IDS_NO_FIND, nullptr},
         {"!", "catdog", "", "", 0, "!"},
         {"??? !", "catdog", "", "", 0, "??? !"},
         {"abc!", "abc", "", "", 0, "abc!"},
         // a multi-word search does not waive the length check for an upper-case letter
-        {"aa ?", "Ab", "", "", FIND_LONGER_THAN_FROM_TEXT, nullptr},
+        {"aa ?", "Ab", "", "", IDS_FIND_LONGER_THAN_FROM, nullptr},
     };
     for (const FormCase& c : cases) {
         Fill(c.find, c.from, c.include, c.exclude);
@@ -137,7 +138,7 @@ TEST_F(ValidationTest, EachRefusalInItsOrder) {
         EXPECT_EQ(c.message, validationMessageId);
         ExpectBoxes(c.message == 0 ? 0u : 1u);
         if (c.message != 0) {
-            ExpectLastBox(c.message, INPUT_ERROR_CAPTION, MB_ICONSTOP);
+            ExpectLastBox(c.message, IDS_INPUT_ERROR_CAPTION, MB_ICONSTOP);
             EXPECT_EQ(1, beeps());
         } else {
             EXPECT_STREQ(c.pattern, searchRequest.findPattern);
@@ -153,7 +154,7 @@ TEST_F(ValidationTest, TextAfterTheRestMarkerIsAsked) {
     EXPECT_EQ(1, ValidateSearch(kOwner));
     EXPECT_STREQ("abc!", searchRequest.findPattern);
     ExpectBoxes(1);
-    ExpectLastBox(AFTER_REST_MARKER_TEXT, INVALID_PATTERN_CAPTION, MB_ICONQUESTION | MB_OKCANCEL);
+    ExpectLastBox(IDS_AFTER_REST_MARKER, IDS_INVALID_PATTERN_CAPTION, MB_ICONQUESTION | MB_OKCANCEL);
     EXPECT_EQ(0, beeps());
 
     // Cancel: refused without a beep and without a second message.
@@ -169,7 +170,7 @@ TEST_F(ValidationTest, TextAfterTheRestMarkerIsAsked) {
     AnswerNextBox(IDOK);
     EXPECT_EQ(0, ValidateSearch(kOwner));
     ExpectBoxes(2);
-    ExpectLastBox(MULTIWORD_NEEDS_FROM_TEXT, INPUT_ERROR_CAPTION, MB_ICONSTOP);
+    ExpectLastBox(IDS_MULTIWORD_NEEDS_FROM, IDS_INPUT_ERROR_CAPTION, MB_ICONSTOP);
 }
 
 TEST_F(ValidationTest, RefusalLeavesTheFormAlone) {
@@ -178,7 +179,7 @@ TEST_F(ValidationTest, RefusalLeavesTheFormAlone) {
     TrimBlanks(searchRequest.findText);
     EXPECT_STREQ("c3t", searchRequest.findText);
     EXPECT_EQ(0, ValidateSearch(kOwner));  // 5 positions from 3 letters
-    EXPECT_EQ(FIND_LONGER_THAN_FROM_TEXT, validationMessageId);
+    EXPECT_EQ(IDS_FIND_LONGER_THAN_FROM, validationMessageId);
     EXPECT_STREQ("c3t", searchRequest.findText);
     EXPECT_STREQ("cat", searchRequest.fromLetters);
 }

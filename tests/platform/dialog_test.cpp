@@ -226,6 +226,30 @@ TEST_F(DialogTest, UnknownTemplateAndNamesWithoutRegardToCase) {
     DestroyWindow(d);
 }
 
+// The one turn of a work loop that the search's yield and the export share.
+TEST_F(DialogTest, PumpWaitingMessageHandlesOneMessageAndLeavesTheQuit) {
+    HWND d = CreateDialog(1, "form", 0, Recorder::CALLBACK_Proc);
+    ASSERT_NE(d, 0);
+    Settle();
+    while (PumpWaitingMessage(d) != PumpedNothing) {
+    }
+    Recorder::events.clear();
+    PostMessage(d, WM_COMMAND, 5, 0);
+    PostMessage(d, WM_COMMAND, 6, 0);
+    EXPECT_EQ(PumpWaitingMessage(d), PumpedMessage);
+    EXPECT_EQ(Recorder::events, (std::vector<std::string>{"command 5 0"}));
+    EXPECT_EQ(PumpWaitingMessage(0), PumpedMessage);  // dispatched without a dialog too
+    EXPECT_EQ(Recorder::events, (std::vector<std::string>{"command 5 0", "command 6 0"}));
+    EXPECT_EQ(PumpWaitingMessage(d), PumpedNothing);
+
+    PostQuitMessage(3);
+    EXPECT_EQ(PumpWaitingMessage(d), PumpedQuit);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, 0, 0, 0, PM_REMOVE));  // still there for the main loop
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 3u);
+    DestroyWindow(d);
+}
 
 int FocusId() { return GetDlgCtrlID(GetFocus()); }
 

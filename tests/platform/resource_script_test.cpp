@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,7 +126,12 @@ TEST(ResourceScript, ReportsEveryFaultWithItsLine) {
          "control id 5 is used twice"},
         {"D DIALOG 0, 0, 10, 10\nBEGIN\nEND\nd DIALOG 0, 0, 1, 1\nBEGIN\nEND\n", 4, "dialog 'd' is defined twice"},
         {"X MENU\nBEGIN\nEND\n", 1, "unknown resource type 'MENU'"},
-        {"#include \"x.h\"\n", 1, "preprocessor"},
+        {"#include \"x.h\"\n", 1, "included file \"x.h\" cannot be read"},
+        {"\n#if 1\n", 2, "'#if' is not supported"},
+        {"#define A\n", 1, "#define A needs a number"},
+        {"#define A 1\n#define A 2\n", 2, "A is defined twice with different values"},
+        {"#define A 1 B\n", 1, "unexpected text after the directive"},
+        {"#pragma pack\n", 1, "#pragma once"},
         {"/* open\n\ncomment", 1, "comment is not closed"},
         {"D DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0, 1, 1 @\nEND\n", 3, "unexpected character '@'"},
         {"STRINGTABLE\nBEGIN\n 12x, \"a\"\nEND\n", 3, "malformed number"},
@@ -139,8 +146,53 @@ TEST(ResourceScript, ReportsEveryFaultWithItsLine) {
         EXPECT_TRUE(script.dialogs.empty());
         EXPECT_TRUE(script.strings.empty());
     }
-    ResourceScriptError e{7, "what"};
+    ResourceScriptError e{7, "what", {}};
     EXPECT_EQ(e.Describe("kestrum.rc"), "kestrum.rc(7): what");
+}
+
+// Ids written once in a header that the script and the C++ sources both include.
+TEST(ResourceScript, NamesFromAnIncludedHeaderStandForTheirNumbers) {
+    const std::map<std::string, std::string> files = {
+        {"ids.h", "// ids\n#pragma once\n#define IDS_HELLO 16  // greeting\n#define IDC_OK_BUTTON 0x21\n"
+                  "#include \"more.h\"\n"},
+        {"more.h", "#pragma once\n#define IDS_BYE 17\n#include \"ids.h\"\n"},
+        {"bad.h", "#define IDS_X 3\nSTRINGTABLE\n"},
+        {"loop.h", "#include \"loop.h\"\n"},
+    };
+    std::vector<std::string> asked;
+    const ResourceIncludeLoader loader = [&](const std::string& name, std::string& text) {
+        asked.push_back(name);
+        auto it = files.find(name);
+        if (it == files.end()) return false;
+        text = it->second;
+        return true;
+    };
+    const std::string script =
+        "#include \"ids.h\"\n#include \"ids.h\"\n"
+        "STRINGTABLE\nBEGIN\n  IDS_HELLO, \"hello\"\n  IDS_BYE \"bye\"\nEND\n"
+        "D DIALOG 0, 0, 10, 10\nBEGIN\n  PUSHBUTTON \"OK\", IDC_OK_BUTTON, 0, 0, 1, 1\nEND\n";
+    ResourceScript parsed;
+    ResourceScriptError error;
+    ASSERT_TRUE(ParseResourceScript(script, parsed, error, loader)) << error.Describe("test.rc");
+    EXPECT_EQ(parsed.strings, (std::map<UINT, std::string>{{16, "hello"}, {17, "bye"}}));
+    EXPECT_EQ(parsed.FindDialog("D")->items.at(0).id, 0x21);
+    // #pragma once: each header is read once however often it is included.
+    EXPECT_EQ(asked, (std::vector<std::string>{"ids.h", "more.h"}));
+
+    struct Case {
+        const char* script;
+        const char* described;
+    };
+    const Case faults[] = {
+        {"#include \"bad.h\"\n", "bad.h(2): an included file may hold only"},
+        {"\n#include \"loop.h\"\n", "loop.h(1): #include \"loop.h\" is nested too deeply"},
+        {"#include \"ids.h\"\nSTRINGTABLE\nBEGIN\n IDS_NONE, \"x\"\nEND\n", "test.rc(4): unknown name 'IDS_NONE'"},
+    };
+    for (const Case& c : faults) {
+        SCOPED_TRACE(c.script);
+        EXPECT_FALSE(ParseResourceScript(c.script, parsed, error, loader));
+        EXPECT_EQ(error.Describe("test.rc").rfind(c.described, 0), 0u) << error.Describe("test.rc");
+    }
 }
 
 TEST(ProgramResources, HoldEveryTemplateTheProgramOpens) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "form/settings.h"
 #include "platform/commdlg.h"
 #include "platform/headless_driver.h"
 #include "results/ascii_dialog.h"

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "form/settings.h"
+#include "results/keep_free.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/search_driver.h"
 #include "engine/words.h"

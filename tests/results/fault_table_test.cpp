@@ -23,7 +23,7 @@
 
 #include "../support/faults.h"
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "form/settings.h"
 #include "app/startup.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/subsets.h"

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/windows.h"
+#include "results/results_window.h"
 #include "results_fixture.h"
 
 using namespace results_test;

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "form/settings.h"
 #include "platform/commdlg.h"
 #include "platform/headless_driver.h"
 #include "results/save_view.h"
+#include "results/results_window.h"
 #include "results_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "../support/faults.h"
-#include "app/filters.h"
+#include "form/filters.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
 #include "platform/files.h"

@@ -10,19 +10,6 @@
 
 #include "platform/windows.h"
 
-// String ids of the validation messages (text id, caption id).
-constexpr UINT FIND_WORD_TOO_LONG_TEXT = 1;
-constexpr UINT AFTER_REST_MARKER_TEXT = 64;
-constexpr UINT INVALID_PATTERN_CAPTION = 65;
-constexpr UINT INCLUDE_EXCLUDE_TEXT = 66;
-constexpr UINT INPUT_ERROR_CAPTION = 67;
-constexpr UINT FIND_TOO_LONG_TEXT = 68;
-constexpr UINT FIND_LETTER_NOT_IN_FROM_TEXT = 69;
-constexpr UINT FIND_LONGER_THAN_FROM_TEXT = 70;
-constexpr UINT MULTIWORD_NEEDS_FROM_TEXT = 71;
-constexpr UINT TOO_MANY_WORDS_TEXT = 75;
-constexpr UINT NO_FIND_TEXT = 76;
-
 // The longest findPattern (and findText), and the most words of a multi-word pattern.
 constexpr int MaxFindLength = 35;
 constexpr int MaxFindWords = 15;

@@ -1,6 +1,6 @@
 // The program's one setting: the files directory, where the user keeps saved results files and
 // ASCII exports. It lives in ".\kestrum.ini", section "FILES", key "PATH", is read once at
-// start-up and is the first folder the Open and Save dialogs show.
+// start-up (LoadSettings, app/startup.h) and is the first folder the Open and Save dialogs show.
 #pragma once
 
 #include "platform/types.h"
@@ -20,19 +20,9 @@ inline constexpr const char* SETTINGS_KEEPFREE_KEY = "KEEPFREE";
 constexpr int FilesDirectorySize = 128;
 constexpr int FilesDirectoryMaxLength = FilesDirectorySize - 1;
 
-// String ids of the settings messages (all shown with caption 97 and the stop icon, no owner).
-constexpr UINT PATH_IS_A_FILE_TEXT = 96;
-constexpr UINT SETTINGS_PROBLEM_CAPTION = 97;
-constexpr UINT CANNOT_CREATE_SETTINGS_TEXT = 98;
-constexpr UINT CANNOT_CREATE_DIRECTORY_TEXT = 99;
-
-// The files directory: FILES_DEFAULT_PATH until LoadSettings adopts a usable setting.
+// The files directory: FILES_DEFAULT_PATH until the start-up (LoadSettings) adopts a usable
+// setting.
 const char* GetFilesDirectory();
-
-// The start-up step. A missing settings file is created with the current directory (the
-// default) and nothing is checked. Otherwise PATH is read (a missing key means the default) and
-// given to SetFilesDirectory. The settings file itself is never changed here.
-void LoadSettings();
 
 // Writes PATH = the files directory into the settings file, creating it if needed; shows
 // message 98 when that fails. Answers whether it was written.
@@ -46,9 +36,3 @@ bool SetFilesDirectory(const char* path);
 
 // Back to the state before the first LoadSettings (for tests).
 void ResetSettings();
-
-// KEEPFREE's text as bytes, or -1 when it is not a value the key takes.
-long long ParseKeepFree(const char* text);
-// Reads KEEPFREE from the settings file, when there is one, and hands it to the results file
-// (the default floor when it is missing or bad). Writes nothing. LoadSettings calls it.
-void LoadFreeSpaceSetting();

@@ -1,4 +1,4 @@
-#include "app/filters.h"
+#include "form/filters.h"
 
 FARPROC findEditProc = 0;
 FARPROC fromEditProc = 0;
@@ -9,7 +9,7 @@ namespace {
 
 constexpr WPARAM Backspace = 8;
 
-bool IsLetter(WPARAM c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAnyCaseLetter(WPARAM c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(WPARAM c) { return c >= '0' && c <= '9'; }
 WPARAM ToLower(WPARAM c) { return (c >= 'A' && c <= 'Z') ? static_cast<WPARAM>(c + ('a' - 'A')) : c; }
 
@@ -31,7 +31,7 @@ LRESULT EDITPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         WPARAM c = ToLower(wParam);
         if (c == '/') c = '?';
         bool accepted = c == Backspace || c == ' ' || c == '!' || c == '*' || c == '?' ||
-                        IsDigit(c) || IsLetter(c);
+                        IsDigit(c) || IsAnyCaseLetter(c);
         if (!accepted) return Refuse();
         return PassOn(findEditProc, hwnd, message, c, lParam);
     }
@@ -43,7 +43,7 @@ LRESULT EDITPROC2(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CHAR) {
         WPARAM c = wParam;
         if (GetFocus() != fromEditWindow) c = ToLower(c);
-        if (c != Backspace && !IsLetter(c)) return Refuse();
+        if (c != Backspace && !IsAnyCaseLetter(c)) return Refuse();
         return PassOn(fromEditProc, hwnd, message, c, lParam);
     }
     return PassOn(fromEditProc, hwnd, message, wParam, lParam);
@@ -51,6 +51,6 @@ LRESULT EDITPROC2(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT LOWERALPHA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == EM_UNDO) return 0;
-    if (message == WM_CHAR && wParam != Backspace && !IsLetter(wParam)) return Refuse();
+    if (message == WM_CHAR && wParam != Backspace && !IsAnyCaseLetter(wParam)) return Refuse();
     return PassOn(newWordEditProc, hwnd, message, wParam, lParam);
 }

@@ -1,7 +1,7 @@
 # kestrum-cli in pipelines: standard output holds the records and nothing else, in the formats
 # other programs read; -- ends the options; --version; a reader that leaves a pipe early is no
 # failure for the listing subcommands.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../e2e/lib.sh"
 set -f  # patterns such as c?t are arguments, never file names
 
 D="$WORK/data"

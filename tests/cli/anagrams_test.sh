@@ -1,7 +1,7 @@
 # Multi-word anagrams agree with Debian's `an`: on a dictionary in which every word has a vowel,
 # `kestrum-cli search -u -p -f LETTERS '!'` lists the same anagrams as `an -d LIST LETTERS`,
 # each anagram taken as a set of words (the order of its words and of the lines aside).
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../e2e/lib.sh"
 set -f
 
 AN=$(command -v an || echo /usr/games/an)

@@ -1,7 +1,8 @@
-#include "app/about.h"
+#include "form/about.h"
 
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void Paint(HWND hwnd) {
 
     HFONT titleFont = MakeFont(AboutTitleHeight, AboutTitleWeight);
     HGDIOBJ previous = SelectObject(hdc, titleFont);
-    DrawText(hdc, LoadText(ABOUT_TITLE_TEXT), -1, &area, DT_CENTER | DT_WORDBREAK);
+    DrawText(hdc, LoadText(IDS_ABOUT_TITLE), -1, &area, DT_CENTER | DT_WORDBREAK);
     int titleHeight = FontHeight(hdc);
     SelectObject(hdc, previous);
     DeleteObject(titleFont);
@@ -39,7 +40,7 @@ void Paint(HWND hwnd) {
     // A blank line under the title, then the author line, a blank line, and the two contact
     // lines together.
     const struct { UINT id; int linesDown; } lines[] = {
-        {ABOUT_AUTHOR_TEXT, 2}, {ABOUT_CONTACT_TEXT, 2}, {ABOUT_CONTACT_WAY_TEXT, 1}};
+        {IDS_ABOUT_AUTHOR, 2}, {IDS_ABOUT_CONTACT, 2}, {IDS_ABOUT_CONTACT_WAY, 1}};
     for (const auto& line : lines) {
         area.top = static_cast<int16_t>(area.top + line.linesDown * lineHeight);
         DrawText(hdc, LoadText(line.id), -1, &area, DT_CENTER | DT_WORDBREAK);

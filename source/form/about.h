@@ -5,12 +5,6 @@
 
 #include "platform/windows.h"
 
-// String ids of the box's texts: the title, then the lines below it in the order drawn.
-constexpr UINT ABOUT_TITLE_TEXT = 146;
-constexpr UINT ABOUT_AUTHOR_TEXT = 144;
-constexpr UINT ABOUT_CONTACT_TEXT = 145;
-constexpr UINT ABOUT_CONTACT_WAY_TEXT = 147;
-
 // The two fonts, made for each painting and deleted before it ends.
 constexpr int AboutTitleHeight = 30;
 constexpr int AboutTitleWeight = 800;

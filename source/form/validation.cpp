@@ -1,9 +1,10 @@
-#include "app/validation.h"
+#include "form/validation.h"
 
 #include <cstring>
 
 #include "engine/search_state.h"
 #include "platform/program.h"
+#include "resources/string_ids.h"
 
 UINT validationMessageId = 0;
 
@@ -17,7 +18,7 @@ bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 int Refuse(HWND owner, UINT textId) {
     validationMessageId = textId;
     MessageBeep(0);
-    ShowMessage(owner, textId, INPUT_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
+    ShowMessage(owner, textId, IDS_INPUT_ERROR_CAPTION, MB_ICONSTOP | MB_OK);
     return 0;
 }
 
@@ -136,7 +137,7 @@ int CheckFromLetters(HWND owner) {
             continue;
         }
         if (std::strchr(scratch, *p - 'a' + 'A') == nullptr) {
-            return Refuse(owner, FIND_LETTER_NOT_IN_FROM_TEXT);
+            return Refuse(owner, IDS_FIND_LETTER_NOT_IN_FROM);
         }
         // an upper-case letter stays and serves again
     }
@@ -147,7 +148,7 @@ int CheckFromLetters(HWND owner) {
     }
     bool waived = HasUnlimitedLetter(request.fromLetters) == 1 && request.multiWord == 0;
     if (!waived && std::strlen(request.fromLetters) < positions) {
-        return Refuse(owner, FIND_LONGER_THAN_FROM_TEXT);
+        return Refuse(owner, IDS_FIND_LONGER_THAN_FROM);
     }
     return 1;
 }
@@ -158,11 +159,11 @@ int ValidateSearch(HWND owner) {
 
     // 1. Digits and blanks; the length after expansion.
     if (ExpandFindDigits(request.findText, request.findPattern) == 0) {
-        return Refuse(owner, FIND_TOO_LONG_TEXT);
+        return Refuse(owner, IDS_FIND_TOO_LONG);
     }
     // 2. The length of each word.
     if (CheckWordLengths(request.findPattern) == 0) {
-        return Refuse(owner, FIND_WORD_TOO_LONG_TEXT);
+        return Refuse(owner, IDS_FIND_WORD_TOO_LONG);
     }
     // 3. Everything after the first `!` is dropped, after asking when it is more than blanks.
     if (char* mark = std::strchr(request.findPattern, '!'); mark != nullptr) {
@@ -171,8 +172,8 @@ int ValidateSearch(HWND owner) {
             if (*p != ' ') more = true;
         }
         if (more) {
-            validationMessageId = AFTER_REST_MARKER_TEXT;
-            int answer = ShowMessage(owner, AFTER_REST_MARKER_TEXT, INVALID_PATTERN_CAPTION,
+            validationMessageId = IDS_AFTER_REST_MARKER;
+            int answer = ShowMessage(owner, IDS_AFTER_REST_MARKER, IDS_INVALID_PATTERN_CAPTION,
                                      MB_ICONQUESTION | MB_OKCANCEL);
             if (answer == IDCANCEL) return 0;
         }
@@ -181,22 +182,22 @@ int ValidateSearch(HWND owner) {
     // 4. INCLUDE and EXCLUDE must not share a letter.
     for (const char* p = request.includeLetters; *p != '\0'; ++p) {
         if (std::strchr(request.excludeLetters, *p) != nullptr) {
-            return Refuse(owner, INCLUDE_EXCLUDE_TEXT);
+            return Refuse(owner, IDS_INCLUDE_EXCLUDE);
         }
     }
     // 5. A multi-word search spells its words from FROM.
     if (request.multiWord == 1 && request.fromLetters[0] == '\0') {
-        return Refuse(owner, MULTIWORD_NEEDS_FROM_TEXT);
+        return Refuse(owner, IDS_MULTIWORD_NEEDS_FROM);
     }
     // 6. FIND's letters and length against FROM (shows its own message).
     if (CheckFromLetters(owner) == 0) return 0;
     // 7. The number of words.
     if (request.multiWord == 1 && CountFindWords(request.findPattern) > MaxFindWords) {
-        return Refuse(owner, TOO_MANY_WORDS_TEXT);
+        return Refuse(owner, IDS_TOO_MANY_WORDS);
     }
     // 8. Something to search for.
     if (request.findPattern[0] == '\0') {
-        return Refuse(owner, NO_FIND_TEXT);
+        return Refuse(owner, IDS_NO_FIND);
     }
     return 1;
 }

@@ -1,6 +1,6 @@
 # kestrum-cli search as a shell calls it: output, counters, exit status, the saved results file,
 # and a working directory left as it was found, also after an interrupt.
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../e2e/lib.sh"
 set -f  # patterns such as c?t are arguments, never file names
 
 D="$WORK/data"
