@@ -1,7 +1,7 @@
 #include "app/about.h"
 
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/gdi.h"
 
 namespace {
 

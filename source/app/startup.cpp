@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "results/results_file.h"
-#include "platform/dialogs.h"
+#include "platform/user/dialogs.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "results/results_file.h"
 

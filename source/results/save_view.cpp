@@ -7,10 +7,10 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
-#include "platform/commdlg.h"
-#include "platform/files.h"
-#include "platform/lzexpand.h"
-#include "platform/program.h"
+#include "platform/user/commdlg.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/lzexpand.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "results/results_file.h"
 

@@ -2,7 +2,7 @@
 // boxes, and a failure instead of a hang when the script runs out.
 #include "test_support.h"
 
-#include "platform/window_internal.h"
+#include "platform/user/window_internal.h"
 
 namespace {
 

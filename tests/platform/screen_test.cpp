@@ -1,6 +1,6 @@
 // The screen of cells: clipping, text read-back, and the runs of changed
 // cells a backend sends.
-#include "platform/screen.h"
+#include "platform/user/screen.h"
 
 #include <gtest/gtest.h>
 

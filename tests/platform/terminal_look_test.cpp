@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal_look.h"
+#include "platform/backends/terminal_look.h"
 
 namespace {
 

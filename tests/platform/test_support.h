@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/window_internal.h"
+#include "platform/backends/headless.h"
+#include "platform/user/window_internal.h"
 #include "platform/windows.h"
 
 class TempDir {
