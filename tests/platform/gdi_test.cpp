@@ -2,7 +2,7 @@
 // composition of the screen from overlapping windows.
 #include "window_test_support.h"
 
-#include "platform/backends/terminal_look.h"
+#include "platform/user/screen.h"
 #include "platform/user/window_internal.h"
 
 #include <functional>

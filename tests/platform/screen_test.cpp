@@ -47,4 +47,12 @@ TEST(ScreenCells, ChangesAreRunsSinceTheLastPresent) {
     EXPECT_EQ(3u, screen.changes().size());
 }
 
+TEST(ScreenCells, LineGraphicsHaveAsciiStandIns) {
+    EXPECT_EQ('-', GlyphAscii(GlyphHorizontal));
+    EXPECT_EQ('+', GlyphAscii(GlyphTopLeft));
+    EXPECT_EQ('v', GlyphAscii(GlyphArrowDown));
+    EXPECT_EQ('a', GlyphAscii('a'));
+    EXPECT_EQ('?', GlyphAscii('\x7f'));
+}
+
 }  // namespace

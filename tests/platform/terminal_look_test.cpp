@@ -98,14 +98,6 @@ TEST(TerminalLook, NoColourIsHonoured) {
     if (old) setenv("NO_COLOR", saved.c_str(), 1);
 }
 
-TEST(TerminalLook, LineGraphicsHaveAsciiStandIns) {
-    EXPECT_EQ('-', GlyphAscii(GlyphHorizontal));
-    EXPECT_EQ('+', GlyphAscii(GlyphTopLeft));
-    EXPECT_EQ('v', GlyphAscii(GlyphArrowDown));
-    EXPECT_EQ('a', GlyphAscii('a'));
-    EXPECT_EQ('?', GlyphAscii('\x7f'));
-}
-
 TEST(TerminalLook, TheLinuxConsoleInUtf8DrawsLinesInAscii) {
     struct Case {
         const char *term, *locale, *noUtf8Acs;

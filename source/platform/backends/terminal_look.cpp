@@ -1,4 +1,4 @@
-// Colours and glyphs of the terminal backend (see terminal_look.h).
+// Colours and line graphics of the terminal backend (see terminal_look.h).
 #include "platform/backends/terminal_look.h"
 
 #include <cctype>
@@ -64,25 +64,6 @@ TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours) {
 bool NoColourRequested() {
     const char* v = std::getenv("NO_COLOR");
     return v && *v;
-}
-
-char GlyphAscii(char ch) {
-    switch (ch) {
-    case GlyphHorizontal: return '-';
-    case GlyphVertical: return '|';
-    case GlyphTopLeft:
-    case GlyphTopRight:
-    case GlyphBottomLeft:
-    case GlyphBottomRight: return '+';
-    case GlyphArrowUp: return '^';
-    case GlyphArrowDown: return 'v';
-    case GlyphArrowLeft: return '<';
-    case GlyphArrowRight: return '>';
-    case GlyphShade: return ':';
-    case GlyphBlock: return '#';
-    case GlyphBullet: return '*';
-    default: return ch >= 32 && ch <= 126 ? ch : '?';
-    }
 }
 
 bool LocaleIsUtf8(const char* locale) {

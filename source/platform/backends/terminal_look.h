@@ -1,5 +1,6 @@
 // How the terminal backend shows a cell: the colours of the screen's attribute mapped onto what
-// the terminal offers (16 colours, 8 colours, or none), and the characters the layer draws with.
+// the terminal offers (16 colours, 8 colours, or none), and whether it may draw the screen's
+// line-drawing glyphs (screen.h) with its own line graphics.
 // Kept apart from the terminal itself so that the rules can be tested without one.
 #pragma once
 
@@ -30,27 +31,6 @@ TerminalRendition RenditionFor(CellAttr attr, TerminalColours colours);
 
 // Whether NO_COLOR asks for no colour (set and not empty).
 bool NoColourRequested();
-
-// Line-drawing characters the painting code may put into cells; the terminal shows them with
-// its own line graphics (or plain ASCII where it has none). Every other character below 32 or
-// above 126 is shown as '?'.
-constexpr char GlyphHorizontal = '\x01';
-constexpr char GlyphVertical = '\x02';
-constexpr char GlyphTopLeft = '\x03';
-constexpr char GlyphTopRight = '\x04';
-constexpr char GlyphBottomLeft = '\x05';
-constexpr char GlyphBottomRight = '\x06';
-constexpr char GlyphArrowUp = '\x0E';
-constexpr char GlyphArrowDown = '\x0F';
-constexpr char GlyphArrowLeft = '\x10';
-constexpr char GlyphArrowRight = '\x11';
-constexpr char GlyphShade = '\x12';    // scroll-bar track
-constexpr char GlyphBlock = '\x13';    // scroll-bar thumb
-constexpr char GlyphBullet = '\x14';
-
-// The ASCII stand-in of a cell's character (for terminals without line graphics and for reading
-// the screen back as text).
-char GlyphAscii(char ch);
 
 // Whether the backend may draw the glyphs with the terminal's line graphics. Where the terminal
 // description has none, the terminal library puts the ASCII stand-ins in by itself; but the

@@ -1,8 +1,6 @@
 // The screen of character cells and its record of what was last shown.
 #include "platform/user/screen.h"
 
-#include "platform/backends/terminal_look.h"
-
 #include <algorithm>
 
 Screen::Screen(int width, int height)
@@ -120,4 +118,23 @@ void Screen::setCursor(int x, int y, bool visible) {
     cursorX_ = x;
     cursorY_ = y;
     cursorVisible_ = visible;
+}
+
+char GlyphAscii(char ch) {
+    switch (ch) {
+    case GlyphHorizontal: return '-';
+    case GlyphVertical: return '|';
+    case GlyphTopLeft:
+    case GlyphTopRight:
+    case GlyphBottomLeft:
+    case GlyphBottomRight: return '+';
+    case GlyphArrowUp: return '^';
+    case GlyphArrowDown: return 'v';
+    case GlyphArrowLeft: return '<';
+    case GlyphArrowRight: return '>';
+    case GlyphShade: return ':';
+    case GlyphBlock: return '#';
+    case GlyphBullet: return '*';
+    default: return ch >= 32 && ch <= 126 ? ch : '?';
+    }
 }

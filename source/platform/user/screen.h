@@ -34,6 +34,27 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// Line-drawing characters the painting code may put into cells; the terminal shows them with
+// its own line graphics (or plain ASCII where it has none). Every other character below 32 or
+// above 126 is shown as '?'.
+constexpr char GlyphHorizontal = '\x01';
+constexpr char GlyphVertical = '\x02';
+constexpr char GlyphTopLeft = '\x03';
+constexpr char GlyphTopRight = '\x04';
+constexpr char GlyphBottomLeft = '\x05';
+constexpr char GlyphBottomRight = '\x06';
+constexpr char GlyphArrowUp = '\x0E';
+constexpr char GlyphArrowDown = '\x0F';
+constexpr char GlyphArrowLeft = '\x10';
+constexpr char GlyphArrowRight = '\x11';
+constexpr char GlyphShade = '\x12';    // scroll-bar track
+constexpr char GlyphBlock = '\x13';    // scroll-bar thumb
+constexpr char GlyphBullet = '\x14';
+
+// The ASCII stand-in of a cell's character (for terminals without line graphics and for reading
+// the screen back as text).
+char GlyphAscii(char ch);
+
 class Screen {
 public:
     Screen(int width = 80, int height = 24);

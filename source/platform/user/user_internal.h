@@ -6,7 +6,6 @@
 #include "platform/user/gdi.h"
 #include "platform/user/resource_script.h"
 #include "platform/user/screen.h"
-#include "platform/backends/terminal_look.h"
 #include "platform/user/user.h"
 #include "platform/user/window_internal.h"
 
@@ -64,7 +63,7 @@ void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr at
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
 
 // Draws the outline of the box from (left, top) to (right, bottom), exclusive, with the
-// terminal's line-drawing glyphs (terminal_look.h): put(x, y, ch) is called for every cell of
+// line-drawing glyphs of the screen (screen.h): put(x, y, ch) is called for every cell of
 // its edges, the corners last. Window frames, frame statics, group boxes and FrameRect draw
 // their boxes with it.
 template <class Put>
