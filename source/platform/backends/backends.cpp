@@ -156,7 +156,7 @@ public:
             s.boxes.back().answer = answer;
             return answer;
         }
-        if (platform::ModalMessageBoxHook) return 0;  // shown on the screen; the script answers it
+        if (platform::UserModulesActive()) return 0;  // shown on the screen; the script answers it
         int answer = platform::DefaultButton(flags);
         s.boxes.back().answer = answer;
         Fail(std::string("a message box has no answer queued: \"") + caption + ": " + text + "\", " + Position());

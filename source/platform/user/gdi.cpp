@@ -225,7 +225,9 @@ COLORREF EraseColour(HWND hwnd) {
     return GetSysColor(COLOR_BTNFACE);
 }
 
-HDC BeginPaintImpl(HWND hwnd, PAINTSTRUCT* paint) {
+}  // namespace
+
+HDC UserBeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     HDC hdc = NewDC(hwnd, true, false);
     DCState* dc = FindDC(hdc);
     RECT client = ClientSize(hwnd);
@@ -241,11 +243,13 @@ HDC BeginPaintImpl(HWND hwnd, PAINTSTRUCT* paint) {
     return hdc;
 }
 
-void EndPaintImpl(HWND, const PAINTSTRUCT* paint) {
+void UserEndPaint(HWND, const PAINTSTRUCT* paint) {
     if (paint) FreeDC(paint->hdc);
 }
 
 // ---- Composition ----
+namespace {
+
 void Blit(Screen& screen, HWND hwnd, const RECT& clip) {
     Surface& s = SurfaceOf(hwnd);
     RECT wr = WindowRectOnScreen(hwnd);
@@ -291,6 +295,8 @@ void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std:
             ComposeWindow(screen, *it, inner, overlays);
         }
 }
+
+}  // namespace
 
 void ComposeScreen(Screen& screen) {
     InstallUserModules();
@@ -352,17 +358,11 @@ Insets UserFrameInsets(DWORD style, DWORD exStyle) {
     return in;
 }
 
-void WindowFreed(HWND hwnd) {
+void UserWindowFreed(HWND hwnd) {
     ForgetWindow(hwnd);
     ForgetMenus(hwnd);
     SetOverlay(hwnd, false);
 }
-
-int ModalBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
-    return ShowModalMessageBox(owner, text, caption, flags);
-}
-
-}  // namespace
 
 void Surface::resize(int w, int h, Cell fill) {
     if (w == width && h == height) return;
@@ -594,14 +594,8 @@ bool GdiBrushColour(HBRUSH brush, COLORREF* colour) {
 
 void InstallUserModules() {
     // Checked each time: resetting the window manager between tests keeps the
-    // system classes, but a program may have installed hooks of its own.
-    FrameInsets = UserFrameInsets;
-    BeginPaintHook = BeginPaintImpl;
-    EndPaintHook = EndPaintImpl;
-    ComposeScreenHook = ComposeScreen;
-    ModalMessageBoxHook = ModalBox;
-    DefWindowProcHook = UserDefWindowProc;
-    WindowFreedHook = WindowFreed;
+    // system classes, but a test may have set the modules aside.
+    SetUserModulesActive(true);
     RegisterControlClasses();
 }
 

@@ -544,6 +544,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     BackendDriver* backend = CurrentBackend();
     int answer = backend ? backend->messageBox(owner, text ? text : "", caption ? caption : "Error", flags) : 0;
     if (answer) return answer;
-    if (ModalMessageBoxHook) return ModalMessageBoxHook(owner, text ? text : "", caption ? caption : "Error", flags);
+    if (UserModulesActive()) return ShowModalMessageBox(owner, text ? text : "", caption ? caption : "Error", flags);
     return DefaultButton(flags);
 }

@@ -91,9 +91,6 @@ CellAttr DisabledAttr();    // grey text on the face
 
 // Handlers that more than one module calls.
 void ForgetWindow(HWND hwnd);  // drops a window's surface, scroll bars and caret
-// The layer's part of DefWindowProc: hit tests and clicks on the frame, the
-// system menu, moving and sizing, erasing (menus module).
-bool UserDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 void ForgetMenus(HWND hwnd);
 void RegisterControlClasses();
 bool GdiBrushColour(HBRUSH brush, COLORREF* colour);
@@ -140,8 +137,5 @@ LRESULT ScrollBarWndProc(HWND, UINT, WPARAM, LPARAM);
 // Internal messages between a combo box and its parts.
 constexpr UINT CBI_LISTPICK = WM_USER + 200;  // the list was clicked: wParam the index
 constexpr UINT CBI_EDITKEY = WM_USER + 201;   // a key the edit part passes on: wParam the key
-
-// The modal message box of the layer (dialogs module).
-int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
 
 }  // namespace platform

@@ -10,9 +10,11 @@
 //   class records, and the top-level z-order (TopLevelWindows, top first).
 //   A child's rect is in its parent's client coordinates, a top-level
 //   window's in screen coordinates. Frame insets (borders, caption) are given
-//   by FrameInsets, which the painting module may replace.
-// - Hooks the other modules fill in: painting, screen composition, modal
-//   message boxes, dialog-manager defaults. Each has a harmless default.
+//   by FrameInsets.
+// - The calls into the drawing, dialog and control modules: painting, screen
+//   composition, modal message boxes, dialog-manager defaults. While those
+//   modules are set aside (a test of the window core alone) the core answers
+//   each of them with a harmless default of its own.
 // - The screen (TheScreen) and PresentScreen, which composes and hands it to
 //   the backend when the program goes idle.
 #pragma once
@@ -95,9 +97,9 @@ void LayOutIcons();
 struct Insets {
     int left, top, right, bottom;
 };
-extern Insets (*FrameInsets)(DWORD style, DWORD exStyle);
-// The core's own insets (one cell on each side of a framed window), the
-// default of FrameInsets.
+// The drawing module's insets (UserFrameInsets) or, while it is set aside, the core's own.
+Insets FrameInsets(DWORD style, DWORD exStyle);
+// The core's own insets: one cell on each side of a framed window.
 Insets CoreFrameInsets(DWORD style, DWORD exStyle);
 // The window's client rectangle in screen coordinates, and its visibility
 // (the window and all its parents visible, and not minimised).
@@ -107,22 +109,28 @@ bool IsReallyVisible(HWND hwnd);
 // Calls the window's procedure (or nothing for a stale handle).
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// ---- Hooks for the other modules ----
-// Called by BeginPaint/EndPaint to get and release a device context; the
-// defaults hand out a DC handle that draws nothing.
-extern HDC (*BeginPaintHook)(HWND hwnd, PAINTSTRUCT* paint);
-extern void (*EndPaintHook)(HWND hwnd, const PAINTSTRUCT* paint);
+// ---- The drawing, dialog and control modules ----
+// Whether the core calls them (InstallUserModules turns them on; a test of the
+// window core alone turns them off for its length).
+bool UserModulesActive();
+void SetUserModulesActive(bool active);
+// Called by BeginPaint/EndPaint to get and release a device context; without
+// the modules the core hands out a DC handle that draws nothing.
+HDC UserBeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+void UserEndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 // Draws the windows into the screen before a present (z-order composition).
-extern void (*ComposeScreenHook)(Screen& screen);
+void ComposeScreen(Screen& screen);
+// Borders, caption and frame scroll bars of a window with these styles.
+Insets UserFrameInsets(DWORD style, DWORD exStyle);
 // Shows a message box as a modal window when the backend does not answer it
-// itself; nullptr: no such box yet, and the default button is answered.
-extern int (*ModalMessageBoxHook)(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
-// Asked first by DefWindowProc (non-client painting, erasing, dialog
-// defaults...); answers true with *result set when it handled the message.
-extern bool (*DefWindowProcHook)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                 LRESULT* result);
+// itself; without the modules the default button is answered.
+int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags);
+// Asked first by DefWindowProc (hit tests and clicks on the frame, the system
+// menu, moving and sizing, erasing, dialog defaults...); answers true with
+// *result set when it handled the message.
+bool UserDefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Called just before a window record is freed (after WM_NCDESTROY).
-extern void (*WindowFreedHook)(HWND hwnd);
+void UserWindowFreed(HWND hwnd);
 
 // ---- Screen ----
 Screen& TheScreen();

@@ -10,12 +10,12 @@
 
 namespace platform {
 
-HDC (*BeginPaintHook)(HWND, PAINTSTRUCT*) = nullptr;
-void (*EndPaintHook)(HWND, const PAINTSTRUCT*) = nullptr;
-void (*ComposeScreenHook)(Screen&) = nullptr;
-int (*ModalMessageBoxHook)(HWND, LPCSTR, LPCSTR, UINT) = nullptr;
-bool (*DefWindowProcHook)(HWND, UINT, WPARAM, LPARAM, LRESULT*) = nullptr;
-void (*WindowFreedHook)(HWND) = nullptr;
+namespace {
+bool userModulesActive = false;
+}  // namespace
+
+bool UserModulesActive() { return userModulesActive; }
+void SetUserModulesActive(bool active) { userModulesActive = active; }
 
 namespace {
 
@@ -121,7 +121,9 @@ Insets CoreFrameInsets(DWORD style, DWORD) {
     return framed ? Insets{1, 1, 1, 1} : Insets{0, 0, 0, 0};
 }
 
-Insets (*FrameInsets)(DWORD, DWORD) = CoreFrameInsets;
+Insets FrameInsets(DWORD style, DWORD exStyle) {
+    return userModulesActive ? UserFrameInsets(style, exStyle) : CoreFrameInsets(style, exStyle);
+}
 
 WindowClass* FindClass(const char* name) {
     auto it = Classes().find(NameKey(name));
@@ -214,7 +216,7 @@ void PresentScreen() {
     BackendDriver* backend = CurrentBackend();
     if (!backend || !backend->hasScreen()) return;
     Screen& screen = TheScreen();
-    if (ComposeScreenHook) ComposeScreenHook(screen);
+    if (userModulesActive) ComposeScreen(screen);
     if (screen.changed() || backend->needsPresent(screen)) backend->present(screen);
 }
 
@@ -465,7 +467,7 @@ BOOL DestroyWindow(HWND hwnd) {
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         HWND h = *it;
-        if (WindowFreedHook) WindowFreedHook(h);
+        if (userModulesActive) UserWindowFreed(h);
         KillWindowTimers(h);
         PurgeMessages(h);
         if (activeWindow == h) activeWindow = 0;
@@ -503,7 +505,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return 0;
     LRESULT hooked = 0;
-    if (DefWindowProcHook && DefWindowProcHook(hwnd, message, wParam, lParam, &hooked)) return hooked;
+    if (userModulesActive && UserDefWindowProc(hwnd, message, wParam, lParam, &hooked)) return hooked;
     switch (message) {
         case WM_NCCREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -1327,7 +1329,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     w->updatePending = false;
     w->eraseWanted = false;
     w->updateRect = RECT{};
-    HDC dc = BeginPaintHook ? BeginPaintHook(hwnd, paint) : NewHandle(HandleKind::DC);
+    HDC dc = userModulesActive ? UserBeginPaint(hwnd, paint) : NewHandle(HandleKind::DC);
     paint->hdc = dc;
     if (erase && dc) paint->fErase = SendMessage(hwnd, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE;
     return dc;
@@ -1335,6 +1337,6 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     if (!paint) return;
-    if (EndPaintHook) EndPaintHook(hwnd, paint);
+    if (userModulesActive) UserEndPaint(hwnd, paint);
     else if (paint->hdc && KindOf(paint->hdc) == HandleKind::DC) FreeHandle(paint->hdc);
 }
