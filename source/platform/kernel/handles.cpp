@@ -3,7 +3,7 @@
 // after every other number has been used: stale handles stay stale.
 #include <vector>
 
-#include "platform/user/window_internal.h"
+#include "platform/kernel/handles.h"
 
 namespace platform {
 namespace {

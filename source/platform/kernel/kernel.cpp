@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/user/window_internal.h"
+#include "platform/kernel/handles.h"
 
 // ---- Global memory ----
 namespace {

@@ -2,10 +2,8 @@
 // controls, GDI, the terminal backend). Program code never includes this.
 //
 // What lives here:
-// - The handle space: every 16-bit handle of the layer (windows, global
-//   blocks, hooks, DCs, GDI objects...) comes from NewHandle, so a handle of
-//   one kind is never mistaken for another, and a freed number is not handed
-//   out again until the whole space has been used once.
+// - The handle space (kernel/handles.h), which windows share with the
+//   kernel's global blocks.
 // - The window records (Window) reached by FindWindowRecord(handle), the
 //   class records, and the top-level z-order (TopLevelWindows, top first).
 //   A child's rect is in its parent's client coordinates, a top-level
@@ -26,17 +24,11 @@
 #include <vector>
 
 #include "platform/backends/backend.h"
+#include "platform/kernel/handles.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace platform {
-
-// ---- Handles ----
-enum class HandleKind : uint8_t { None, Window, Global, Hook, Timer, DC, GdiObject, Menu, Icon,
-                                  Cursor, Other };
-HANDLE NewHandle(HandleKind kind);
-void FreeHandle(HANDLE handle);
-HandleKind KindOf(HANDLE handle);
 
 // ---- Classes ----
 struct WindowClass {
