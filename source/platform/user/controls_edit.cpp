@@ -219,6 +219,202 @@ int PositionAt(HWND, EditState& e, LPARAM lParam, int textLength) {
     return std::clamp(e.scroll + x, 0, textLength);
 }
 
+int SelectionStart(const EditState& e) { return std::min(e.anchor, e.caret); }
+int SelectionEnd(const EditState& e) { return std::max(e.anchor, e.caret); }
+
+void DeleteSelection(HWND hwnd, EditState& e) { DeleteRange(hwnd, e, SelectionStart(e), SelectionEnd(e)); }
+
+// Ctrl+X, Shift+Delete and WM_CUT.
+void CutSelection(HWND hwnd, EditState& e) {
+    if (e.readOnly) return;
+    CopySelection(hwnd, e);
+    DeleteSelection(hwnd, e);
+}
+
+void OnCreate(HWND hwnd, EditState& e) {
+    e.readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
+    if (Window* w = FindWindowRecord(hwnd)) w->text = Convert(hwnd, w->text);
+}
+
+LRESULT OnGetDlgCode(HWND hwnd) {
+    // While its combo box's list is down, Enter and Escape belong to the list.
+    if (InCombo(hwnd) && SendMessage(GetParent(hwnd), CB_GETDROPPEDSTATE, 0, 0))
+        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+    return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+}
+
+void OnSetFocus(HWND hwnd, EditState& e) {
+    CreateCaret(hwnd, 0, 1, 1);
+    KeepCaretVisible(hwnd, e);
+    ShowCaret(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, EN_SETFOCUS);
+}
+
+void OnKillFocus(HWND hwnd, EditState& e) {
+    HideCaret(hwnd);
+    DestroyCaret();
+    e.tracking = false;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyParent(hwnd, EN_KILLFOCUS);
+}
+
+// A new text from the program: the selection, the undo copy and the modified flag start afresh.
+LRESULT OnSetText(HWND hwnd, EditState& e, LPCSTR newText) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) return FALSE;
+    std::string text = Convert(hwnd, newText ? newText : "");
+    if (static_cast<int>(text.size()) > e.limit && e.limit > 0) text.resize(static_cast<size_t>(e.limit));
+    w->text = text;
+    e.anchor = e.caret = e.scroll = 0;
+    e.undoValid = false;
+    e.typingRun = false;
+    e.modified = false;
+    Refresh(hwnd, e);
+    NotifyParent(hwnd, EN_UPDATE);
+    if (IsWindow(hwnd)) NotifyParent(hwnd, EN_CHANGE);
+    return TRUE;
+}
+
+void OnChar(HWND hwnd, EditState& e, unsigned char ch) {
+    switch (ch) {
+    case 8: {  // Backspace
+        if (e.readOnly) return;
+        int lo = SelectionStart(e), hi = SelectionEnd(e);
+        if (lo == hi && lo > 0) --lo;
+        DeleteRange(hwnd, e, lo, hi);
+        return;
+    }
+    case 3: CopySelection(hwnd, e); return;  // Ctrl+C
+    case 22: Paste(hwnd, e); return;         // Ctrl+V
+    case 24: CutSelection(hwnd, e); return;  // Ctrl+X
+    case 26: Undo(hwnd, e); return;          // Ctrl+Z
+    default: break;
+    }
+    if (ch < 32 || ch == 127) return;
+    if (ch >= 128) {
+        // Beyond ASCII: the screen cannot show it, and no text of the program holds it.
+        MessageBeep(0);
+        return;
+    }
+    if (e.readOnly) {
+        MessageBeep(0);
+        return;
+    }
+    ReplaceSelection(hwnd, e, std::string(1, static_cast<char>(ch)), true);
+}
+
+void OnKeyDown(HWND hwnd, EditState& e, WPARAM key) {
+    bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    int n = static_cast<int>(TextOf(hwnd).size());
+    auto move = [&](int to) {
+        e.caret = std::clamp(to, 0, n);
+        if (!shift) e.anchor = e.caret;
+        e.typingRun = false;
+        Refresh(hwnd, e);
+    };
+    switch (key) {
+    case VK_LEFT: move(e.caret - 1); return;
+    case VK_RIGHT: move(e.caret + 1); return;
+    case VK_HOME: move(0); return;
+    case VK_END: move(n); return;
+    case VK_DELETE:
+        if (shift) {
+            CutSelection(hwnd, e);
+        } else if (!e.readOnly) {
+            int lo = SelectionStart(e), hi = SelectionEnd(e);
+            if (lo == hi) hi = std::min(n, hi + 1);
+            DeleteRange(hwnd, e, lo, hi);
+        }
+        return;
+    case VK_INSERT:
+        if (ctrl) CopySelection(hwnd, e);
+        else if (shift) Paste(hwnd, e);
+        return;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_F4:
+    case VK_RETURN:
+    case VK_ESCAPE:
+        if (InCombo(hwnd)) SendMessage(GetParent(hwnd), CBI_EDITKEY, key, 0);
+        return;
+    case VK_TAB:
+        // Tab from a dropped list takes what is chosen and goes on to the next control.
+        if (InCombo(hwnd)) {
+            HWND combo = GetParent(hwnd);
+            SendMessage(combo, CBI_EDITKEY, VK_RETURN, 0);
+            if (HWND dialog = GetParent(combo)) PostMessage(dialog, WM_NEXTDLGCTL, shift ? 1 : 0, 0);
+        }
+        return;
+    default: return;
+    }
+}
+
+void OnButtonDown(HWND hwnd, EditState& e, WPARAM keys, LPARAM lParam) {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if (!IsWindow(hwnd)) return;
+    int pos = PositionAt(hwnd, e, lParam, static_cast<int>(TextOf(hwnd).size()));
+    e.caret = pos;
+    if (!(keys & MK_SHIFT)) e.anchor = pos;
+    e.tracking = true;
+    e.typingRun = false;
+    SetCapture(hwnd);
+    Refresh(hwnd, e);
+}
+
+void OnMouseMove(HWND hwnd, EditState& e, LPARAM lParam) {
+    if (!e.tracking) return;
+    e.caret = PositionAt(hwnd, e, lParam, static_cast<int>(TextOf(hwnd).size()));
+    Refresh(hwnd, e);
+}
+
+void OnButtonUp(EditState& e) {
+    if (!e.tracking) return;
+    e.tracking = false;
+    ReleaseCapture();
+}
+
+// A double click selects the word under the mouse: the run of characters between blanks.
+void OnDoubleClick(HWND hwnd, EditState& e, LPARAM lParam) {
+    std::string text = TextOf(hwnd);
+    int pos = PositionAt(hwnd, e, lParam, static_cast<int>(text.size()));
+    int lo = pos, hi = pos;
+    while (lo > 0 && text[static_cast<size_t>(lo - 1)] != ' ') --lo;
+    while (hi < static_cast<int>(text.size()) && text[static_cast<size_t>(hi)] != ' ') ++hi;
+    e.anchor = lo;
+    e.caret = hi;
+    Refresh(hwnd, e);
+}
+
+// lParam: start in the low word, end in the high word; an end of -1 (0xFFFF) is the end of
+// the text, a start of -1 removes the selection.
+void OnSetSel(HWND hwnd, EditState& e, LPARAM lParam) {
+    int n = static_cast<int>(TextOf(hwnd).size());
+    int start = static_cast<int16_t>(LOWORD(lParam)), end = static_cast<int16_t>(HIWORD(lParam));
+    if (start == -1) {
+        e.anchor = e.caret;
+    } else {
+        if (end == -1) end = n;
+        e.anchor = std::clamp(start, 0, n);
+        e.caret = std::clamp(end, 0, n);
+    }
+    e.typingRun = false;
+    Refresh(hwnd, e);
+}
+
+// The buffer's first word says how many characters fit; no terminator is added.
+LRESULT OnGetLine(HWND hwnd, char* buffer) {
+    if (!buffer) return 0;
+    WORD room;
+    std::memcpy(&room, buffer, sizeof room);
+    std::string text = TextOf(hwnd);
+    size_t n = std::min<size_t>(text.size(), room);
+    std::memcpy(buffer, text.data(), n);
+    return static_cast<LRESULT>(n);
+}
+
 }  // namespace
 
 LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -226,191 +422,30 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!ep) return 0;
     auto keep = KeepAlive(hwnd);
     EditState& e = *ep;
-    bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (message) {
-    case WM_CREATE: {
-        e.readOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
-        Window* w = FindWindowRecord(hwnd);
-        if (w) w->text = Convert(hwnd, w->text);
-        return 0;
-    }
+    case WM_CREATE: OnCreate(hwnd, e); return 0;
     case WM_PAINT: Paint(hwnd, e); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_GETDLGCODE:
-        // While its combo box's list is down, Enter and Escape belong to the list.
-        if (InCombo(hwnd) && SendMessage(GetParent(hwnd), CB_GETDROPPEDSTATE, 0, 0))
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-        return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-        CreateCaret(hwnd, 0, 1, 1);
-        KeepCaretVisible(hwnd, e);
-        ShowCaret(hwnd);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        HideCaret(hwnd);
-        DestroyCaret();
-        e.tracking = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        NotifyParent(hwnd, EN_KILLFOCUS);
-        return 0;
+    case WM_GETDLGCODE: return OnGetDlgCode(hwnd);
+    case WM_SETFOCUS: OnSetFocus(hwnd, e); return 0;
+    case WM_KILLFOCUS: OnKillFocus(hwnd, e); return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_SETTEXT: {
-        Window* w = FindWindowRecord(hwnd);
-        if (!w) return FALSE;
-        std::string text = Convert(hwnd, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
-        if (static_cast<int>(text.size()) > e.limit && e.limit > 0) text.resize(static_cast<size_t>(e.limit));
-        w->text = text;
-        e.anchor = e.caret = e.scroll = 0;
-        e.undoValid = false;
-        e.typingRun = false;
-        e.modified = false;
-        Refresh(hwnd, e);
-        NotifyParent(hwnd, EN_UPDATE);
-        if (IsWindow(hwnd)) NotifyParent(hwnd, EN_CHANGE);
-        return TRUE;
-    }
-    case WM_CHAR: {
-        unsigned char ch = static_cast<unsigned char>(wParam);
-        if (ch == 8) {
-            if (e.readOnly) return 0;
-            int lo = std::min(e.anchor, e.caret), hi = std::max(e.anchor, e.caret);
-            if (lo == hi && lo > 0) --lo;
-            DeleteRange(hwnd, e, lo, hi);
-            return 0;
-        }
-        if (ch == 3) { CopySelection(hwnd, e); return 0; }       // Ctrl+C
-        if (ch == 22) { Paste(hwnd, e); return 0; }              // Ctrl+V
-        if (ch == 24) {                                          // Ctrl+X
-            if (e.readOnly) return 0;
-            CopySelection(hwnd, e);
-            DeleteRange(hwnd, e, std::min(e.anchor, e.caret), std::max(e.anchor, e.caret));
-            return 0;
-        }
-        if (ch == 26) { Undo(hwnd, e); return 0; }               // Ctrl+Z
-        if (ch < 32 || ch == 127) return 0;
-        if (ch >= 128) {
-            // Beyond ASCII: the screen cannot show it, and no text of the program holds it.
-            MessageBeep(0);
-            return 0;
-        }
-        if (e.readOnly) {
-            MessageBeep(0);
-            return 0;
-        }
-        ReplaceSelection(hwnd, e, std::string(1, static_cast<char>(ch)), true);
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        int n = static_cast<int>(TextOf(hwnd).size());
-        auto move = [&](int to) {
-            e.caret = std::clamp(to, 0, n);
-            if (!shift) e.anchor = e.caret;
-            e.typingRun = false;
-            Refresh(hwnd, e);
-        };
-        switch (wParam) {
-        case VK_LEFT: move(e.caret - 1); return 0;
-        case VK_RIGHT: move(e.caret + 1); return 0;
-        case VK_HOME: move(0); return 0;
-        case VK_END: move(n); return 0;
-        case VK_DELETE:
-            if (e.readOnly) return 0;
-            if (shift) {
-                CopySelection(hwnd, e);
-                DeleteRange(hwnd, e, std::min(e.anchor, e.caret), std::max(e.anchor, e.caret));
-            } else {
-                int lo = std::min(e.anchor, e.caret), hi = std::max(e.anchor, e.caret);
-                if (lo == hi) hi = std::min(n, hi + 1);
-                DeleteRange(hwnd, e, lo, hi);
-            }
-            return 0;
-        case VK_INSERT:
-            if (ctrl) CopySelection(hwnd, e);
-            else if (shift) Paste(hwnd, e);
-            return 0;
-        case VK_UP:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_F4:
-        case VK_RETURN:
-        case VK_ESCAPE:
-            if (InCombo(hwnd)) SendMessage(GetParent(hwnd), CBI_EDITKEY, wParam, 0);
-            return 0;
-        case VK_TAB:
-            // Tab from a dropped list takes what is chosen and goes on to the next control.
-            if (InCombo(hwnd)) {
-                HWND combo = GetParent(hwnd);
-                SendMessage(combo, CBI_EDITKEY, VK_RETURN, 0);
-                if (HWND dialog = GetParent(combo)) PostMessage(dialog, WM_NEXTDLGCTL, shift ? 1 : 0, 0);
-            }
-            return 0;
-        default: return 0;
-        }
-    }
+    case WM_SETTEXT: return OnSetText(hwnd, e, reinterpret_cast<LPCSTR>(lParam));
+    case WM_CHAR: OnChar(hwnd, e, static_cast<unsigned char>(wParam)); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, e, wParam); return 0;
     case WM_SYSKEYDOWN:
         if ((wParam == VK_DOWN || wParam == VK_UP) && InCombo(hwnd)) {
             SendMessage(GetParent(hwnd), CBI_EDITKEY, VK_F4, 0);
             return 0;
         }
         return DefWindowProc(hwnd, message, wParam, lParam);
-    case WM_LBUTTONDOWN: {
-        if (GetFocus() != hwnd) SetFocus(hwnd);
-        if (!IsWindow(hwnd)) return 0;
-        int pos = PositionAt(hwnd, e, lParam, static_cast<int>(TextOf(hwnd).size()));
-        e.caret = pos;
-        if (!(wParam & MK_SHIFT)) e.anchor = pos;
-        e.tracking = true;
-        e.typingRun = false;
-        SetCapture(hwnd);
-        Refresh(hwnd, e);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (e.tracking) {
-            e.caret = PositionAt(hwnd, e, lParam, static_cast<int>(TextOf(hwnd).size()));
-            Refresh(hwnd, e);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (e.tracking) {
-            e.tracking = false;
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_LBUTTONDBLCLK: {
-        std::string text = TextOf(hwnd);
-        int pos = PositionAt(hwnd, e, lParam, static_cast<int>(text.size()));
-        int lo = pos, hi = pos;
-        while (lo > 0 && text[static_cast<size_t>(lo - 1)] != ' ') --lo;
-        while (hi < static_cast<int>(text.size()) && text[static_cast<size_t>(hi)] != ' ') ++hi;
-        e.anchor = lo;
-        e.caret = hi;
-        Refresh(hwnd, e);
-        return 0;
-    }
-    case EM_GETSEL: {
-        int lo = std::min(e.anchor, e.caret), hi = std::max(e.anchor, e.caret);
-        return MAKELRESULT(static_cast<WORD>(lo), static_cast<WORD>(hi));
-    }
-    case EM_SETSEL: {
-        // lParam: start in the low word, end in the high word; an end of -1
-        // (0xFFFF) is the end of the text, a start of -1 removes the selection.
-        int n = static_cast<int>(TextOf(hwnd).size());
-        int start = static_cast<int16_t>(LOWORD(lParam)), end = static_cast<int16_t>(HIWORD(lParam));
-        if (start == -1) {
-            e.anchor = e.caret;
-        } else {
-            if (end == -1) end = n;
-            e.anchor = std::clamp(start, 0, n);
-            e.caret = std::clamp(end, 0, n);
-        }
-        e.typingRun = false;
-        Refresh(hwnd, e);
-        return TRUE;
-    }
+    case WM_LBUTTONDOWN: OnButtonDown(hwnd, e, wParam, lParam); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(hwnd, e, lParam); return 0;
+    case WM_LBUTTONUP: OnButtonUp(e); return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(hwnd, e, lParam); return 0;
+    case EM_GETSEL:
+        return MAKELRESULT(static_cast<WORD>(SelectionStart(e)), static_cast<WORD>(SelectionEnd(e)));
+    case EM_SETSEL: OnSetSel(hwnd, e, lParam); return TRUE;
     case EM_REPLACESEL:
         if (!e.readOnly) ReplaceSelection(hwnd, e, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
         return 0;
@@ -429,27 +464,12 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETLINECOUNT: return 1;
     case EM_LINELENGTH: return static_cast<LRESULT>(TextOf(hwnd).size());
     case EM_LINEINDEX: return 0;
-    case EM_GETLINE: {
-        // The buffer's first word says how many characters fit; no terminator is added.
-        char* buffer = reinterpret_cast<char*>(lParam);
-        if (!buffer) return 0;
-        WORD room;
-        std::memcpy(&room, buffer, sizeof room);
-        std::string text = TextOf(hwnd);
-        size_t n = std::min<size_t>(text.size(), room);
-        std::memcpy(buffer, text.data(), n);
-        return static_cast<LRESULT>(n);
-    }
-    case WM_CUT:
-        if (e.readOnly) return 0;
-        CopySelection(hwnd, e);
-        DeleteRange(hwnd, e, std::min(e.anchor, e.caret), std::max(e.anchor, e.caret));
-        return 0;
+    case EM_GETLINE: return OnGetLine(hwnd, reinterpret_cast<char*>(lParam));
+    case WM_CUT: CutSelection(hwnd, e); return 0;
     case WM_COPY: CopySelection(hwnd, e); return 0;
     case WM_PASTE: Paste(hwnd, e); return 0;
     case WM_CLEAR:
-        if (e.readOnly) return 0;
-        DeleteRange(hwnd, e, std::min(e.anchor, e.caret), std::max(e.anchor, e.caret));
+        if (!e.readOnly) DeleteSelection(hwnd, e);
         return 0;
     case WM_SIZE: KeepCaretVisible(hwnd, e); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
