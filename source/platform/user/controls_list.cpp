@@ -172,6 +172,158 @@ int SortedIndex(const ListState& l, const std::string& text) {
     return i;
 }
 
+bool ValidIndex(const ListState& l, int i) { return i >= 0 && i < static_cast<int>(l.items.size()); }
+
+void CreateList(HWND hwnd, ListState& l, const CREATESTRUCT* cs) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    l.hasStrings = !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS);
+    l.sorted = (style & LBS_SORT) != 0;
+    l.multiple = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+    l.notify = (style & LBS_NOTIFY) != 0;
+    char cls[16];
+    GetClassName(hwnd, cls, sizeof cls);
+    if (ResourceNameEquals("COMBOLBOX", cls) && cs) l.combo = cs->hwndParent;
+    UpdateScroll(hwnd, l);
+}
+
+// A click (or double click) on a row selects it; a click on a selected row of a list with more
+// than one selection takes it out. The list of a combo box tells the combo box instead of the
+// parent.
+void ClickList(HWND hwnd, ListState& l, bool doubleClick, LPARAM lParam) {
+    int n = static_cast<int>(l.items.size());
+    if (!l.combo && GetFocus() != hwnd) SetFocus(hwnd);
+    if (!IsWindow(hwnd)) return;
+    int row = static_cast<int16_t>(HIWORD(lParam));
+    int i = l.top + row;
+    if (i < 0 || i >= n) return;
+    if (l.multiple && l.items[static_cast<size_t>(i)].selected && !doubleClick) {
+        l.items[static_cast<size_t>(i)].selected = false;
+        l.current = i;
+        Changed(hwnd, l);
+    } else {
+        SelectIndex(hwnd, l, i);
+    }
+    if (l.combo) {
+        SendMessage(l.combo, CBI_LISTPICK, static_cast<WPARAM>(i), doubleClick);
+        return;
+    }
+    NotifyList(hwnd, l, LBN_SELCHANGE);
+    if (doubleClick && IsWindow(hwnd)) NotifyList(hwnd, l, LBN_DBLCLK);
+}
+
+void ListKey(HWND hwnd, ListState& l, WPARAM key) {
+    int n = static_cast<int>(l.items.size());
+    if (n == 0) return;
+    int rows = Rows(hwnd), to = l.current;
+    switch (key) {
+    case VK_UP: to = l.current < 0 ? 0 : l.current - 1; break;
+    case VK_DOWN: to = l.current < 0 ? 0 : l.current + 1; break;
+    case VK_PRIOR: to = l.current - (rows - 1); break;
+    case VK_NEXT: to = l.current + (rows - 1); break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    default: return;
+    }
+    SelectIndex(hwnd, l, to);
+    NotifyList(hwnd, l, LBN_SELCHANGE);
+}
+
+// A typed character selects the next entry that starts with it.
+void ListChar(HWND hwnd, ListState& l, char ch) {
+    if (!std::isprint(static_cast<unsigned char>(ch)) || !l.hasStrings) return;
+    int i = FindString(l, l.current, std::string(1, ch), false);
+    if (i >= 0) {
+        SelectIndex(hwnd, l, i);
+        NotifyList(hwnd, l, LBN_SELCHANGE);
+    }
+}
+
+void ScrollList(HWND hwnd, ListState& l, WPARAM code, LPARAM lParam) {
+    int rows = Rows(hwnd);
+    switch (code) {
+    case SB_LINEUP: --l.top; break;
+    case SB_LINEDOWN: ++l.top; break;
+    case SB_PAGEUP: l.top -= rows - 1; break;
+    case SB_PAGEDOWN: l.top += rows - 1; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: l.top = static_cast<int16_t>(LOWORD(lParam)); break;
+    case SB_TOP: l.top = 0; break;
+    case SB_BOTTOM: l.top = static_cast<int>(l.items.size()); break;
+    default: return;
+    }
+    Changed(hwnd, l);
+}
+
+LRESULT DeleteItem(HWND hwnd, ListState& l, int i) {
+    if (!ValidIndex(l, i)) return LB_ERR;
+    l.items.erase(l.items.begin() + i);
+    if (l.current == i) l.current = -1;
+    else if (l.current > i) --l.current;
+    Changed(hwnd, l);
+    return static_cast<LRESULT>(l.items.size());
+}
+
+void ResetList(HWND hwnd, ListState& l) {
+    l.items.clear();
+    l.current = -1;
+    l.top = 0;
+    Changed(hwnd, l);
+}
+
+// An index out of range clears the selection; only -1 does so without an error.
+LRESULT SetCurrentSelection(HWND hwnd, ListState& l, int i) {
+    if (!ValidIndex(l, i)) {
+        for (Item& it : l.items) it.selected = false;
+        l.current = -1;
+        Changed(hwnd, l);
+        return i == -1 ? 0 : LB_ERR;
+    }
+    SelectIndex(hwnd, l, i);
+    return i;
+}
+
+LRESULT SetCaretIndex(HWND hwnd, ListState& l, int i) {
+    if (!ValidIndex(l, i)) return LB_ERR;
+    l.current = i;
+    EnsureVisible(hwnd, l, i);
+    Changed(hwnd, l);
+    return 0;
+}
+
+// The text of an entry, or for a list without strings the entry's data.
+LRESULT GetItemText(const ListState& l, int i, LPARAM buffer) {
+    if (!ValidIndex(l, i) || !buffer) return LB_ERR;
+    const Item& it = l.items[static_cast<size_t>(i)];
+    if (!l.hasStrings) {
+        std::memcpy(reinterpret_cast<void*>(buffer), &it.data, sizeof it.data);
+        return sizeof it.data;
+    }
+    std::memcpy(reinterpret_cast<char*>(buffer), it.text.c_str(), it.text.size() + 1);
+    return static_cast<LRESULT>(it.text.size());
+}
+
+LRESULT GetItemRect(HWND hwnd, const ListState& l, int i, RECT* r) {
+    if (!ValidIndex(l, i) || !r) return LB_ERR;
+    RECT c;
+    GetClientRect(hwnd, &c);
+    *r = RECT{0, static_cast<int16_t>(i - l.top), c.right, static_cast<int16_t>(i - l.top + 1)};
+    return 0;
+}
+
+// LB_SETSEL: index -1 selects (or clears) every entry.
+LRESULT SetItemSelection(HWND hwnd, ListState& l, bool selected, int i) {
+    if (!l.multiple) return LB_ERR;
+    if (i == -1) {
+        for (Item& it : l.items) it.selected = selected;
+    } else if (ValidIndex(l, i)) {
+        l.items[static_cast<size_t>(i)].selected = selected;
+    } else {
+        return LB_ERR;
+    }
+    Changed(hwnd, l);
+    return 0;
+}
+
 }  // namespace
 
 LRESULT ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -180,21 +332,10 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto keep = KeepAlive(hwnd);
     ListState& l = *lp;
     int n = static_cast<int>(l.items.size());
-    auto valid = [&](int i) { return i >= 0 && i < n; };
+    int index = static_cast<int16_t>(wParam);  // the entry most list messages name
+    LPCSTR text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
     switch (message) {
-    case WM_CREATE: {
-        DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-        l.hasStrings = !(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (style & LBS_HASSTRINGS);
-        l.sorted = (style & LBS_SORT) != 0;
-        l.multiple = (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-        l.notify = (style & LBS_NOTIFY) != 0;
-        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-        char cls[16];
-        GetClassName(hwnd, cls, sizeof cls);
-        if (ResourceNameEquals("COMBOLBOX", cls) && cs) l.combo = cs->hwndParent;
-        UpdateScroll(hwnd, l);
-        return 0;
-    }
+    case WM_CREATE: CreateList(hwnd, l, reinterpret_cast<CREATESTRUCT*>(lParam)); return 0;
     case WM_PAINT: PaintList(hwnd, l); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -202,188 +343,53 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: InvalidateRect(hwnd, nullptr, TRUE); NotifyList(hwnd, l, LBN_KILLFOCUS); return 0;
     case WM_SIZE: Changed(hwnd, l); return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        if (!l.combo && GetFocus() != hwnd) SetFocus(hwnd);
-        if (!IsWindow(hwnd)) return 0;
-        int row = static_cast<int16_t>(HIWORD(lParam));
-        int i = l.top + row;
-        if (!valid(i)) return 0;
-        if (l.multiple && l.items[static_cast<size_t>(i)].selected && message == WM_LBUTTONDOWN) {
-            l.items[static_cast<size_t>(i)].selected = false;
-            l.current = i;
-            Changed(hwnd, l);
-        } else {
-            SelectIndex(hwnd, l, i);
-        }
-        if (l.combo) {
-            SendMessage(l.combo, CBI_LISTPICK, static_cast<WPARAM>(i), message == WM_LBUTTONDBLCLK);
-            return 0;
-        }
-        NotifyList(hwnd, l, LBN_SELCHANGE);
-        if (message == WM_LBUTTONDBLCLK && IsWindow(hwnd)) NotifyList(hwnd, l, LBN_DBLCLK);
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        if (n == 0) return 0;
-        int rows = Rows(hwnd), to = l.current;
-        switch (wParam) {
-        case VK_UP: to = l.current < 0 ? 0 : l.current - 1; break;
-        case VK_DOWN: to = l.current < 0 ? 0 : l.current + 1; break;
-        case VK_PRIOR: to = l.current - (rows - 1); break;
-        case VK_NEXT: to = l.current + (rows - 1); break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        default: return 0;
-        }
-        SelectIndex(hwnd, l, to);
-        NotifyList(hwnd, l, LBN_SELCHANGE);
-        return 0;
-    }
-    case WM_CHAR: {
-        char ch = static_cast<char>(wParam);
-        if (!std::isprint(static_cast<unsigned char>(ch)) || !l.hasStrings) return 0;
-        int i = FindString(l, l.current, std::string(1, ch), false);
-        if (i >= 0) {
-            SelectIndex(hwnd, l, i);
-            NotifyList(hwnd, l, LBN_SELCHANGE);
-        }
-        return 0;
-    }
-    case WM_VSCROLL: {
-        int rows = Rows(hwnd);
-        switch (wParam) {
-        case SB_LINEUP: --l.top; break;
-        case SB_LINEDOWN: ++l.top; break;
-        case SB_PAGEUP: l.top -= rows - 1; break;
-        case SB_PAGEDOWN: l.top += rows - 1; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: l.top = static_cast<int16_t>(LOWORD(lParam)); break;
-        case SB_TOP: l.top = 0; break;
-        case SB_BOTTOM: l.top = n; break;
-        default: return 0;
-        }
-        Changed(hwnd, l);
-        return 0;
-    }
-    case LB_ADDSTRING: {
-        int index = l.sorted && l.hasStrings ? SortedIndex(l, lParam ? reinterpret_cast<LPCSTR>(lParam) : "") : n;
-        return InsertItem(hwnd, l, index, lParam);
-    }
-    case LB_INSERTSTRING: {
-        int index = static_cast<int16_t>(wParam);
-        if (index > n) return LB_ERR;
-        return InsertItem(hwnd, l, index, lParam);
-    }
-    case LB_DELETESTRING: {
-        int i = static_cast<int16_t>(wParam);
-        if (!valid(i)) return LB_ERR;
-        l.items.erase(l.items.begin() + i);
-        if (l.current == i) l.current = -1;
-        else if (l.current > i) --l.current;
-        Changed(hwnd, l);
-        return static_cast<LRESULT>(l.items.size());
-    }
-    case LB_RESETCONTENT:
-        l.items.clear();
-        l.current = -1;
-        l.top = 0;
-        Changed(hwnd, l);
-        return 0;
-    case LB_SETCURSEL: {
-        int i = static_cast<int16_t>(wParam);
-        if (!valid(i)) {
-            for (Item& it : l.items) it.selected = false;
-            l.current = -1;
-            Changed(hwnd, l);
-            return i == -1 ? 0 : LB_ERR;
-        }
-        SelectIndex(hwnd, l, i);
-        return i;
-    }
-    case LB_GETCURSEL: return l.current >= 0 && valid(l.current) && l.items[static_cast<size_t>(l.current)].selected ? l.current : LB_ERR;
+    case WM_LBUTTONDOWN: ClickList(hwnd, l, false, lParam); return 0;
+    case WM_LBUTTONDBLCLK: ClickList(hwnd, l, true, lParam); return 0;
+    case WM_KEYDOWN: ListKey(hwnd, l, wParam); return 0;
+    case WM_CHAR: ListChar(hwnd, l, static_cast<char>(wParam)); return 0;
+    case WM_VSCROLL: ScrollList(hwnd, l, wParam, lParam); return 0;
+    case LB_ADDSTRING: return InsertItem(hwnd, l, l.sorted && l.hasStrings ? SortedIndex(l, text) : n, lParam);
+    case LB_INSERTSTRING: return index > n ? LB_ERR : InsertItem(hwnd, l, index, lParam);
+    case LB_DELETESTRING: return DeleteItem(hwnd, l, index);
+    case LB_RESETCONTENT: ResetList(hwnd, l); return 0;
+    case LB_SETCURSEL: return SetCurrentSelection(hwnd, l, index);
+    case LB_GETCURSEL:
+        return ValidIndex(l, l.current) && l.items[static_cast<size_t>(l.current)].selected ? l.current : LB_ERR;
     case LB_GETCARETINDEX: return l.current;
-    case LB_SETCARETINDEX: {
-        int i = static_cast<int16_t>(wParam);
-        if (!valid(i)) return LB_ERR;
-        l.current = i;
-        EnsureVisible(hwnd, l, i);
-        Changed(hwnd, l);
-        return 0;
-    }
-    case LB_GETTEXT: {
-        int i = static_cast<int16_t>(wParam);
-        if (!valid(i) || !lParam) return LB_ERR;
-        const Item& it = l.items[static_cast<size_t>(i)];
-        if (!l.hasStrings) {
-            std::memcpy(reinterpret_cast<void*>(lParam), &it.data, sizeof it.data);
-            return sizeof it.data;
-        }
-        std::memcpy(reinterpret_cast<char*>(lParam), it.text.c_str(), it.text.size() + 1);
-        return static_cast<LRESULT>(it.text.size());
-    }
-    case LB_GETTEXTLEN: {
-        int i = static_cast<int16_t>(wParam);
-        return valid(i) ? static_cast<LRESULT>(l.hasStrings ? l.items[static_cast<size_t>(i)].text.size() : sizeof(DWORD)) : LB_ERR;
-    }
+    case LB_SETCARETINDEX: return SetCaretIndex(hwnd, l, index);
+    case LB_GETTEXT: return GetItemText(l, index, lParam);
+    case LB_GETTEXTLEN:
+        if (!ValidIndex(l, index)) return LB_ERR;
+        return static_cast<LRESULT>(l.hasStrings ? l.items[static_cast<size_t>(index)].text.size() : sizeof(DWORD));
     case LB_GETCOUNT: return n;
     case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-        return FindString(l, static_cast<int16_t>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "",
-                          message == LB_FINDSTRINGEXACT);
+    case LB_FINDSTRINGEXACT: return FindString(l, index, text, message == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
-        int i = FindString(l, static_cast<int16_t>(wParam), lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
+        int i = FindString(l, index, text, false);
         if (i >= 0) SelectIndex(hwnd, l, i);
         return i;
     }
     case LB_GETTOPINDEX: return l.top;
     case LB_SETTOPINDEX:
-        if (!valid(static_cast<int16_t>(wParam))) return LB_ERR;
-        l.top = static_cast<int16_t>(wParam);
+        if (!ValidIndex(l, index)) return LB_ERR;
+        l.top = index;
         Changed(hwnd, l);
         return 0;
-    case LB_GETITEMDATA: {
-        int i = static_cast<int16_t>(wParam);
-        return valid(i) ? static_cast<LRESULT>(l.items[static_cast<size_t>(i)].data) : LB_ERR;
-    }
-    case LB_SETITEMDATA: {
-        int i = static_cast<int16_t>(wParam);
-        if (!valid(i)) return LB_ERR;
-        l.items[static_cast<size_t>(i)].data = static_cast<DWORD>(lParam);
+    case LB_GETITEMDATA:
+        return ValidIndex(l, index) ? static_cast<LRESULT>(l.items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!ValidIndex(l, index)) return LB_ERR;
+        l.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
         return 0;
-    }
-    case LB_GETITEMRECT: {
-        int i = static_cast<int16_t>(wParam);
-        RECT* r = reinterpret_cast<RECT*>(lParam);
-        if (!valid(i) || !r) return LB_ERR;
-        RECT c;
-        GetClientRect(hwnd, &c);
-        *r = RECT{0, static_cast<int16_t>(i - l.top), c.right, static_cast<int16_t>(i - l.top + 1)};
-        return 0;
-    }
+    case LB_GETITEMRECT: return GetItemRect(hwnd, l, index, reinterpret_cast<RECT*>(lParam));
     case LB_GETITEMHEIGHT: return 1;
     case LB_SETITEMHEIGHT: return 0;
-    case LB_GETSEL: {
-        int i = static_cast<int16_t>(wParam);
-        return valid(i) ? (l.items[static_cast<size_t>(i)].selected ? 1 : 0) : LB_ERR;
-    }
-    case LB_SETSEL: {
-        int i = static_cast<int16_t>(LOWORD(lParam));
-        if (!l.multiple) return LB_ERR;
-        if (i == -1) {
-            for (Item& it : l.items) it.selected = wParam != 0;
-        } else if (valid(i)) {
-            l.items[static_cast<size_t>(i)].selected = wParam != 0;
-        } else {
-            return LB_ERR;
-        }
-        Changed(hwnd, l);
-        return 0;
-    }
-    case LB_GETSELCOUNT: {
+    case LB_GETSEL:
+        return ValidIndex(l, index) ? (l.items[static_cast<size_t>(index)].selected ? 1 : 0) : LB_ERR;
+    case LB_SETSEL: return SetItemSelection(hwnd, l, wParam != 0, static_cast<int16_t>(LOWORD(lParam)));
+    case LB_GETSELCOUNT:
         if (!l.multiple) return LB_ERR;
         return std::count_if(l.items.begin(), l.items.end(), [](const Item& it) { return it.selected; });
-    }
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
