@@ -499,6 +499,163 @@ void PaintCombo(HWND hwnd, ComboState& c) {
     EndPaint(hwnd, &ps);
 }
 
+void CreateCombo(HWND hwnd, ComboState& c, const CREATESTRUCT* cs) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    // The scroll-bar style is for the list, not for the combo box's own frame.
+    c.listScroll = (style & WS_VSCROLL) != 0;
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL)));
+    int width = cs ? cs->cx : 10, height = cs ? cs->cy : 2;
+    c.listRows = std::max(1, height - 1);
+    c.width = width;
+    DWORD editStyle = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+    if (ComboType(hwnd) != CBS_DROPDOWNLIST) {
+        c.edit = CreateWindow("EDIT", cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "",
+                              editStyle, 0, 0, std::max(1, width - 1), 2, hwnd, static_cast<HMENU>(1001),
+                              cs ? cs->hInstance : 0, nullptr);
+    }
+    DWORD listStyle = WS_CHILD | (c.listScroll ? WS_VSCROLL : 0);
+    // While closed, the list lies below the combo box's two rows, away from the point (1,1).
+    c.list = CreateWindow("COMBOLBOX", "", listStyle, 0, 2, width, c.listRows, hwnd, static_cast<HMENU>(1000),
+                          cs ? cs->hInstance : 0, nullptr);
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    POINT p{r.left, r.top};
+    if (HWND parent = GetParent(hwnd)) ScreenToClient(parent, &p);
+    MoveWindow(hwnd, p.x, p.y, width, 2, FALSE);
+}
+
+void FocusCombo(HWND hwnd, ComboState& c) {
+    if (c.edit) {
+        SetFocus(c.edit);
+        SendMessage(c.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+    } else {
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+void EnableCombo(HWND hwnd, ComboState& c, bool enable) {
+    if (c.edit) EnableWindow(c.edit, enable);
+    if (!enable) ShowList(hwnd, c, false);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Notices of the edit part become the combo box's own.
+void EditNotice(HWND hwnd, ComboState& c, LPARAM lParam) {
+    if (LOWORD(lParam) != c.edit || !c.edit) return;
+    WORD code = HIWORD(lParam);
+    if (c.quiet) return;
+    if (code == EN_CHANGE) {
+        SendMessage(c.list, LB_SETCURSEL, 0xFFFF, 0);
+        NotifyParent(hwnd, CBN_EDITCHANGE);
+    } else if (code == EN_UPDATE) {
+        NotifyParent(hwnd, CBN_EDITUPDATE);
+    } else if (code == EN_SETFOCUS) {
+        NotifyParent(hwnd, CBN_SETFOCUS);
+    } else if (code == EN_KILLFOCUS) {
+        ShowList(hwnd, c, false);
+        NotifyParent(hwnd, CBN_KILLFOCUS);
+    }
+}
+
+// A key the edit part passes on: F4 drops or closes the list, Enter and Escape close it, the
+// arrows and page keys move the selection.
+void EditKey(HWND hwnd, ComboState& c, WPARAM key) {
+    int count = static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0));
+    int cur = static_cast<int>(SendMessage(c.list, LB_GETCURSEL, 0, 0));
+    switch (key) {
+    case VK_F4: ShowList(hwnd, c, !c.dropped); return;
+    case VK_RETURN:
+    case VK_ESCAPE:
+        if (c.dropped) {
+            if (key == VK_ESCAPE) NotifyParent(hwnd, CBN_SELENDCANCEL);
+            else NotifyParent(hwnd, CBN_SELENDOK);
+            ShowList(hwnd, c, false);
+        }
+        return;
+    default: break;
+    }
+    if (count == 0) return;
+    int to = cur;
+    switch (key) {
+    case VK_UP: to = cur < 0 ? 0 : cur - 1; break;
+    case VK_DOWN: to = cur < 0 ? 0 : cur + 1; break;
+    case VK_PRIOR: to = cur - c.listRows + 1; break;
+    case VK_NEXT: to = cur + c.listRows - 1; break;
+    default: return;
+    }
+    to = std::clamp(to, 0, count - 1);
+    if (to != cur) PickEntry(hwnd, c, to, true);
+}
+
+// An entry picked in the list: it becomes the selection and the list closes.
+void ListPick(HWND hwnd, ComboState& c, int index) {
+    PickEntry(hwnd, c, index, true);
+    if (IsWindow(hwnd)) {
+        NotifyParent(hwnd, CBN_SELENDOK);
+        ShowList(hwnd, c, false);
+    }
+}
+
+// While the list is down every click comes here (the combo box has the capture): one on a row
+// picks it, one on the list's scroll bar scrolls, one anywhere else closes the list. While it is
+// up, a click on the drop button or the face drops it.
+void ClickCombo(HWND hwnd, ComboState& c, LPARAM lParam) {
+    if (!IsWindowEnabled(hwnd)) return;
+    if (c.dropped) {
+        POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        RECT listArea{0, 1, static_cast<int16_t>(c.width), static_cast<int16_t>(1 + c.listRows)};
+        if (PtInRect(&listArea, p)) {
+            int row = p.y - 1;
+            if (c.listScroll && p.x == c.width - 1) {
+                // The list's scroll bar: its arrows and the track between them.
+                WPARAM code = row == 0 ? SB_LINEUP : row == c.listRows - 1 ? SB_LINEDOWN
+                              : row < c.listRows / 2 ? SB_PAGEUP : SB_PAGEDOWN;
+                SendMessage(c.list, WM_VSCROLL, code, 0);
+                return;
+            }
+            int index = static_cast<int>(SendMessage(c.list, LB_GETTOPINDEX, 0, 0)) + row;
+            if (index < static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0)))
+                SendMessage(hwnd, CBI_LISTPICK, static_cast<WPARAM>(index), 0);
+            return;
+        }
+        // Anywhere else (the edit row and the drop button included) closes the list.
+        NotifyParent(hwnd, CBN_SELENDCANCEL);
+        if (IsWindow(hwnd)) ShowList(hwnd, c, false);
+        return;
+    }
+    // The drop button, or the combo box's own face.
+    if (c.edit && GetFocus() != c.edit) SetFocus(c.edit);
+    if (IsWindow(hwnd)) ShowList(hwnd, c, true);
+}
+
+LRESULT GetComboText(ComboState& c, WPARAM size, LPARAM buffer) {
+    if (c.edit) return SendMessage(c.edit, WM_GETTEXT, size, buffer);
+    if (size && buffer) reinterpret_cast<char*>(buffer)[0] = 0;
+    return 0;
+}
+
+LRESULT SetComboSelection(HWND hwnd, ComboState& c, WPARAM index) {
+    int i = static_cast<int16_t>(index);
+    LRESULT r = SendMessage(c.list, LB_SETCURSEL, index, 0);
+    SetEditQuietly(hwnd, c, r >= 0 ? ItemText(c.list, i) : std::string(), true);
+    if (!c.edit) InvalidateRect(hwnd, nullptr, FALSE);
+    return r;
+}
+
+LRESULT SelectComboString(HWND hwnd, ComboState& c, WPARAM after, LPARAM text) {
+    LRESULT i = SendMessage(c.list, LB_SELECTSTRING, after, text);
+    if (i >= 0) SetEditQuietly(hwnd, c, ItemText(c.list, static_cast<int>(i)), true);
+    return i;
+}
+
+// The rectangle of the combo box with its list down, in screen coordinates.
+LRESULT DroppedControlRect(HWND hwnd, const ComboState& c, RECT* r) {
+    if (!r) return CB_ERR;
+    GetWindowRect(hwnd, r);
+    r->bottom = static_cast<int16_t>(r->top + 1 + c.listRows);
+    return TRUE;
+}
+
 }  // namespace
 
 LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -507,141 +664,24 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto keep = KeepAlive(hwnd);
     ComboState& c = *cp;
     switch (message) {
-    case WM_CREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-        DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-        // The scroll-bar style is for the list, not for the combo box's own frame.
-        c.listScroll = (style & WS_VSCROLL) != 0;
-        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL)));
-        int width = cs ? cs->cx : 10, height = cs ? cs->cy : 2;
-        c.listRows = std::max(1, height - 1);
-        c.width = width;
-        DWORD editStyle = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
-        if (ComboType(hwnd) != CBS_DROPDOWNLIST) {
-            c.edit = CreateWindow("EDIT", cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "",
-                                  editStyle, 0, 0, std::max(1, width - 1), 2, hwnd, static_cast<HMENU>(1001),
-                                  cs ? cs->hInstance : 0, nullptr);
-        }
-        DWORD listStyle = WS_CHILD | (c.listScroll ? WS_VSCROLL : 0);
-        // While closed, the list lies below the combo box's two rows, away from the point (1,1).
-        c.list = CreateWindow("COMBOLBOX", "", listStyle, 0, 2, width, c.listRows, hwnd, static_cast<HMENU>(1000),
-                              cs ? cs->hInstance : 0, nullptr);
-        RECT r;
-        GetWindowRect(hwnd, &r);
-        POINT p{r.left, r.top};
-        if (HWND parent = GetParent(hwnd)) ScreenToClient(parent, &p);
-        MoveWindow(hwnd, p.x, p.y, width, 2, FALSE);
-        return 0;
-    }
+    case WM_CREATE: CreateCombo(hwnd, c, reinterpret_cast<CREATESTRUCT*>(lParam)); return 0;
     case WM_PAINT: PaintCombo(hwnd, c); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-        if (c.edit) {
-            SetFocus(c.edit);
-            SendMessage(c.edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-        } else {
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
+    case WM_SETFOCUS: FocusCombo(hwnd, c); return 0;
     case WM_KILLFOCUS:
         if (!c.edit) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case WM_ENABLE:
-        if (c.edit) EnableWindow(c.edit, wParam != 0);
-        if (!wParam) ShowList(hwnd, c, false);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_COMMAND:
-        // Notices of the edit part become the combo box's own.
-        if (LOWORD(lParam) == c.edit && c.edit) {
-            WORD code = HIWORD(lParam);
-            if (c.quiet) return 0;
-            if (code == EN_CHANGE) {
-                SendMessage(c.list, LB_SETCURSEL, 0xFFFF, 0);
-                NotifyParent(hwnd, CBN_EDITCHANGE);
-            } else if (code == EN_UPDATE) {
-                NotifyParent(hwnd, CBN_EDITUPDATE);
-            } else if (code == EN_SETFOCUS) {
-                NotifyParent(hwnd, CBN_SETFOCUS);
-            } else if (code == EN_KILLFOCUS) {
-                ShowList(hwnd, c, false);
-                NotifyParent(hwnd, CBN_KILLFOCUS);
-            }
-        }
-        return 0;
-    case CBI_EDITKEY: {
-        int count = static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0));
-        int cur = static_cast<int>(SendMessage(c.list, LB_GETCURSEL, 0, 0));
-        switch (wParam) {
-        case VK_F4: ShowList(hwnd, c, !c.dropped); return 0;
-        case VK_RETURN:
-        case VK_ESCAPE:
-            if (c.dropped) {
-                if (wParam == VK_ESCAPE) NotifyParent(hwnd, CBN_SELENDCANCEL);
-                else NotifyParent(hwnd, CBN_SELENDOK);
-                ShowList(hwnd, c, false);
-            }
-            return 0;
-        default: break;
-        }
-        if (count == 0) return 0;
-        int to = cur;
-        switch (wParam) {
-        case VK_UP: to = cur < 0 ? 0 : cur - 1; break;
-        case VK_DOWN: to = cur < 0 ? 0 : cur + 1; break;
-        case VK_PRIOR: to = cur - c.listRows + 1; break;
-        case VK_NEXT: to = cur + c.listRows - 1; break;
-        default: return 0;
-        }
-        to = std::clamp(to, 0, count - 1);
-        if (to != cur) PickEntry(hwnd, c, to, true);
-        return 0;
-    }
-    case CBI_LISTPICK:
-        PickEntry(hwnd, c, static_cast<int16_t>(wParam), true);
-        if (IsWindow(hwnd)) {
-            NotifyParent(hwnd, CBN_SELENDOK);
-            ShowList(hwnd, c, false);
-        }
-        return 0;
+    case WM_ENABLE: EnableCombo(hwnd, c, wParam != 0); return 0;
+    case WM_COMMAND: EditNotice(hwnd, c, lParam); return 0;
+    case CBI_EDITKEY: EditKey(hwnd, c, wParam); return 0;
+    case CBI_LISTPICK: ListPick(hwnd, c, static_cast<int16_t>(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        if (!IsWindowEnabled(hwnd)) return 0;
-        if (c.dropped) {
-            POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-            RECT listArea{0, 1, static_cast<int16_t>(c.width), static_cast<int16_t>(1 + c.listRows)};
-            if (PtInRect(&listArea, p)) {
-                int row = p.y - 1;
-                if (c.listScroll && p.x == c.width - 1) {
-                    // The list's scroll bar: its arrows and the track between them.
-                    WPARAM code = row == 0 ? SB_LINEUP : row == c.listRows - 1 ? SB_LINEDOWN
-                                  : row < c.listRows / 2 ? SB_PAGEUP : SB_PAGEDOWN;
-                    SendMessage(c.list, WM_VSCROLL, code, 0);
-                    return 0;
-                }
-                int index = static_cast<int>(SendMessage(c.list, LB_GETTOPINDEX, 0, 0)) + row;
-                if (index < static_cast<int>(SendMessage(c.list, LB_GETCOUNT, 0, 0)))
-                    SendMessage(hwnd, CBI_LISTPICK, static_cast<WPARAM>(index), 0);
-                return 0;
-            }
-            // Anywhere else (the edit row and the drop button included) closes the list.
-            NotifyParent(hwnd, CBN_SELENDCANCEL);
-            if (IsWindow(hwnd)) ShowList(hwnd, c, false);
-            return 0;
-        }
-        // The drop button, or the combo box's own face.
-        if (c.edit && GetFocus() != c.edit) SetFocus(c.edit);
-        if (IsWindow(hwnd)) ShowList(hwnd, c, true);
-        return 0;
-    }
+    case WM_LBUTTONDBLCLK: ClickCombo(hwnd, c, lParam); return 0;
     case WM_SETTEXT:
         SetEditQuietly(hwnd, c, lParam ? reinterpret_cast<LPCSTR>(lParam) : "", false);
         return TRUE;
-    case WM_GETTEXT:
-        if (c.edit) return SendMessage(c.edit, WM_GETTEXT, wParam, lParam);
-        if (wParam && lParam) reinterpret_cast<char*>(lParam)[0] = 0;
-        return 0;
+    case WM_GETTEXT: return GetComboText(c, wParam, lParam);
     case WM_GETTEXTLENGTH: return c.edit ? SendMessage(c.edit, WM_GETTEXTLENGTH, 0, 0) : 0;
     case WM_CLEAR:
     case WM_CUT:
@@ -657,36 +697,20 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_DELETESTRING: return SendMessage(c.list, LB_DELETESTRING, wParam, 0);
     case CB_GETCOUNT: return SendMessage(c.list, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL: return SendMessage(c.list, LB_GETCURSEL, 0, 0);
-    case CB_SETCURSEL: {
-        int i = static_cast<int16_t>(wParam);
-        LRESULT r = SendMessage(c.list, LB_SETCURSEL, wParam, 0);
-        SetEditQuietly(hwnd, c, r >= 0 ? ItemText(c.list, i) : std::string(), true);
-        if (!c.edit) InvalidateRect(hwnd, nullptr, FALSE);
-        return r;
-    }
+    case CB_SETCURSEL: return SetComboSelection(hwnd, c, wParam);
     case CB_GETLBTEXT: return SendMessage(c.list, LB_GETTEXT, wParam, lParam);
     case CB_GETLBTEXTLEN: return SendMessage(c.list, LB_GETTEXTLEN, wParam, 0);
     case CB_RESETCONTENT: return SendMessage(c.list, LB_RESETCONTENT, 0, 0);
     case CB_FINDSTRING: return SendMessage(c.list, LB_FINDSTRING, wParam, lParam);
     case CB_FINDSTRINGEXACT: return SendMessage(c.list, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SELECTSTRING: {
-        LRESULT i = SendMessage(c.list, LB_SELECTSTRING, wParam, lParam);
-        if (i >= 0) SetEditQuietly(hwnd, c, ItemText(c.list, static_cast<int>(i)), true);
-        return i;
-    }
+    case CB_SELECTSTRING: return SelectComboString(hwnd, c, wParam, lParam);
     case CB_GETITEMDATA: return SendMessage(c.list, LB_GETITEMDATA, wParam, 0);
     case CB_SETITEMDATA: return SendMessage(c.list, LB_SETITEMDATA, wParam, lParam);
     case CB_SHOWDROPDOWN: ShowList(hwnd, c, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return c.dropped ? TRUE : FALSE;
     case CB_GETITEMHEIGHT: return 1;
     case CB_SETITEMHEIGHT: return 0;
-    case CB_GETDROPPEDCONTROLRECT: {
-        RECT* r = reinterpret_cast<RECT*>(lParam);
-        if (!r) return CB_ERR;
-        GetWindowRect(hwnd, r);
-        r->bottom = static_cast<int16_t>(r->top + 1 + c.listRows);
-        return TRUE;
-    }
+    case CB_GETDROPPEDCONTROLRECT: return DroppedControlRect(hwnd, c, reinterpret_cast<RECT*>(lParam));
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
