@@ -143,8 +143,9 @@ void RegisterMenuClass() {
     if (WindowClass* c = FindClass("MENUPOPUP")) c->system = true;
 }
 
-// Runs the menu; answers the chosen id, or 0.
-UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
+// The popup window of a menu, on the screen at (x, y) or as near as it fits, with the first
+// selectable item selected; `view` is what it shows. 0 when the window cannot be made.
+HWND OpenMenuWindow(Menu& menu, int x, int y, HWND owner, std::shared_ptr<MenuView>& view) {
     RegisterMenuClass();
     int width = 4;
     for (const MenuItem& it : menu.items) width = std::max(width, static_cast<int>(StripMnemonic(it.text, nullptr).size()) + 3);
@@ -155,7 +156,7 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
     y = std::max(0, std::min(y, screen.height() - h));
     HWND win = CreateWindowEx(WS_EX_TOPMOST, "MENUPOPUP", "", WS_POPUP | WS_BORDER, x, y, w, h, owner, 0, 0, nullptr);
     if (!win) return 0;
-    auto view = std::make_shared<MenuView>();
+    view = std::make_shared<MenuView>();
     view->menu = &menu;
     view->selected = -1;
     for (size_t i = 0; i < menu.items.size(); ++i)
@@ -166,13 +167,27 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
     if (Window* rec = FindWindowRecord(win)) rec->moduleData = view;
     ShowWindow(win, SW_SHOWNA);
     SetWindowPos(win, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    HWND previousOpen = openMenuWindow;
-    openMenuWindow = win;
+    return win;
+}
+
+// One run of a menu's own message loop: what is selected, what was chosen, and whether the
+// menu is done.
+struct MenuRun {
+    Menu& menu;
+    HWND win;
+    std::shared_ptr<MenuView> view;
     UINT chosen = 0;
     bool done = false;
     MSG afterMenu{};
     bool haveAfterMenu = false;
-    auto step = [&](int dir) {
+
+    void choose(UINT id) {
+        chosen = id;
+        done = true;
+    }
+
+    // Moves the selection to the next selectable item up (dir -1) or down (+1), round the end.
+    void step(int dir) {
         int n = static_cast<int>(menu.items.size());
         for (int k = 1; k <= n; ++k) {
             int i = ((view->selected < 0 ? (dir > 0 ? -1 : 0) : view->selected) + dir * k + n * 2) % n;
@@ -182,62 +197,56 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
             }
         }
         InvalidateRect(win, nullptr, TRUE);
-    };
-    while (!done && IsWindow(win)) {
-        MSG msg;
-        if (!GetMessage(&msg, 0, 0, 0)) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
+    }
+
+    void key(MSG& msg) {
+        switch (msg.wParam) {
+        case VK_UP: step(-1); break;
+        case VK_DOWN: step(1); break;
+        case VK_ESCAPE: done = true; break;
+        case VK_MENU: done = true; break;
+        case VK_RETURN:
+            if (view->selected >= 0 && Selectable(menu.items[static_cast<size_t>(view->selected)]))
+                choose(menu.items[static_cast<size_t>(view->selected)].id);
             break;
+        default: TranslateMessage(&msg); break;
         }
-        if (CallMsgFilter(&msg, MSGF_MENU)) continue;
+    }
+
+    // A typed character chooses the first selectable item with it as its mnemonic.
+    void character(const MSG& msg) {
+        char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
+        for (const MenuItem& it : menu.items)
+            if (Selectable(it) && MnemonicOf(it.text) == ch) {
+                choose(it.id);
+                break;
+            }
+    }
+
+    void click(const MSG& msg) {
+        POINT pt = ScreenPointOf(msg);
+        RECT cr = ClientRectOnScreen(win), wr = WindowRectOnScreen(win);
+        if (!PtInRect(&wr, pt)) {
+            if (msg.message != WM_LBUTTONUP) done = true;  // a click elsewhere closes the menu
+            return;
+        }
+        int row = pt.y - cr.top;
+        if (row >= 0 && row < static_cast<int>(menu.items.size()) && Selectable(menu.items[static_cast<size_t>(row)])) {
+            view->selected = row;
+            InvalidateRect(win, nullptr, TRUE);
+            if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDOWN) choose(menu.items[static_cast<size_t>(row)].id);
+        }
+    }
+
+    void handle(MSG& msg) {
         switch (msg.message) {
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            switch (msg.wParam) {
-            case VK_UP: step(-1); break;
-            case VK_DOWN: step(1); break;
-            case VK_ESCAPE: done = true; break;
-            case VK_MENU: done = true; break;
-            case VK_RETURN:
-                if (view->selected >= 0 && Selectable(menu.items[static_cast<size_t>(view->selected)])) {
-                    chosen = menu.items[static_cast<size_t>(view->selected)].id;
-                    done = true;
-                }
-                break;
-            default: TranslateMessage(&msg); break;
-            }
-            break;
+        case WM_SYSKEYDOWN: key(msg); break;
         case WM_CHAR:
-        case WM_SYSCHAR: {
-            char ch = static_cast<char>(std::tolower(static_cast<unsigned char>(msg.wParam)));
-            for (const MenuItem& it : menu.items)
-                if (Selectable(it) && MnemonicOf(it.text) == ch) {
-                    chosen = it.id;
-                    done = true;
-                    break;
-                }
-            break;
-        }
+        case WM_SYSCHAR: character(msg); break;
         case WM_LBUTTONDOWN:
         case WM_NCLBUTTONDOWN:
-        case WM_LBUTTONUP: {
-            POINT pt = ScreenPointOf(msg);
-            RECT cr = ClientRectOnScreen(win), wr = WindowRectOnScreen(win);
-            if (!PtInRect(&wr, pt)) {
-                if (msg.message != WM_LBUTTONUP) done = true;  // a click elsewhere closes the menu
-                break;
-            }
-            int row = pt.y - cr.top;
-            if (row >= 0 && row < static_cast<int>(menu.items.size()) && Selectable(menu.items[static_cast<size_t>(row)])) {
-                view->selected = row;
-                InvalidateRect(win, nullptr, TRUE);
-                if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDOWN) {
-                    chosen = menu.items[static_cast<size_t>(row)].id;
-                    done = true;
-                }
-            }
-            break;
-        }
+        case WM_LBUTTONUP: click(msg); break;
         case WM_NCLBUTTONDBLCLK:
             // The second click of a double click on a caption or an icon (whose first click
             // opened this menu): the menu closes and the double click does its work.
@@ -258,11 +267,30 @@ UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
             break;
         }
     }
+};
+
+// Runs the menu; answers the chosen id, or 0.
+UINT RunMenu(Menu& menu, int x, int y, HWND owner) {
+    std::shared_ptr<MenuView> view;
+    HWND win = OpenMenuWindow(menu, x, y, owner, view);
+    if (!win) return 0;
+    HWND previousOpen = openMenuWindow;
+    openMenuWindow = win;
+    MenuRun run{menu, win, view};
+    while (!run.done && IsWindow(win)) {
+        MSG msg;
+        if (!GetMessage(&msg, 0, 0, 0)) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (CallMsgFilter(&msg, MSGF_MENU)) continue;
+        run.handle(msg);
+    }
     openMenuWindow = previousOpen;
     if (IsWindow(win)) DestroyWindow(win);
     if (owner && IsWindow(owner) && !IsIconic(owner)) SetActiveWindow(owner);
-    if (haveAfterMenu) DispatchMessage(&afterMenu);
-    return chosen;
+    if (run.haveAfterMenu) DispatchMessage(&run.afterMenu);
+    return run.chosen;
 }
 
 HWND TopAncestor(HWND hwnd) {
