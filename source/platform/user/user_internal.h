@@ -15,9 +15,9 @@
 
 namespace platform {
 
-// Installs the drawing, dialog and control modules into the window manager
-// (its hooks, the system window classes). Safe to call any number of times;
-// every public entry point of those modules calls it.
+// Turns on the window manager's calls into the drawing, dialog and control
+// modules and registers the system window classes. Safe to call any number of
+// times; every public entry point of those modules calls it.
 void InstallUserModules();
 
 // The cells a window has drawn: as large as its window rectangle.
