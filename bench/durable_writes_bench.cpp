@@ -20,8 +20,8 @@
 #include <string>
 
 #include "engine/search_state.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "results/results_file.h"
 #include "results/save_view.h"
 #include "userdict/new_word.h"

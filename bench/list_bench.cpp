@@ -26,7 +26,7 @@
 
 #include "app/main_window.h"
 #include "engine/search_state.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "results/list_source.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/dictionary_writer.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "results/results_file.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
 
 namespace {
 

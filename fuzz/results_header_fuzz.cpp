@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "results/export.h"

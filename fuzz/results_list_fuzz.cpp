@@ -17,7 +17,7 @@
 
 #include "app/main_window.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "results/list_source.h"

@@ -17,7 +17,7 @@
 #include "form/validation.h"
 #include "engine/search_state.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "resources/string_ids.h"

@@ -1,7 +1,7 @@
 // The embedded resource script and its registration.
 #include "resources/program_resources.h"
 
-#include "platform/resources.h"
+#include "platform/user/resources.h"
 
 #include <cstddef>
 #include <cstdio>

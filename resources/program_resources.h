@@ -1,7 +1,7 @@
 // The program's own resources (resources/kestrum.rc), built into the binary.
 #pragma once
 
-#include "platform/resource_script.h"
+#include "platform/user/resource_script.h"
 #include "platform/types.h"
 
 // Registers the program's string table, dialog templates and icon for the

@@ -7,7 +7,7 @@
 //
 // A fault in the script is printed as "SCRIPT.rc(LINE): message" and the tool
 // exits with status 1, so the build stops at the faulty line.
-#include "platform/resource_script.h"
+#include "platform/user/resource_script.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "app/command_windows.h"
 
 #include "app/main_window.h"
-#include "platform/gdi.h"
-#include "platform/program.h"
+#include "platform/user/gdi.h"
+#include "platform/user/program.h"
 #include "results/results_window.h"
 #include "userdict/new_word.h"
 

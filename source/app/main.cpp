@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/startup.h"
-#include "platform/commdlg.h"
+#include "platform/user/commdlg.h"
 #include "resources/program_resources.h"
 
 namespace {

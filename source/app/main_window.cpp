@@ -10,9 +10,9 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
-#include "platform/menus.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/gdi.h"
+#include "platform/user/menus.h"
 #include "resources/string_ids.h"
 
 HWND comboBoxes[4] = {0, 0, 0, 0};

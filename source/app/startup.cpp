@@ -6,9 +6,9 @@
 #include "form/settings.h"
 #include "results/keep_free.h"
 #include "results/results_file.h"
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/user/dialogs.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
 #include "resources/string_ids.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "cli/cli.h"
 #include "engine/search_state.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "userdict/new_word.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "results/export.h"
 #include "results/results_file.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli/cli.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "results/results_file.h"

@@ -7,7 +7,7 @@
 
 #include "cli/cli.h"
 #include "engine/dictionary_compiler.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 namespace {
 

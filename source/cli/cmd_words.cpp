@@ -6,7 +6,7 @@
 
 #include "cli/cli.h"
 #include "engine/compressed_dictionary_reader.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "userdict/user_dictionary_lines.h"
 #include "userdict/user_dictionary_reader.h"
 

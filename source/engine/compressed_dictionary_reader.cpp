@@ -14,7 +14,7 @@
 #define KESTRUM_RUN_DECODER 1
 #endif
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 namespace {
 

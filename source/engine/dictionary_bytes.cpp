@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 namespace {
 

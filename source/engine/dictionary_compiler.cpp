@@ -6,7 +6,7 @@
 
 #include "engine/dictionary_format.h"
 #include "engine/dictionary_writer.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 namespace {
 

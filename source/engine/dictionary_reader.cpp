@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/user/dialogs.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 

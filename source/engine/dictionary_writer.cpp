@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 int DigramFirstPosition(char c) {
     const char* at = (c != '\0') ? std::strchr(DigramFirst, c) : nullptr;

@@ -7,7 +7,7 @@
 #include "engine/dictionary_writer.h"
 #include "engine/search_driver.h"
 #include "engine/words.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "platform/windows.h"
 
 uint16_t subsetsBuilt = 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "platform/windows.h"
 
 DictName* pdictNames = nullptr;

@@ -1,7 +1,7 @@
 #include "form/about.h"
 
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/gdi.h"
 #include "resources/string_ids.h"
 
 namespace {

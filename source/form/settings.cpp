@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/search_state.h"
-#include "platform/program.h"
+#include "platform/user/program.h"
 #include "resources/string_ids.h"
 
 UINT validationMessageId = 0;

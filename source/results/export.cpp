@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/user/dialogs.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "results/results_file.h"

@@ -1,8 +1,8 @@
 #include "results/keep_free.h"
 
 #include "form/settings.h"
-#include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/profile.h"
 #include "results/results_file.h"
 
 long long ParseKeepFree(const char* text) {

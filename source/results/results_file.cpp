@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
-#include "platform/program.h"
+#include "platform/kernel/files.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 

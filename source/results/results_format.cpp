@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "platform/little_endian.h"
 
 namespace {

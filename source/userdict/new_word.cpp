@@ -3,8 +3,8 @@
 
 #include "form/filters.h"
 #include "engine/search_state.h"
-#include "platform/commdlg.h"
-#include "platform/program.h"
+#include "platform/user/commdlg.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "userdict/user_word_list.h"
 
 namespace {

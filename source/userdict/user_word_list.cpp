@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/dictionary_reader.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 int64_t userDictionaryOpens = 0;
 

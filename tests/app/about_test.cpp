@@ -1,10 +1,10 @@
 // The About box, opened from the main window's system menu: what it draws and where, in which
 // colour and type, that it draws the same again after being covered, and its keys.
 #include "form/about.h"
-#include "platform/gdi.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/window_internal.h"
+#include "platform/user/gdi.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/window_internal.h"
 #include "program_run.h"
 #include "resources/program_resources.h"
 #include "resources/string_ids.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/controls.h"
+#include "platform/user/controls.h"
 #include "program_run.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
 #include "engine/subsets.h"
-#include "platform/dialogs.h"
-#include "platform/menus.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/menus.h"
 #include "program_run.h"
 #include "resources/program_resources.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/dictionary_compiler.h"
-#include "platform/headless_driver.h"
+#include "platform/backends/headless_driver.h"
 #include "program_run.h"
 #include "results/results_window.h"
 

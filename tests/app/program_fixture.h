@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 
 class ProgramTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "program_run.h"
-#include "platform/dialogs.h"
-#include "platform/menus.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/menus.h"
 
 #include "app/startup.h"
 

@@ -9,7 +9,7 @@
 
 #include "../support/faults.h"
 #include "engine/dictionary_compiler.h"
-#include "platform/headless_driver.h"
+#include "platform/backends/headless_driver.h"
 #include "program_run.h"
 #include "results/results_window.h"
 

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "platform/resources.h"
+#include "platform/user/resources.h"
 #include "app/startup.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/search_state.h"
-#include "platform/headless_driver.h"
+#include "platform/backends/headless_driver.h"
 #include "results/results_window.h"
 #include "userdict/new_word.h"
 #include "program_fixture.h"

@@ -15,7 +15,7 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
-#include "platform/headless_driver.h"
+#include "platform/backends/headless_driver.h"
 #include "program_fixture.h"
 
 namespace {

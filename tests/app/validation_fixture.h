@@ -9,7 +9,7 @@
 
 #include "form/validation.h"
 #include "engine/search_state.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "resources/program_resources.h"
 #include "platform/windows.h"
 

@@ -12,8 +12,8 @@
 #include "engine/compressed_dictionary_reader.h"
 #include "engine/dictionary_format.h"
 #include "engine_harness.h"
-#include "platform/files.h"
-#include "platform/headless.h"
+#include "platform/kernel/files.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/dictionary_compiler.h"
 #include "engine_harness.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 using namespace enginetest;
 

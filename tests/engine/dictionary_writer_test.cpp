@@ -8,7 +8,7 @@
 #include "engine/dictionary_format.h"
 #include "engine/dictionary_writer.h"
 #include "engine_harness.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 using namespace enginetest;
 

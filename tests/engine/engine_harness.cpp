@@ -9,7 +9,7 @@
 #include "engine/compressed_dictionary_reader.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/dictionary_writer.h"
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 namespace enginetest {
 

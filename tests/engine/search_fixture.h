@@ -21,8 +21,8 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
-#include "platform/files.h"
-#include "platform/headless.h"
+#include "platform/kernel/files.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "results/results_file.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine/compressed_dictionary_reader.h"
 #include "engine_harness.h"
-#include "platform/headless.h"
-#include "platform/dialogs.h"
+#include "platform/backends/headless.h"
+#include "platform/user/dialogs.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 

@@ -11,7 +11,7 @@
 #include "engine/dictionary_bytes.h"
 #include "engine/dictionary_format.h"
 #include "engine_harness.h"
-#include "platform/headless.h"
+#include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 

@@ -2,7 +2,7 @@
 // mouse as a person would use them.
 #include "window_test_support.h"
 
-#include "platform/window_internal.h"
+#include "platform/user/window_internal.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The registry behind the three-dimensional look.
 #include <gtest/gtest.h>
 
-#include "platform/ctl3d.h"
+#include "platform/user/ctl3d.h"
 
 TEST(Ctl3d, LookLastsFromAutoSubclassToTheLastUnregister) {
     EXPECT_FALSE(Ctl3dAutoSubclass(7));  // not registered

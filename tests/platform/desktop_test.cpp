@@ -1,7 +1,7 @@
 // A resized screen keeps every window within reach.
 #include <gtest/gtest.h>
 
-#include "platform/window_internal.h"
+#include "platform/user/window_internal.h"
 #include "test_support.h"
 
 using platform::TopLevelWindows;

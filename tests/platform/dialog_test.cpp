@@ -1,8 +1,8 @@
 // Dialogs from templates: creation, the keyboard interface, modal loops.
 #include "window_test_support.h"
 
-#include "platform/terminal_look.h"
-#include "platform/window_internal.h"
+#include "platform/backends/terminal_look.h"
+#include "platform/user/window_internal.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>

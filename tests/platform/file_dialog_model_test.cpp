@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_dialog_model.h"
+#include "platform/user/file_dialog_model.h"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/commdlg.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/terminal_input.h"
+#include "platform/user/commdlg.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialogs.h"
+#include "platform/backends/terminal_input.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "platform/commdlg.h"
+#include "platform/user/commdlg.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // minimising and restoring, moving and sizing with the keyboard and the mouse.
 #include "window_test_support.h"
 
-#include "platform/terminal_look.h"
+#include "platform/user/screen.h"
 
 namespace {
 

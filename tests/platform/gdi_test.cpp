@@ -2,8 +2,8 @@
 // composition of the screen from overlapping windows.
 #include "window_test_support.h"
 
-#include "platform/terminal_look.h"
-#include "platform/window_internal.h"
+#include "platform/user/screen.h"
+#include "platform/user/window_internal.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // boxes, and a failure instead of a hang when the script runs out.
 #include "test_support.h"
 
-#include "platform/window_internal.h"
+#include "platform/user/window_internal.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(HeadlessScript, StepsComeInOrderWhenDueAndTimersFillTheGaps) {
 }
 
 TEST_F(HeadlessScript, BoxWithoutAnAnswerIsAFailureAndGetsItsDefaultButton) {
-    platform::ModalMessageBoxHook = nullptr;  // no boxes of the window layer's own in this test
+    CoreOnly core;  // no boxes of the window layer's own in this test
     EXPECT_EQ(IDNO, MessageBox(0, "Overwrite?", "Kestrum", MB_YESNO | MB_DEFBUTTON2));
     ASSERT_EQ(1u, failures.size());
     EXPECT_NE(std::string::npos, failures[0].find("Kestrum: Overwrite?"));
@@ -69,7 +69,7 @@ TEST_F(HeadlessScript, BoxWithoutAnAnswerIsAFailureAndGetsItsDefaultButton) {
 }
 
 TEST_F(HeadlessScript, ScreenIsReadBackAsText) {
-    platform::ComposeScreenHook = nullptr;  // the screen as written, without windows composed over it
+    CoreOnly core;  // the screen as written, without windows composed over it
     {
         Screen& screen = platform::TheScreen();
         screen.text(2, 1, "Kestrum", DefaultAttr);

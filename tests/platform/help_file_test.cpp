@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/help_file.h"
+#include "platform/user/help_file.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/commdlg.h"
-#include "platform/help_file.h"
-#include "platform/resources.h"
+#include "platform/user/commdlg.h"
+#include "platform/user/help_file.h"
+#include "platform/user/resources.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

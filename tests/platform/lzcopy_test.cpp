@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/lzexpand.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/lzexpand.h"
 
 namespace fs = std::filesystem;
 

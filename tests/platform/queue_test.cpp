@@ -3,7 +3,7 @@
 // key strokes, WM_QUIT, and timers on the virtual clock.
 #include "test_support.h"
 
-#include "platform/window_internal.h"
+#include "platform/user/window_internal.h"
 
 namespace {
 

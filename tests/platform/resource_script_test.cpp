@@ -1,8 +1,8 @@
 // The resource script reader, and the program's own script.
 #include "platform/constants.h"
-#include "platform/kernel.h"
-#include "platform/resource_script.h"
-#include "platform/resources.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/resource_script.h"
+#include "platform/user/resources.h"
 #include "resources/program_resources.h"
 
 #include <gtest/gtest.h>

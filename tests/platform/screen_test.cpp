@@ -1,6 +1,6 @@
 // The screen of cells: clipping, text read-back, and the runs of changed
 // cells a backend sends.
-#include "platform/screen.h"
+#include "platform/user/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,14 @@ TEST(ScreenCells, ChangesAreRunsSinceTheLastPresent) {
     screen.markPresented();
     screen.forceFullRedraw();
     EXPECT_EQ(3u, screen.changes().size());
+}
+
+TEST(ScreenCells, LineGraphicsHaveAsciiStandIns) {
+    EXPECT_EQ('-', GlyphAscii(GlyphHorizontal));
+    EXPECT_EQ('+', GlyphAscii(GlyphTopLeft));
+    EXPECT_EQ('v', GlyphAscii(GlyphArrowDown));
+    EXPECT_EQ('a', GlyphAscii('a'));
+    EXPECT_EQ('?', GlyphAscii('\x7f'));
 }
 
 }  // namespace

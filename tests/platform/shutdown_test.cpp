@@ -1,8 +1,8 @@
 // Ending the layer frees what the layer itself still holds for the program.
 #include <gtest/gtest.h>
 
-#include "platform/controls.h"
-#include "platform/kernel.h"
+#include "platform/user/controls.h"
+#include "platform/kernel/kernel.h"
 #include "platform/windows.h"
 
 TEST(PlatformShutdown, FreesTheClipboardsText) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/constants.h"
-#include "platform/terminal_input.h"
+#include "platform/backends/terminal_input.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/terminal_look.h"
+#include "platform/backends/terminal_look.h"
 
 namespace {
 
@@ -96,14 +96,6 @@ TEST(TerminalLook, NoColourIsHonoured) {
     unsetenv("NO_COLOR");
     EXPECT_FALSE(NoColourRequested());
     if (old) setenv("NO_COLOR", saved.c_str(), 1);
-}
-
-TEST(TerminalLook, LineGraphicsHaveAsciiStandIns) {
-    EXPECT_EQ('-', GlyphAscii(GlyphHorizontal));
-    EXPECT_EQ('+', GlyphAscii(GlyphTopLeft));
-    EXPECT_EQ('v', GlyphAscii(GlyphArrowDown));
-    EXPECT_EQ('a', GlyphAscii('a'));
-    EXPECT_EQ('?', GlyphAscii('\x7f'));
 }
 
 TEST(TerminalLook, TheLinuxConsoleInUtf8DrawsLinesInAscii) {

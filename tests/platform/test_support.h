@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/window_internal.h"
+#include "platform/backends/headless.h"
+#include "platform/user/window_internal.h"
 #include "platform/windows.h"
 
 class TempDir {
@@ -37,40 +37,15 @@ private:
 void WriteRawFile(const std::string& path, const std::string& bytes);
 std::string ReadRawFile(const std::string& path);
 
-// Runs a test on the window core alone: the hooks that the dialog, control
-// and painting modules install are set aside for its length.
+// Runs a test on the window core alone: the dialog, control and painting
+// modules are set aside for its length.
 class CoreOnly {
 public:
-    CoreOnly()
-        : insets_(platform::FrameInsets), begin_(platform::BeginPaintHook), end_(platform::EndPaintHook),
-          compose_(platform::ComposeScreenHook), box_(platform::ModalMessageBoxHook),
-          def_(platform::DefWindowProcHook), freed_(platform::WindowFreedHook) {
-        platform::FrameInsets = platform::CoreFrameInsets;
-        platform::BeginPaintHook = nullptr;
-        platform::EndPaintHook = nullptr;
-        platform::ComposeScreenHook = nullptr;
-        platform::ModalMessageBoxHook = nullptr;
-        platform::DefWindowProcHook = nullptr;
-        platform::WindowFreedHook = nullptr;
-    }
-    ~CoreOnly() {
-        platform::FrameInsets = insets_;
-        platform::BeginPaintHook = begin_;
-        platform::EndPaintHook = end_;
-        platform::ComposeScreenHook = compose_;
-        platform::ModalMessageBoxHook = box_;
-        platform::DefWindowProcHook = def_;
-        platform::WindowFreedHook = freed_;
-    }
+    CoreOnly() : active_(platform::UserModulesActive()) { platform::SetUserModulesActive(false); }
+    ~CoreOnly() { platform::SetUserModulesActive(active_); }
 
 private:
-    decltype(platform::FrameInsets) insets_;
-    decltype(platform::BeginPaintHook) begin_;
-    decltype(platform::EndPaintHook) end_;
-    decltype(platform::ComposeScreenHook) compose_;
-    decltype(platform::ModalMessageBoxHook) box_;
-    decltype(platform::DefWindowProcHook) def_;
-    decltype(platform::WindowFreedHook) freed_;
+    bool active_;
 };
 
 class HeadlessTest : public ::testing::Test {

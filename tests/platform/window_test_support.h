@@ -2,12 +2,12 @@
 // of the test's own, and checks that no step of the script went astray.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/gdi.h"
-#include "platform/headless_driver.h"
-#include "platform/menus.h"
-#include "platform/resources.h"
+#include "platform/user/controls.h"
+#include "platform/user/dialogs.h"
+#include "platform/user/gdi.h"
+#include "platform/backends/headless_driver.h"
+#include "platform/user/menus.h"
+#include "platform/user/resources.h"
 #include "test_support.h"
 
 #include <string>

@@ -28,7 +28,7 @@
 #include "engine/dictionary_compiler.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
-#include "platform/headless_driver.h"
+#include "platform/backends/headless_driver.h"
 #include "results/results_window.h"
 #include "results/save_view.h"
 #include "results_fixture.h"

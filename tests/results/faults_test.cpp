@@ -10,7 +10,7 @@
 #include "engine/dictionary_compiler.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
-#include "platform/headless_driver.h"
+#include "platform/backends/headless_driver.h"
 #include "results/results_window.h"
 #include "../support/faults.h"
 #include "results_fixture.h"

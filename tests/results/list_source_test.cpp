@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "platform/dialogs.h"
+#include "platform/user/dialogs.h"
 #include "results/list_source.h"
 #include "vlistbox/virtual_list_box.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/main_window.h"
 #include "form/settings.h"
-#include "platform/commdlg.h"
-#include "platform/headless_driver.h"
+#include "platform/user/commdlg.h"
+#include "platform/backends/headless_driver.h"
 #include "results/save_view.h"
 #include "results/results_window.h"
 #include "results_fixture.h"

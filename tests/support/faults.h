@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 
 namespace fault_test {
 

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "engine/search_state.h"
-#include "platform/headless.h"
-#include "platform/kernel.h"
-#include "platform/program.h"
+#include "platform/backends/headless.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "userdict/user_dictionary_reader.h"

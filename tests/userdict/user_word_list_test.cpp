@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/kernel/files.h"
 #include "userdict/user_word_list.h"
 
 namespace {

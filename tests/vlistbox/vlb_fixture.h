@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/headless_driver.h"
-#include "platform/resources.h"
-#include "platform/user_internal.h"
-#include "platform/window_internal.h"
+#include "platform/backends/headless.h"
+#include "platform/backends/headless_driver.h"
+#include "platform/user/resources.h"
+#include "platform/user/user_internal.h"
+#include "platform/user/window_internal.h"
 #include "platform/windows.h"
 #include "vlistbox/virtual_list_box.h"
 

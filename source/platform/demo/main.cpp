@@ -2,7 +2,7 @@
 // It takes no arguments and ends when the dialog is closed (Exit, Escape or
 // Close on its system menu).
 #include "platform/demo_dialog.h"
-#include "platform/resources.h"
+#include "platform/user/resources.h"
 #include "platform/windows.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // its standard input closes.
 #include <cstdio>
 
-#include "platform/kernel.h"
+#include "platform/kernel/kernel.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;

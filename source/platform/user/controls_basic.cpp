@@ -1,0 +1,506 @@
+// The control classes' registration and shared helpers, static texts,
+// buttons, scroll-bar controls and the clipboard.
+#include "platform/user/controls.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/user_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace platform {
+
+void RegisterControlClasses() {
+    struct Entry {
+        const char* name;
+        WNDPROC proc;
+        UINT style;
+        int background;  // the system colour an erase fills with
+    };
+    const Entry entries[] = {
+        {"STATIC", StaticWndProc, 0, COLOR_BTNFACE},
+        {"BUTTON", ButtonWndProc, CS_DBLCLKS, COLOR_BTNFACE},
+        {"EDIT", EditWndProc, CS_DBLCLKS, COLOR_WINDOW},
+        {"LISTBOX", ListBoxWndProc, CS_DBLCLKS, COLOR_WINDOW},
+        {"COMBOLBOX", ListBoxWndProc, CS_DBLCLKS, COLOR_WINDOW},
+        {"COMBOBOX", ComboBoxWndProc, CS_DBLCLKS, COLOR_BTNFACE},
+        {"SCROLLBAR", ScrollBarWndProc, 0, COLOR_SCROLLBAR},
+    };
+    for (const Entry& e : entries) {
+        if (FindClass(e.name)) continue;
+        WNDCLASS wc{};
+        wc.style = e.style;
+        wc.lpfnWndProc = e.proc;
+        wc.lpszClassName = e.name;
+        wc.hbrBackground = static_cast<HBRUSH>(e.background + 1);
+        RegisterClass(&wc);
+        if (WindowClass* c = FindClass(e.name)) c->system = true;
+    }
+}
+
+void NotifyParent(HWND control, WORD code, HWND target) {
+    if (!target) target = GetParent(control);
+    if (!target) return;
+    SendMessage(target, WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(control)), MAKELPARAM(control, code));
+}
+
+bool BrushColour(HBRUSH brush, COLORREF* colour) {
+    if (!brush) return false;
+    return GdiBrushColour(brush, colour);
+}
+
+CellAttr ControlColours(HWND control, HDC hdc, WORD type, COLORREF text, COLORREF background) {
+    SetTextColor(hdc, text);
+    SetBkColor(hdc, background);
+    HWND parent = GetParent(control);
+    LRESULT brush = parent ? SendMessage(parent, WM_CTLCOLOR, hdc, MAKELPARAM(control, type)) : 0;
+    COLORREF back = GetBkColor(hdc);
+    COLORREF fromBrush;
+    if (brush && BrushColour(static_cast<HBRUSH>(brush), &fromBrush)) back = fromBrush;
+    return AttrFor(GetTextColor(hdc), back);
+}
+
+std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix) {
+    std::vector<TextLine> lines;
+    int ul = -1;
+    std::string plain = prefix ? StripMnemonic(text, &ul) : text;
+    size_t pos = 0;
+    for (;;) {
+        size_t nl = plain.find('\n', pos);
+        std::string para = plain.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        int paraUl = (ul >= static_cast<int>(pos) && ul < static_cast<int>(pos + para.size())) ? ul - static_cast<int>(pos) : -1;
+        if (!para.empty() && para.back() == '\r') para.pop_back();
+        size_t start = 0;
+        if (para.empty()) lines.push_back({"", -1});
+        while (start < para.size()) {
+            size_t end = para.size();
+            if (wrap && width > 0 && static_cast<int>(end - start) > width) {
+                size_t limit = start + static_cast<size_t>(width);
+                size_t brk = para.rfind(' ', limit);
+                end = (brk == std::string::npos || brk <= start) ? limit : brk;
+            }
+            int lineUl = (paraUl >= static_cast<int>(start) && paraUl < static_cast<int>(end)) ? paraUl - static_cast<int>(start) : -1;
+            lines.push_back({para.substr(start, end - start), lineUl});
+            start = end;
+            while (wrap && start < para.size() && para[start] == ' ') ++start;
+        }
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+namespace {
+std::set<HWND>& Overlays() {
+    static std::set<HWND> overlays;
+    return overlays;
+}
+}  // namespace
+
+void SetOverlay(HWND hwnd, bool on) {
+    if (on) Overlays().insert(hwnd);
+    else Overlays().erase(hwnd);
+}
+bool IsOverlay(HWND hwnd) { return Overlays().count(hwnd) != 0; }
+
+// ---- Static texts and frames ----
+LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd, &ps);
+        DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+        RECT r;
+        GetClientRect(hwnd, &r);
+        DWORD type = style & SS_TYPEMASK;
+        CellAttr attr = ControlColours(hwnd, hdc, CTLCOLOR_STATIC, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE));
+        if (!IsWindowEnabled(hwnd)) attr = MakeAttr(NearestColour(GetSysColor(COLOR_GRAYTEXT)), AttrBackground(attr));
+        FillClient(hwnd, r, attr);
+        int w = r.right, h = r.bottom;
+        if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
+            CellAttr frame = MakeAttr(type == SS_BLACKFRAME ? ColourBlack : (type == SS_GRAYFRAME ? 8 : 15),
+                                      AttrBackground(attr));
+            DrawBoxLines(0, 0, w, h, [&](int x, int y, char ch) { PutClientText(hwnd, x, y, std::string(1, ch), frame); });
+        } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
+            int colour = type == SS_BLACKRECT ? ColourBlack : (type == SS_GRAYRECT ? 8 : 15);
+            FillClient(hwnd, r, MakeAttr(colour, colour));
+        } else {
+            char text[512];
+            GetWindowText(hwnd, text, sizeof text);
+            bool wrap = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+            std::vector<TextLine> lines = LayoutText(text, w, wrap, !(style & SS_NOPREFIX));
+            for (size_t i = 0; i < lines.size() && static_cast<int>(i) < h; ++i) {
+                int len = static_cast<int>(lines[i].text.size());
+                int x = type == SS_CENTER ? (w - len) / 2 : type == SS_RIGHT ? w - len : 0;
+                PutClientText(hwnd, x, static_cast<int>(i), lines[i].text, attr, lines[i].underline);
+            }
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- Buttons ----
+namespace {
+
+struct ButtonState {
+    UINT check = 0;
+    bool pressed = false;
+    bool tracking = false;
+};
+
+ButtonState* Button(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) return nullptr;
+    if (!w->moduleData) w->moduleData = std::make_shared<ButtonState>();
+    return static_cast<ButtonState*>(w->moduleData.get());
+}
+
+DWORD ButtonType(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & BS_TYPEMASK; }
+
+bool IsCheckType(DWORD type) {
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+           type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+void ButtonClicked(HWND hwnd) {
+    ButtonState* b = Button(hwnd);
+    if (!b) return;
+    DWORD type = ButtonType(hwnd);
+    if (type == BS_GROUPBOX) return;
+    if (type == BS_AUTOCHECKBOX) {
+        b->check = b->check ? 0 : 1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    } else if (type == BS_AUTO3STATE) {
+        b->check = static_cast<UINT>((b->check + 1) % 3);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    } else if (type == BS_AUTORADIOBUTTON) {
+        HWND parent = GetParent(hwnd);
+        if (Window* p = FindWindowRecord(parent)) {
+            for (HWND h : p->children) {
+                if (h == hwnd || ButtonType(h) != BS_AUTORADIOBUTTON) continue;
+                char cls[16];
+                GetClassName(h, cls, sizeof cls);
+                if (ResourceNameEquals("BUTTON", cls)) SendMessage(h, BM_SETCHECK, 0, 0);
+            }
+        }
+        b->check = 1;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    NotifyParent(hwnd, BN_CLICKED);
+}
+
+void PaintButton(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    ButtonState* b = Button(hwnd);
+    DWORD type = ButtonType(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int w = r.right, h = r.bottom;
+    CellAttr face = ControlColours(hwnd, hdc, CTLCOLOR_BTN, GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE));
+    bool enabled = IsWindowEnabled(hwnd) != 0;
+    bool focused = GetFocus() == hwnd;
+    CellAttr textAttr = enabled ? face : MakeAttr(NearestColour(GetSysColor(COLOR_GRAYTEXT)), AttrBackground(face));
+    char raw[256];
+    GetWindowText(hwnd, raw, sizeof raw);
+    int ul;
+    std::string label = StripMnemonic(raw, &ul);
+    if (type != BS_GROUPBOX) FillClient(hwnd, r, face);
+    if (type == BS_GROUPBOX) {
+        // The frame alone: the controls inside show through.
+        DrawBoxLines(0, 0, w, h, [&](int x, int y, char ch) { PutClientText(hwnd, x, y, std::string(1, ch), face); });
+        if (!label.empty() && w > 4) {
+            std::string shown = label.substr(0, static_cast<size_t>(w - 4));
+            PutClientText(hwnd, 2, 0, shown, textAttr, ul < static_cast<int>(shown.size()) ? ul : -1);
+        }
+    } else if (IsCheckType(type)) {
+        bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+        UINT check = b ? b->check : 0;
+        std::string mark = radio ? (check ? "(*)" : "( )") : (check == 2 ? "[-]" : check ? "[X]" : "[ ]");
+        int row = (h - 1) / 2;
+        CellAttr markAttr = focused ? HighlightAttr() : textAttr;
+        if (b && b->pressed) markAttr = HighlightAttr();
+        PutClientText(hwnd, 0, row, mark, markAttr);
+        // A blank between the mark and the text when the text then still fits.
+        int textX = static_cast<int>(label.size()) + 4 <= w ? 4 : 3;
+        PutClientText(hwnd, textX, row, label, textAttr, ul);
+    } else {
+        bool isDefault = type == BS_DEFPUSHBUTTON;
+        int len = static_cast<int>(label.size());
+        std::string shown;
+        int shift;
+        if (len + 4 <= w) {
+            shown = std::string(isDefault ? "< " : "[ ") + label + (isDefault ? " >" : " ]");
+            shift = 2;
+        } else {
+            std::string fit = label.substr(0, static_cast<size_t>(std::max(0, w - 2)));
+            shown = std::string(isDefault ? "<" : "[") + fit + (isDefault ? ">" : "]");
+            shift = 1;
+        }
+        int row = (h - 1) / 2;
+        int x = (w - static_cast<int>(shown.size())) / 2;
+        CellAttr attr = textAttr;
+        if (isDefault && enabled) attr = static_cast<CellAttr>(attr | AttrBold);
+        if (focused || (b && b->pressed)) attr = static_cast<CellAttr>(HighlightAttr() | (attr & AttrBold));
+        PutClientText(hwnd, x, row, shown, attr, ul >= 0 ? ul + shift : -1);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}  // namespace
+
+LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ButtonState* b = Button(hwnd);
+    auto keep = KeepAlive(hwnd);
+    DWORD type = ButtonType(hwnd);
+    switch (message) {
+    case WM_PAINT: PaintButton(hwnd); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE:
+        switch (type) {
+        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON: case BS_OWNERDRAW: case BS_USERBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX: return DLGC_STATIC;
+        default: return DLGC_BUTTON;
+        }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (type == BS_GROUPBOX || !b) return 0;
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        if (!IsWindow(hwnd)) return 0;
+        SetCapture(hwnd);
+        b->pressed = b->tracking = true;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (b && b->tracking) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+            bool inside = PtInRect(&r, p) != 0;
+            if (inside != b->pressed) {
+                b->pressed = inside;
+                InvalidateRect(hwnd, nullptr, TRUE);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (b && b->tracking) {
+            bool wasPressed = b->pressed;
+            b->tracking = b->pressed = false;
+            ReleaseCapture();
+            InvalidateRect(hwnd, nullptr, TRUE);
+            if (wasPressed) ButtonClicked(hwnd);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && b && type != BS_GROUPBOX) {
+            b->pressed = true;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && b && b->pressed) {
+            b->pressed = false;
+            InvalidateRect(hwnd, nullptr, TRUE);
+            ButtonClicked(hwnd);
+        }
+        return 0;
+    case WM_KILLFOCUS:
+        if (b) b->pressed = false;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case BM_CLICK:
+        if (IsWindowEnabled(hwnd)) ButtonClicked(hwnd);
+        return 0;
+    case BM_GETCHECK: return b ? b->check : 0;
+    case BM_SETCHECK:
+        if (b && IsCheckType(type)) {
+            b->check = wParam > 2 ? 1 : wParam;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case BM_GETSTATE:
+        return b ? (b->check | (b->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
+    case BM_SETSTATE:
+        if (b) {
+            b->pressed = wParam != 0;
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case BM_SETSTYLE: {
+        DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+        SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK)));
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- Scroll-bar controls ----
+namespace {
+struct ScrollTrack {
+    bool tracking = false;
+    int lastPos = 0;
+};
+}  // namespace
+
+LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    bool vertical = (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) != 0;
+    UINT notify = vertical ? WM_VSCROLL : WM_HSCROLL;
+    Window* w = FindWindowRecord(hwnd);
+    if (w && !w->moduleData) w->moduleData = std::make_shared<ScrollTrack>();
+    ScrollTrack* t = w ? static_cast<ScrollTrack*>(w->moduleData.get()) : nullptr;
+    auto send = [&](WPARAM code, int pos) {
+        SendMessage(GetParent(hwnd), notify, code, MAKELPARAM(static_cast<WORD>(pos), hwnd));
+    };
+    RECT r;
+    GetClientRect(hwnd, &r);
+    int length = vertical ? r.bottom : r.right;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        Surface& s = SurfaceOf(hwnd);
+        DrawScrollBar(s, 0, 0, vertical, length, FrameScrollBar(hwnd, SB_CTL));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int16_t>(wParam), lParam != 0);
+    case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
+    case SBM_SETRANGE:
+        SetScrollRange(hwnd, SB_CTL, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), TRUE);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
+        ScrollBarState& st = FrameScrollBar(hwnd, SB_CTL);
+        int part = ScrollBarHit(st, length, offset);
+        if (part == SB_THUMBTRACK && t) {
+            t->tracking = true;
+            t->lastPos = st.pos;
+            SetCapture(hwnd);
+        } else if (part >= 0) {
+            send(static_cast<WPARAM>(part), 0);
+            send(SB_ENDSCROLL, 0);
+        }
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (t && t->tracking) {
+            int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
+            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset);
+            if (pos != t->lastPos) {
+                t->lastPos = pos;
+                send(SB_THUMBTRACK, pos);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (t && t->tracking) {
+            t->tracking = false;
+            ReleaseCapture();
+            int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
+            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset);
+            send(SB_THUMBPOSITION, pos);
+            send(SB_ENDSCROLL, 0);
+        }
+        return 0;
+    case WM_KEYDOWN: {
+        int code = -1;
+        switch (wParam) {
+        case VK_UP: case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN: case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: break;
+        }
+        if (code >= 0) {
+            send(static_cast<WPARAM>(code), 0);
+            send(SB_ENDSCROLL, 0);
+        }
+        return 0;
+    }
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+// ---- Clipboard ----
+namespace {
+HGLOBAL clipboardBlock = 0;
+HWND clipboardOwner = 0;
+bool clipboardOpen = false;
+}  // namespace
+
+}  // namespace platform
+
+using namespace platform;
+
+BOOL OpenClipboard(HWND owner) {
+    if (clipboardOpen) return FALSE;
+    clipboardOpen = true;
+    clipboardOwner = owner;
+    return TRUE;
+}
+BOOL CloseClipboard() {
+    if (!clipboardOpen) return FALSE;
+    clipboardOpen = false;
+    return TRUE;
+}
+BOOL EmptyClipboard() {
+    if (!clipboardOpen) return FALSE;
+    if (clipboardBlock) GlobalFree(clipboardBlock);
+    clipboardBlock = 0;
+    return TRUE;
+}
+HANDLE SetClipboardData(UINT format, HANDLE data) {
+    if (!clipboardOpen || format != CF_TEXT) return 0;
+    if (clipboardBlock && clipboardBlock != data) GlobalFree(clipboardBlock);
+    clipboardBlock = data;
+    return data;
+}
+HANDLE GetClipboardData(UINT format) {
+    if (!clipboardOpen || format != CF_TEXT) return 0;
+    return clipboardBlock;
+}
+BOOL IsClipboardFormatAvailable(UINT format) { return format == CF_TEXT && clipboardBlock != 0; }
+
+std::string ClipboardText() {
+    if (!clipboardBlock) return "";
+    const char* p = static_cast<const char*>(GlobalLock(clipboardBlock));
+    if (!p) return "";
+    DWORD size = GlobalSize(clipboardBlock);
+    std::string text(p, strnlen(p, size));
+    GlobalUnlock(clipboardBlock);
+    return text;
+}
+
+void SetClipboardText(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(text.size() + 1));
+    if (!block) return;
+    if (char* p = static_cast<char*>(GlobalLock(block))) {
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+    }
+    bool wasOpen = clipboardOpen;
+    if (!wasOpen) OpenClipboard(0);
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, block);
+    if (!wasOpen) CloseClipboard();
+}

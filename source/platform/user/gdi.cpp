@@ -1,0 +1,1063 @@
+// Display contexts, GDI objects, text output, the caret, cursors, icons, frame
+// scroll bars and the composition of the screen from the window surfaces.
+#include "platform/user/gdi.h"
+
+#include "platform/kernel/kernel.h"
+#include "platform/user/resources.h"
+#include "platform/user/user_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+// ---- Surfaces ----
+std::map<HWND, Surface>& Surfaces() {
+    static std::map<HWND, Surface> surfaces;
+    return surfaces;
+}
+
+// ---- System colours ----
+COLORREF sysColours[21] = {
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(0, 0, 128),      // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(128, 128, 128),  // COLOR_INACTIVECAPTION
+    RGB(192, 192, 192),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(128, 128, 128),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+};
+
+// ---- GDI objects ----
+enum class ObjKind { Font, Brush, Pen };
+struct GdiObject {
+    ObjKind kind = ObjKind::Font;
+    bool stock = false;
+    // fonts
+    int height = 0, weight = 0;
+    bool italic = false, underline = false;
+    std::string face;
+    // brushes and pens
+    COLORREF colour = 0;
+    bool hollow = false;
+};
+std::map<HGDIOBJ, GdiObject>& Objects() {
+    static std::map<HGDIOBJ, GdiObject> objects;
+    return objects;
+}
+std::map<int, HGDIOBJ>& StockObjects() {
+    static std::map<int, HGDIOBJ> stock;
+    return stock;
+}
+
+struct DCState {
+    HWND hwnd = 0;
+    bool paint = false;
+    bool window = false;  // GetWindowDC: the whole window rectangle
+    RECT clip{};          // in the DC's coordinates
+    HFONT font = 0;
+    HBRUSH brush = 0;
+    HPEN pen = 0;
+    COLORREF text = RGB(0, 0, 0), background = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    std::vector<DCState> saved;
+};
+std::map<HDC, DCState>& DCs() {
+    static std::map<HDC, DCState> dcs;
+    return dcs;
+}
+
+DCState* FindDC(HDC hdc) {
+    auto it = DCs().find(hdc);
+    return it == DCs().end() ? nullptr : &it->second;
+}
+
+GdiObject* FindObject(HGDIOBJ h) {
+    auto it = Objects().find(h);
+    return it == Objects().end() ? nullptr : &it->second;
+}
+
+// ---- Scroll bars ----
+std::map<std::pair<HWND, int>, ScrollBarState>& ScrollBars() {
+    static std::map<std::pair<HWND, int>, ScrollBarState> bars;
+    return bars;
+}
+
+// ---- Caret ----
+struct CaretState {
+    HWND owner = 0;
+    int x = 0, y = 0, width = 1, height = 1;
+    int hideCount = 1;  // a new caret is hidden until ShowCaret
+};
+CaretState caret;
+UINT caretBlink = 500;
+
+// ---- Cursors and icons ----
+enum StandardCursor : UINT { CursorArrow = 32512, CursorIBeam = 32513, CursorWait = 32514, CursorCross = 32515 };
+std::map<HCURSOR, UINT>& Cursors() {
+    static std::map<HCURSOR, UINT> cursors;
+    return cursors;
+}
+HCURSOR currentCursor = 0;
+std::map<HICON, std::string>& Icons() {
+    static std::map<HICON, std::string> icons;
+    return icons;
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+RECT ClientSize(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+// Origin of the client area within the window's surface.
+POINT ClientOrigin(HWND hwnd) {
+    RECT wr = WindowRectOnScreen(hwnd), cr = ClientRectOnScreen(hwnd);
+    return POINT{static_cast<int16_t>(cr.left - wr.left), static_cast<int16_t>(cr.top - wr.top)};
+}
+
+// Converts a point of the DC into surface coordinates.
+POINT ToSurface(const DCState& dc, int x, int y) {
+    if (dc.window) return POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    POINT o = ClientOrigin(dc.hwnd);
+    return POINT{static_cast<int16_t>(x + o.x), static_cast<int16_t>(y + o.y)};
+}
+
+bool InClip(const DCState& dc, int x, int y) {
+    return x >= dc.clip.left && x < dc.clip.right && y >= dc.clip.top && y < dc.clip.bottom;
+}
+
+CellAttr FontFlags(const DCState& dc) {
+    const GdiObject* f = FindObject(dc.font);
+    CellAttr flags = 0;
+    if (!f) return flags;
+    if (f->weight >= FW_SEMIBOLD) flags |= AttrBold;
+    if (f->height >= 20 || f->height <= -20) flags |= AttrLarge | AttrBold;
+    if (f->underline) flags |= AttrUnderline;
+    return flags;
+}
+
+// Writes one character at DC coordinates, honouring the clip, the colours and
+// the background mode.
+void PutCell(DCState& dc, int x, int y, char ch, bool underline, const RECT* extraClip) {
+    if (!InClip(dc, x, y)) return;
+    if (extraClip && !(x >= extraClip->left && x < extraClip->right && y >= extraClip->top && y < extraClip->bottom))
+        return;
+    Surface& s = SurfaceOf(dc.hwnd);
+    POINT p = ToSurface(dc, x, y);
+    Cell* c = s.at(p.x, p.y);
+    if (!c) return;
+    int fg = NearestColour(dc.text);
+    int bg = dc.bkMode == TRANSPARENT ? AttrBackground(c->attr) : NearestColour(dc.background);
+    CellAttr flags = FontFlags(dc);
+    if (underline) flags |= AttrUnderline;
+    c->ch = ch == '\0' ? ' ' : ch;  // a zero byte in a counted text shows as a blank
+    c->attr = MakeAttr(fg, bg, flags);
+}
+
+void FillCells(DCState& dc, const RECT& r, int bgColour, int fgColour, char ch) {
+    Surface& s = SurfaceOf(dc.hwnd);
+    for (int y = std::max<int>(r.top, dc.clip.top); y < std::min<int>(r.bottom, dc.clip.bottom); ++y)
+        for (int x = std::max<int>(r.left, dc.clip.left); x < std::min<int>(r.right, dc.clip.right); ++x) {
+            POINT p = ToSurface(dc, x, y);
+            if (Cell* c = s.at(p.x, p.y)) {
+                c->ch = ch;
+                c->attr = MakeAttr(fgColour, bgColour);
+            }
+        }
+}
+
+HDC NewDC(HWND hwnd, bool paint, bool window) {
+    InstallUserModules();
+    HDC hdc = NewHandle(HandleKind::DC);
+    DCState dc;
+    dc.hwnd = hwnd;
+    dc.paint = paint;
+    dc.window = window;
+    if (window) {
+        RECT wr = WindowRectOnScreen(hwnd);
+        dc.clip = RECT{0, 0, static_cast<int16_t>(wr.right - wr.left), static_cast<int16_t>(wr.bottom - wr.top)};
+    } else {
+        dc.clip = ClientSize(hwnd);
+    }
+    dc.font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    dc.brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    dc.text = GetSysColor(COLOR_WINDOWTEXT);
+    dc.background = GetSysColor(COLOR_WINDOW);
+    DCs()[hdc] = dc;
+    SurfaceOf(hwnd);
+    return hdc;
+}
+
+void FreeDC(HDC hdc) {
+    if (DCs().erase(hdc)) FreeHandle(hdc);
+}
+
+// The background brush a window's erase uses: the class brush, or the face
+// colour for dialogs and buttons.
+COLORREF EraseColour(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (w && w->cls && w->cls->background) {
+        HBRUSH b = w->cls->background;
+        if (b <= COLOR_BTNHIGHLIGHT + 1) return GetSysColor(b - 1);
+        if (GdiObject* o = FindObject(b)) return o->colour;
+    }
+    return GetSysColor(COLOR_BTNFACE);
+}
+
+}  // namespace
+
+HDC UserBeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+    HDC hdc = NewDC(hwnd, true, false);
+    DCState* dc = FindDC(hdc);
+    RECT client = ClientSize(hwnd);
+    if (paint) {
+        RECT r = paint->rcPaint;
+        if (IsRectEmpty(&r)) r = client;
+        IntersectRect(&dc->clip, &r, &client);
+        paint->hdc = hdc;
+        if (paint->fErase) {
+            if (SendMessage(hwnd, WM_ERASEBKGND, hdc, 0)) paint->fErase = FALSE;
+        }
+    }
+    return hdc;
+}
+
+void UserEndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (paint) FreeDC(paint->hdc);
+}
+
+// ---- Composition ----
+namespace {
+
+void Blit(Screen& screen, HWND hwnd, const RECT& clip) {
+    Surface& s = SurfaceOf(hwnd);
+    RECT wr = WindowRectOnScreen(hwnd);
+    for (int y = 0; y < s.height; ++y) {
+        int sy = wr.top + y;
+        if (sy < clip.top || sy >= clip.bottom) continue;
+        for (int x = 0; x < s.width; ++x) {
+            int sx = wr.left + x;
+            if (sx < clip.left || sx >= clip.right) continue;
+            const Cell& c = s.cells[y * s.width + x];
+            screen.put(sx, sy, c.ch, c.attr);
+        }
+    }
+}
+
+// Frames that only outline a region (group boxes, frame statics) lie under
+// their siblings, whatever their place in the z-order.
+bool IsOutline(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !w->cls) return false;
+    DWORD low = w->style & 0x0F;
+    if (ResourceNameEquals(w->cls->name, "BUTTON")) return low == BS_GROUPBOX;
+    if (ResourceNameEquals(w->cls->name, "STATIC"))
+        return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
+    return false;
+}
+
+void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std::pair<HWND, RECT>>& overlays) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !(w->style & WS_VISIBLE)) return;
+    DrawNonClient(hwnd);
+    Blit(screen, hwnd, clip);
+    RECT cr = ClientRectOnScreen(hwnd), inner{};
+    if (!IntersectRect(&inner, &clip, &cr)) return;
+    std::vector<HWND> children = w->children;  // top first
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (IsOutline(*it) != (pass == 0)) continue;
+            if (IsOverlay(*it)) {
+                overlays.emplace_back(*it, inner);
+                continue;
+            }
+            ComposeWindow(screen, *it, inner, overlays);
+        }
+}
+
+}  // namespace
+
+void ComposeScreen(Screen& screen) {
+    InstallUserModules();
+    screen.blank(MakeAttr(ColourWhite, NearestColour(GetSysColor(COLOR_BACKGROUND))));
+    RECT all{0, 0, static_cast<int16_t>(screen.width()), static_cast<int16_t>(screen.height())};
+    std::vector<HWND> tops = TopLevelWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = FindWindowRecord(*it);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (w->iconic) {
+            // A minimised window shows as its icon: the middle row of the picture and the caption.
+            RECT r = WindowRectOnScreen(*it);
+            HICON icon = w->cls ? w->cls->icon : 0;
+            std::string pic = icon ? IconPicture(icon) : "";
+            std::vector<std::string> rows;
+            for (size_t start = 0; start < pic.size();) {
+                size_t nl = pic.find('\n', start);
+                rows.push_back(pic.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+                start = nl == std::string::npos ? pic.size() : nl + 1;
+            }
+            std::string mark = rows.empty() ? "[=]" : rows[rows.size() / 2];
+            mark.resize(IconMarkCells, ' ');
+            std::string cell = mark + " " + w->text;
+            int width = std::max(1, r.right - r.left);
+            if (static_cast<int>(cell.size()) > width) cell.resize(static_cast<size_t>(width));
+            CellAttr attr = GetActiveWindow() == *it ? HighlightAttr() : MakeAttr(ColourBlack, ColourWhite);
+            screen.text(r.left, r.top, cell, attr);
+            continue;
+        }
+        std::vector<std::pair<HWND, RECT>> overlays;
+        ComposeWindow(screen, *it, all, overlays);
+        for (size_t i = 0; i < overlays.size(); ++i) {
+            std::vector<std::pair<HWND, RECT>> more;
+            ComposeWindow(screen, overlays[i].first, overlays[i].second, more);
+            overlays.insert(overlays.end(), more.begin(), more.end());
+        }
+    }
+    // The caret shows where the focus window's text goes.
+    bool show = false;
+    if (caret.owner && caret.hideCount <= 0 && IsReallyVisible(caret.owner) && GetFocus() == caret.owner) {
+        RECT cr = ClientRectOnScreen(caret.owner);
+        int x = cr.left + caret.x, y = cr.top + caret.y;
+        if (x >= cr.left && x < cr.right && y >= cr.top && y < cr.bottom) {
+            screen.setCursor(x, y, true);
+            show = true;
+        }
+    }
+    if (!show) screen.setCursor(0, 0, false);
+}
+
+Insets UserFrameInsets(DWORD style, DWORD exStyle) {
+    Insets in{0, 0, 0, 0};
+    if (!(style & WS_CHILD)) {
+        bool framed = (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0 || (exStyle & WS_EX_DLGMODALFRAME) != 0;
+        if (framed) in = Insets{1, 1, 1, 1};
+    }
+    if (style & WS_VSCROLL) in.right += 1;
+    if (style & WS_HSCROLL) in.bottom += 1;
+    return in;
+}
+
+void UserWindowFreed(HWND hwnd) {
+    ForgetWindow(hwnd);
+    ForgetMenus(hwnd);
+    SetOverlay(hwnd, false);
+}
+
+void Surface::resize(int w, int h, Cell fill) {
+    if (w == width && h == height) return;
+    std::vector<Cell> next(static_cast<size_t>(std::max(0, w) * std::max(0, h)), fill);
+    for (int y = 0; y < std::min(h, height); ++y)
+        for (int x = 0; x < std::min(w, width); ++x) next[y * w + x] = cells[y * width + x];
+    cells.swap(next);
+    width = std::max(0, w);
+    height = std::max(0, h);
+}
+
+Surface& SurfaceOf(HWND hwnd) {
+    Surface& s = Surfaces()[hwnd];
+    RECT wr = WindowRectOnScreen(hwnd);
+    Cell fill;
+    fill.attr = MakeAttr(ColourBlack, NearestColour(EraseColour(hwnd)));
+    s.resize(wr.right - wr.left, wr.bottom - wr.top, fill);
+    return s;
+}
+
+void ForgetWindow(HWND hwnd) {
+    Surfaces().erase(hwnd);
+    for (int bar = 0; bar < 3; ++bar) ScrollBars().erase({hwnd, bar});
+    if (caret.owner == hwnd) caret = CaretState{};
+    std::vector<HDC> stale;
+    for (auto& [hdc, dc] : DCs())
+        if (dc.hwnd == hwnd) stale.push_back(hdc);
+    for (HDC hdc : stale) FreeDC(hdc);
+}
+
+int NearestColour(COLORREF colour) {
+    static const BYTE palette[16][3] = {
+        {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
+        {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+        {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+    };
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        long dr = GetRValue(colour) - palette[i][0], dg = GetGValue(colour) - palette[i][1],
+             db = GetBValue(colour) - palette[i][2];
+        long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+CellAttr AttrFor(COLORREF text, COLORREF background, CellAttr flags) {
+    return MakeAttr(NearestColour(text), NearestColour(background), flags);
+}
+
+CellAttr FaceAttr() { return AttrFor(GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNFACE)); }
+CellAttr WindowAttr() { return AttrFor(GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_WINDOW)); }
+CellAttr HighlightAttr() { return AttrFor(GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT)); }
+CellAttr DisabledAttr() { return AttrFor(GetSysColor(COLOR_GRAYTEXT), GetSysColor(COLOR_BTNFACE)); }
+
+void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr attr, int underline) {
+    Surface& s = SurfaceOf(hwnd);
+    POINT o = ClientOrigin(hwnd);
+    RECT client = ClientSize(hwnd);
+    if (y < 0 || y >= client.bottom) return;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int cx = x + static_cast<int>(i);
+        if (cx < 0 || cx >= client.right) continue;
+        if (Cell* c = s.at(cx + o.x, y + o.y)) {
+            c->ch = text[i];
+            c->attr = static_cast<int>(i) == underline ? static_cast<CellAttr>(attr | AttrUnderline) : attr;
+        }
+    }
+}
+
+void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch) {
+    Surface& s = SurfaceOf(hwnd);
+    POINT o = ClientOrigin(hwnd);
+    RECT client = ClientSize(hwnd), r{};
+    if (!IntersectRect(&r, &rect, &client)) return;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (Cell* c = s.at(x + o.x, y + o.y)) {
+                c->ch = ch;
+                c->attr = attr;
+            }
+}
+
+std::string StripMnemonic(const std::string& text, int* mnemonicIndex) {
+    std::string out;
+    int index = -1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            if (text[i + 1] == '&') {
+                out += '&';
+                ++i;
+                continue;
+            }
+            if (index < 0) index = static_cast<int>(out.size());
+            continue;
+        }
+        out += text[i];
+    }
+    if (mnemonicIndex) *mnemonicIndex = index;
+    return out;
+}
+
+char MnemonicOf(const std::string& text) {
+    int index;
+    std::string plain = StripMnemonic(text, &index);
+    if (index < 0 || index >= static_cast<int>(plain.size())) return 0;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(plain[index])));
+}
+
+ScrollBarState& FrameScrollBar(HWND hwnd, int bar) {
+    auto key = std::make_pair(hwnd, bar);
+    auto it = ScrollBars().find(key);
+    if (it == ScrollBars().end()) {
+        ScrollBarState s;
+        // A frame bar starts with the classic range 0 to 100.
+        if (bar != SB_CTL) s.maxPos = 100;
+        it = ScrollBars().emplace(key, s).first;
+    }
+    return it->second;
+}
+
+int ScrollThumbOffset(const ScrollBarState& s, int length) {
+    int track = length - 2;
+    if (track <= 0 || s.maxPos <= s.minPos) return -1;
+    long span = static_cast<long>(s.maxPos) - s.minPos;
+    long offset = (static_cast<long>(s.pos - s.minPos) * (track - 1) + span / 2) / span;
+    return 1 + Clamp(static_cast<int>(offset), 0, track - 1);
+}
+
+int ScrollBarHit(const ScrollBarState& s, int length, int offset) {
+    if (offset <= 0) return SB_LINEUP;
+    if (offset >= length - 1) return SB_LINEDOWN;
+    int thumb = ScrollThumbOffset(s, length);
+    if (thumb < 0) return -1;
+    if (offset < thumb) return SB_PAGEUP;
+    if (offset > thumb) return SB_PAGEDOWN;
+    return SB_THUMBTRACK;
+}
+
+int ScrollPosForOffset(const ScrollBarState& s, int length, int offset) {
+    int track = length - 2;
+    if (track <= 1 || s.maxPos <= s.minPos) return s.minPos;
+    int o = Clamp(offset - 1, 0, track - 1);
+    long span = static_cast<long>(s.maxPos) - s.minPos;
+    return s.minPos + static_cast<int>((static_cast<long>(o) * span + (track - 1) / 2) / (track - 1));
+}
+
+void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s) {
+    CellAttr attr = AttrFor(GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_SCROLLBAR));
+    bool usable = s.enabled && s.maxPos > s.minPos;
+    int thumb = usable ? ScrollThumbOffset(s, length) : -1;
+    for (int i = 0; i < length; ++i) {
+        char ch = vertical ? ':' : '.';
+        if (i == 0) ch = vertical ? '^' : '<';
+        else if (i == length - 1) ch = vertical ? 'v' : '>';
+        else if (i == thumb) ch = '#';
+        Cell* c = vertical ? surface.at(x, y + i) : surface.at(x + i, y);
+        if (c) {
+            c->ch = ch;
+            c->attr = usable || i == 0 || i == length - 1 ? attr : DisabledAttr();
+        }
+    }
+}
+
+void DrawNonClient(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!w) return;
+    Surface& s = SurfaceOf(hwnd);
+    Insets in = UserFrameInsets(w->style, w->exStyle);
+    RECT wr = WindowRectOnScreen(hwnd);
+    int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    bool child = (w->style & WS_CHILD) != 0;
+    if (!child && (in.left || in.top)) {
+        bool active = GetActiveWindow() == hwnd;
+        CellAttr frame = FaceAttr();
+        DrawBoxLines(0, 0, width, height, [&](int x, int y, char ch) {
+            if (Cell* c = s.at(x, y)) *c = Cell{ch, frame};
+        });
+        if ((w->style & WS_THICKFRAME) && width > 1 && height > 1)
+            if (Cell* c = s.at(width - 1, height - 1)) *c = Cell{'/', frame};
+        if ((w->style & WS_CAPTION) == WS_CAPTION) {
+            CellAttr bar = active ? AttrFor(GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_ACTIVECAPTION), AttrBold)
+                                  : AttrFor(GetSysColor(COLOR_INACTIVECAPTIONTEXT), GetSysColor(COLOR_INACTIVECAPTION));
+            for (int x = 1; x < width - 1; ++x)
+                if (Cell* c = s.at(x, 0)) *c = Cell{' ', bar};
+            int left = 1, right = width - 1;
+            if (w->style & WS_SYSMENU) {
+                for (int i = 0; i < 3; ++i)
+                    if (Cell* c = s.at(1 + i, 0)) *c = Cell{"[-]"[i], bar};
+                left = 4;
+            }
+            if (w->style & WS_MAXIMIZEBOX) {
+                right -= 3;
+                for (int i = 0; i < 3; ++i)
+                    if (Cell* c = s.at(right + i, 0)) *c = Cell{(w->zoomed ? "[=]" : "[^]")[i], bar};
+            }
+            if (w->style & WS_MINIMIZEBOX) {
+                right -= 3;
+                for (int i = 0; i < 3; ++i)
+                    if (Cell* c = s.at(right + i, 0)) *c = Cell{"[_]"[i], bar};
+            }
+            std::string title = w->text;
+            int room = right - left;
+            if (room > 0) {
+                if (static_cast<int>(title.size()) > room) title = title.substr(0, static_cast<size_t>(room));
+                int start = left + (room - static_cast<int>(title.size())) / 2;
+                for (size_t i = 0; i < title.size(); ++i)
+                    if (Cell* c = s.at(start + static_cast<int>(i), 0)) *c = Cell{title[i], bar};
+            }
+        }
+    }
+    // Frame scroll bars sit inside the border, along the right and bottom of the client area.
+    RECT cr = ClientRectOnScreen(hwnd);
+    int cl = cr.left - wr.left, ct = cr.top - wr.top, cw = cr.right - cr.left, ch = cr.bottom - cr.top;
+    if (w->style & WS_VSCROLL) DrawScrollBar(s, cl + cw, ct, true, ch, FrameScrollBar(hwnd, SB_VERT));
+    if (w->style & WS_HSCROLL) DrawScrollBar(s, cl, ct + ch, false, cw, FrameScrollBar(hwnd, SB_HORZ));
+}
+
+bool GdiBrushColour(HBRUSH brush, COLORREF* colour) {
+    GdiObject* o = FindObject(brush);
+    if (!o || o->kind != ObjKind::Brush || o->hollow) return false;
+    if (colour) *colour = o->colour;
+    return true;
+}
+
+void InstallUserModules() {
+    // Checked each time: resetting the window manager between tests keeps the
+    // system classes, but a test may have set the modules aside.
+    SetUserModulesActive(true);
+    RegisterControlClasses();
+}
+
+
+}  // namespace platform
+
+using namespace platform;
+
+// ---- Display contexts ----
+HDC GetDC(HWND hwnd) { return FindWindowRecord(hwnd) ? NewDC(hwnd, false, false) : 0; }
+HDC GetWindowDC(HWND hwnd) { return FindWindowRecord(hwnd) ? NewDC(hwnd, false, true) : 0; }
+int ReleaseDC(HWND, HDC hdc) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || dc->paint) return 0;
+    FreeDC(hdc);
+    return 1;
+}
+int SaveDC(HDC hdc) {
+    DCState* dc = FindDC(hdc);
+    if (!dc) return 0;
+    DCState copy = *dc;
+    copy.saved.clear();
+    dc->saved.push_back(copy);
+    return static_cast<int>(dc->saved.size());
+}
+BOOL RestoreDC(HDC hdc, int saved) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || dc->saved.empty()) return FALSE;
+    size_t index = saved < 0 ? dc->saved.size() + static_cast<size_t>(saved) : static_cast<size_t>(saved - 1);
+    if (index >= dc->saved.size()) return FALSE;
+    std::vector<DCState> rest(dc->saved.begin(), dc->saved.begin() + static_cast<long>(index));
+    DCState restored = dc->saved[index];
+    restored.saved = rest;
+    *dc = restored;
+    return TRUE;
+}
+
+// ---- Objects ----
+HGDIOBJ GetStockObject(int object) {
+    auto it = StockObjects().find(object);
+    if (it != StockObjects().end()) return it->second;
+    GdiObject o;
+    o.stock = true;
+    switch (object) {
+    case WHITE_BRUSH: o.kind = ObjKind::Brush; o.colour = RGB(255, 255, 255); break;
+    case LTGRAY_BRUSH: o.kind = ObjKind::Brush; o.colour = RGB(192, 192, 192); break;
+    case GRAY_BRUSH: o.kind = ObjKind::Brush; o.colour = RGB(128, 128, 128); break;
+    case DKGRAY_BRUSH: o.kind = ObjKind::Brush; o.colour = RGB(64, 64, 64); break;
+    case BLACK_BRUSH: o.kind = ObjKind::Brush; o.colour = RGB(0, 0, 0); break;
+    case NULL_BRUSH: o.kind = ObjKind::Brush; o.hollow = true; break;
+    case WHITE_PEN: o.kind = ObjKind::Pen; o.colour = RGB(255, 255, 255); break;
+    case BLACK_PEN: o.kind = ObjKind::Pen; o.colour = RGB(0, 0, 0); break;
+    case NULL_PEN: o.kind = ObjKind::Pen; o.hollow = true; break;
+    case OEM_FIXED_FONT: case ANSI_FIXED_FONT: case ANSI_VAR_FONT: case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT: case SYSTEM_FIXED_FONT:
+        o.kind = ObjKind::Font;
+        o.height = 1;
+        o.weight = FW_NORMAL;
+        o.face = "System";
+        break;
+    default: return 0;
+    }
+    HGDIOBJ h = NewHandle(HandleKind::GdiObject);
+    Objects()[h] = o;
+    StockObjects()[object] = h;
+    return h;
+}
+
+HFONT CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE, BYTE, BYTE, BYTE,
+                 BYTE, BYTE, LPCSTR face) {
+    GdiObject o;
+    o.kind = ObjKind::Font;
+    o.height = height;
+    o.weight = weight;
+    o.italic = italic != 0;
+    o.underline = underline != 0;
+    o.face = face ? face : "";
+    HGDIOBJ h = NewHandle(HandleKind::GdiObject);
+    Objects()[h] = o;
+    return h;
+}
+
+HFONT CreateFontIndirect(const LOGFONT* f) {
+    if (!f) return 0;
+    char face[33] = {};
+    std::memcpy(face, f->lfFaceName, sizeof f->lfFaceName);
+    return CreateFont(f->lfHeight, f->lfWidth, f->lfEscapement, f->lfOrientation, f->lfWeight, f->lfItalic,
+                      f->lfUnderline, f->lfStrikeOut, f->lfCharSet, f->lfOutPrecision, f->lfClipPrecision,
+                      f->lfQuality, f->lfPitchAndFamily, face);
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+    GdiObject o;
+    o.kind = ObjKind::Brush;
+    o.colour = colour;
+    HGDIOBJ h = NewHandle(HandleKind::GdiObject);
+    Objects()[h] = o;
+    return h;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+    DCState* dc = FindDC(hdc);
+    GdiObject* o = FindObject(object);
+    if (!dc || !o) return 0;
+    HGDIOBJ old = 0;
+    switch (o->kind) {
+    case ObjKind::Font: old = dc->font; dc->font = object; break;
+    case ObjKind::Brush: old = dc->brush; dc->brush = object; break;
+    case ObjKind::Pen: old = dc->pen; dc->pen = object; break;
+    }
+    return old;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    GdiObject* o = FindObject(object);
+    if (!o || o->stock) return FALSE;
+    for (auto& [hdc, dc] : DCs())
+        if (dc.font == object || dc.brush == object || dc.pen == object) return FALSE;
+    Objects().erase(object);
+    FreeHandle(object);
+    return TRUE;
+}
+
+size_t GdiLiveObjects() {
+    size_t n = 0;
+    for (auto& [h, o] : Objects())
+        if (!o.stock) ++n;
+    return n;
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || !tm) return FALSE;
+    std::memset(tm, 0, sizeof *tm);
+    const GdiObject* f = FindObject(dc->font);
+    tm->tmHeight = 1;
+    tm->tmAscent = 1;
+    tm->tmAveCharWidth = 1;
+    tm->tmMaxCharWidth = 1;
+    tm->tmWeight = static_cast<int16_t>(f && f->weight ? f->weight : FW_NORMAL);
+    tm->tmItalic = f && f->italic ? 1 : 0;
+    tm->tmUnderlined = f && f->underline ? 1 : 0;
+    tm->tmFirstChar = 32;
+    tm->tmLastChar = 255;
+    tm->tmDefaultChar = '?';
+    tm->tmBreakChar = ' ';
+    tm->tmPitchAndFamily = FIXED_PITCH;
+    tm->tmDigitizedAspectX = 1;
+    tm->tmDigitizedAspectY = 2;
+    return TRUE;
+}
+
+// ---- Colours and modes ----
+COLORREF SetTextColor(HDC hdc, COLORREF colour) {
+    DCState* dc = FindDC(hdc);
+    if (!dc) return 0;
+    COLORREF old = dc->text;
+    dc->text = colour;
+    return old;
+}
+COLORREF GetTextColor(HDC hdc) {
+    DCState* dc = FindDC(hdc);
+    return dc ? dc->text : 0;
+}
+COLORREF SetBkColor(HDC hdc, COLORREF colour) {
+    DCState* dc = FindDC(hdc);
+    if (!dc) return 0;
+    COLORREF old = dc->background;
+    dc->background = colour;
+    return old;
+}
+COLORREF GetBkColor(HDC hdc) {
+    DCState* dc = FindDC(hdc);
+    return dc ? dc->background : 0;
+}
+int SetBkMode(HDC hdc, int mode) {
+    DCState* dc = FindDC(hdc);
+    if (!dc) return 0;
+    int old = dc->bkMode;
+    dc->bkMode = mode;
+    return old;
+}
+int GetBkMode(HDC hdc) {
+    DCState* dc = FindDC(hdc);
+    return dc ? dc->bkMode : 0;
+}
+COLORREF GetSysColor(int index) {
+    if (index < 0 || index > COLOR_BTNHIGHLIGHT) return 0;
+    return sysColours[index];
+}
+void SetSysColors(int count, const int* indexes, const COLORREF* colours) {
+    for (int i = 0; i < count; ++i)
+        if (indexes[i] >= 0 && indexes[i] <= COLOR_BTNHIGHLIGHT) sysColours[indexes[i]] = colours[i];
+}
+
+// ---- Output ----
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count) {
+    return ExtTextOut(hdc, x, y, 0, nullptr, text, count < 0 ? 0 : static_cast<UINT>(count), nullptr);
+}
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int*) {
+    DCState* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    if (rect && (options & ETO_OPAQUE)) FillCells(*dc, *rect, NearestColour(dc->background), NearestColour(dc->text), ' ');
+    const RECT* clip = rect && (options & ETO_CLIPPED) ? rect : nullptr;
+    for (UINT i = 0; text && i < count; ++i) PutCell(*dc, x + static_cast<int>(i), y, text[i], false, clip);
+    return TRUE;
+}
+
+int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || !rect || !text) return 0;
+    std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+    int width = rect->right - rect->left;
+    // Split into lines: at line breaks, and at blanks when word-wrapping.
+    struct Line {
+        std::string text;
+        int underline;
+    };
+    std::vector<Line> lines;
+    std::vector<std::string> paragraphs;
+    if (format & DT_SINGLELINE) {
+        std::string one;
+        for (char c : all)
+            if (c != '\r' && c != '\n') one += c;
+        paragraphs.push_back(one);
+    } else {
+        std::string cur;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == '\r') continue;
+            if (all[i] == '\n') {
+                paragraphs.push_back(cur);
+                cur.clear();
+                continue;
+            }
+            cur += all[i] == '\t' && (format & DT_EXPANDTABS) ? std::string(8 - cur.size() % 8, ' ') : std::string(1, all[i]);
+        }
+        paragraphs.push_back(cur);
+    }
+    for (const std::string& p : paragraphs) {
+        int ul = -1;
+        std::string plain = (format & DT_NOPREFIX) ? p : StripMnemonic(p, &ul);
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width <= 0 ||
+            static_cast<int>(plain.size()) <= width) {
+            lines.push_back({plain, ul});
+            continue;
+        }
+        size_t start = 0;
+        while (start < plain.size()) {
+            size_t end = start + static_cast<size_t>(width);
+            if (end >= plain.size()) {
+                lines.push_back({plain.substr(start), ul >= static_cast<int>(start) ? ul - static_cast<int>(start) : -1});
+                break;
+            }
+            size_t brk = plain.rfind(' ', end);
+            if (brk == std::string::npos || brk <= start) brk = end;  // a word longer than the line is cut
+            std::string piece = plain.substr(start, brk - start);
+            int pul = (ul >= static_cast<int>(start) && ul < static_cast<int>(brk)) ? ul - static_cast<int>(start) : -1;
+            lines.push_back({piece, pul});
+            start = brk;
+            while (start < plain.size() && plain[start] == ' ') ++start;
+        }
+    }
+    int height = static_cast<int>(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const Line& l : lines) widest = std::max(widest, static_cast<int>(l.text.size()));
+        rect->right = static_cast<int16_t>(rect->left + widest);
+        rect->bottom = static_cast<int16_t>(rect->top + height);
+        return height;
+    }
+    int top = rect->top;
+    if (format & DT_SINGLELINE) {
+        int rows = rect->bottom - rect->top;
+        if (format & DT_VCENTER) top = rect->top + (rows - 1) / 2;
+        else if (format & DT_BOTTOM) top = rect->bottom - 1;
+    }
+    const RECT* clip = (format & DT_NOCLIP) ? nullptr : rect;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        int len = static_cast<int>(l.text.size());
+        int x = rect->left;
+        if (format & DT_CENTER) x = rect->left + (width - len) / 2;
+        else if (format & DT_RIGHT) x = rect->right - len;
+        for (int c = 0; c < len; ++c)
+            PutCell(*dc, x + c, top + static_cast<int>(i), l.text[static_cast<size_t>(c)], c == l.underline, clip);
+    }
+    return height;
+}
+
+DWORD GetTextExtent(HDC, LPCSTR text, int count) {
+    int n = text ? (count < 0 ? static_cast<int>(std::strlen(text)) : count) : 0;
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(n), 1));
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rect) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || !rect) return FALSE;
+    Surface& s = SurfaceOf(dc->hwnd);
+    for (int y = std::max<int>(rect->top, dc->clip.top); y < std::min<int>(rect->bottom, dc->clip.bottom); ++y)
+        for (int x = std::max<int>(rect->left, dc->clip.left); x < std::min<int>(rect->right, dc->clip.right); ++x) {
+            POINT p = ToSurface(*dc, x, y);
+            if (Cell* c = s.at(p.x, p.y))
+                c->attr = MakeAttr(15 - AttrForeground(c->attr), 15 - AttrBackground(c->attr),
+                                   static_cast<CellAttr>(c->attr & 0xFF00));
+        }
+    return TRUE;
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || !rect) return 0;
+    COLORREF colour;
+    if (brush && brush <= COLOR_BTNHIGHLIGHT + 1 && !FindObject(brush)) {
+        colour = GetSysColor(brush - 1);  // (HBRUSH)(COLOR_x + 1)
+    } else {
+        GdiObject* o = FindObject(brush);
+        if (!o || o->kind != ObjKind::Brush) return 0;
+        if (o->hollow) return 1;
+        colour = o->colour;
+    }
+    FillCells(*dc, *rect, NearestColour(colour), NearestColour(dc->text), ' ');
+    return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+    DrawBoxLines(rect->left, rect->top, rect->right, rect->bottom,
+                 [&](int x, int y, char ch) { PutCell(*dc, x, y, ch, false, nullptr); });
+    return 1;
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    DCState* dc = FindDC(hdc);
+    if (!dc) return FALSE;
+    RECT r{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+           static_cast<int16_t>(bottom)};
+    GdiObject* b = FindObject(dc->brush);
+    if (b && !b->hollow) FillCells(*dc, r, NearestColour(b->colour), NearestColour(dc->text), ' ');
+    return FrameRect(hdc, &r, 0);
+}
+
+// ---- Caret ----
+void CreateCaret(HWND hwnd, HANDLE, int width, int height) {
+    caret = CaretState{};
+    caret.owner = hwnd;
+    caret.width = width;
+    caret.height = height;
+}
+void DestroyCaret() { caret = CaretState{}; }
+void HideCaret(HWND hwnd) {
+    if (caret.owner && (hwnd == 0 || hwnd == caret.owner)) ++caret.hideCount;
+}
+void ShowCaret(HWND hwnd) {
+    if (caret.owner && (hwnd == 0 || hwnd == caret.owner) && caret.hideCount > 0) --caret.hideCount;
+}
+void SetCaretPos(int x, int y) {
+    caret.x = x;
+    caret.y = y;
+}
+void GetCaretPos(POINT* p) {
+    if (p) *p = POINT{static_cast<int16_t>(caret.x), static_cast<int16_t>(caret.y)};
+}
+UINT GetCaretBlinkTime() { return caretBlink; }
+void SetCaretBlinkTime(UINT ms) { caretBlink = ms; }
+
+// ---- Cursors and icons ----
+HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
+    InstallUserModules();
+    std::string picture;
+    if (instance == 0 && IS_INTRESOURCE(name)) {
+        picture = "[i]";
+    } else {
+        const IconResource* icon = FindIconResource(instance, name);
+        if (!icon) return 0;
+        picture = icon->data.empty() ? icon->name : icon->data;
+    }
+    for (auto& [h, p] : Icons())
+        if (p == picture) return h;
+    HICON h = NewHandle(HandleKind::Icon);
+    Icons()[h] = picture;
+    return h;
+}
+BOOL DestroyIcon(HICON) { return TRUE; }
+const char* IconPicture(HICON icon) {
+    auto it = Icons().find(icon);
+    return it == Icons().end() ? "" : it->second.c_str();
+}
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
+    if (instance != 0 || !IS_INTRESOURCE(name)) return 0;
+    UINT id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
+    if (id < CursorArrow || id > CursorCross) return 0;
+    for (auto& [h, c] : Cursors())
+        if (c == id) return h;
+    HCURSOR h = NewHandle(HandleKind::Cursor);
+    Cursors()[h] = id;
+    return h;
+}
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR old = currentCursor;
+    currentCursor = cursor;
+    return old;
+}
+HCURSOR GetCursor() { return currentCursor; }
+bool CursorIsHourglass() {
+    auto it = Cursors().find(currentCursor);
+    return it != Cursors().end() && it->second == CursorWait;
+}
+
+// ---- Scroll bars ----
+namespace {
+void RedrawBar(HWND hwnd, int bar) {
+    if (bar == SB_CTL) InvalidateRect(hwnd, nullptr, TRUE);
+    // Frame bars are drawn with the frame at every composition.
+}
+}  // namespace
+
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
+    if (!FindWindowRecord(hwnd)) return 0;
+    ScrollBarState& s = FrameScrollBar(hwnd, bar);
+    int old = s.pos;
+    s.pos = s.maxPos >= s.minPos ? Clamp(pos, s.minPos, s.maxPos) : s.minPos;
+    if (redraw) RedrawBar(hwnd, bar);
+    return old;
+}
+int GetScrollPos(HWND hwnd, int bar) {
+    if (!FindWindowRecord(hwnd)) return 0;
+    return FrameScrollBar(hwnd, bar).pos;
+}
+void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
+    if (!FindWindowRecord(hwnd)) return;
+    ScrollBarState& s = FrameScrollBar(hwnd, bar);
+    s.minPos = minPos;
+    s.maxPos = maxPos;
+    // A range whose maximum is below its minimum offers no thumb; the position rests at the minimum.
+    s.pos = maxPos >= minPos ? Clamp(s.pos, minPos, maxPos) : minPos;
+    if (redraw) RedrawBar(hwnd, bar);
+}
+void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
+    ScrollBarState s = FindWindowRecord(hwnd) ? FrameScrollBar(hwnd, bar) : ScrollBarState{};
+    if (minPos) *minPos = s.minPos;
+    if (maxPos) *maxPos = s.maxPos;
+}
+void ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+    if (!FindWindowRecord(hwnd)) return;
+    FrameScrollBar(hwnd, bar).shown = show != 0;
+}
+BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
+    if (!FindWindowRecord(hwnd)) return FALSE;
+    FrameScrollBar(hwnd, bar).enabled = arrows != ESB_DISABLE_BOTH;
+    return TRUE;
+}
+
+// ---- Dialog units ----
+LONG GetDialogBaseUnits() { return MAKELONG(1, 1); }
+int DialogUnitsToCellsX(int units) { return units >= 0 ? units * 11 / 40 : -((-units) * 11 / 40); }
+int DialogUnitsToCellsY(int units) { return units >= 0 ? units / 8 : -((-units) / 8); }
+void MapDialogRect(HWND, RECT* rect) {
+    if (!rect) return;
+    rect->left = static_cast<int16_t>(DialogUnitsToCellsX(rect->left));
+    rect->right = static_cast<int16_t>(DialogUnitsToCellsX(rect->right));
+    rect->top = static_cast<int16_t>(DialogUnitsToCellsY(rect->top));
+    rect->bottom = static_cast<int16_t>(DialogUnitsToCellsY(rect->bottom));
+}

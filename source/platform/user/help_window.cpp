@@ -1,0 +1,427 @@
+// The help window behind WinHelp (see commdlg.h): one top-level window of the layer that shows
+// a topic of a help file (help_file.h), with a row of commands (Contents, Back, Close), the
+// topic's title, and its text with links.
+//
+// Keys: Tab and Shift+Tab move between the links of the topic, Enter follows the chosen one,
+// Backspace goes back, C shows the contents, F1 too, Escape closes; arrows, Page Up, Page Down,
+// Home and End scroll. The mouse: a click on a command or a link; the scroll bar.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/user/commdlg.h"
+#include "platform/kernel/files.h"
+#include "platform/user/gdi.h"
+#include "platform/user/help_file.h"
+#include "platform/user/user.h"
+
+namespace {
+
+constexpr const char* HelpClass = "KestrumHelpWindow";
+constexpr int HeaderRows = 2;  // the commands, then the title
+constexpr int Margin = 1;      // blank columns left of the text
+
+struct Command {
+    const char* text;  // with its mnemonic
+    int column;        // where it starts on the command row
+    int width;         // without the '&'
+    char key;          // its letter
+};
+constexpr Command Commands[] = {
+    {"&Contents", 1, 8, 'c'},
+    {"&Back", 12, 4, 'b'},
+    {"C&lose", 19, 5, 'l'},
+};
+
+struct LinkAt {
+    int line, column, length;
+    DWORD target;
+};
+
+struct Visit {
+    DWORD topic;
+    int top;
+};
+
+struct HelpState {
+    HWND window = 0;
+    std::string file;
+    HelpFile help;
+    DWORD topic = 0;
+    std::vector<Visit> back;
+    int top = 0;
+    int focus = -1;  // the chosen link, or -1
+    int laidWidth = -1;
+    std::vector<HelpDisplayLine> lines;
+    std::vector<LinkAt> links;
+    HFONT linkFont = 0, titleFont = 0;
+};
+
+HelpState& State() {
+    static HelpState state;
+    return state;
+}
+
+int TextRows(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return std::max(1, r.bottom - HeaderRows);
+}
+
+int TextWidth(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return std::max(8, r.right - 2 * Margin);
+}
+
+void Layout(HelpState& s) {
+    const HelpTopic* t = s.help.Find(s.topic);
+    int width = TextWidth(s.window);
+    s.lines = t ? LayoutHelpTopic(*t, width) : std::vector<HelpDisplayLine>{};
+    s.laidWidth = width;
+    s.links.clear();
+    for (size_t i = 0; i < s.lines.size(); ++i)
+        for (const HelpLinkSpan& l : s.lines[i].links)
+            s.links.push_back(LinkAt{static_cast<int>(i), l.column, l.length, l.target});
+    // Two pieces of one link broken over lines count as one stop for Tab.
+    std::vector<LinkAt> merged;
+    for (const LinkAt& l : s.links) {
+        if (!merged.empty() && merged.back().target == l.target && merged.back().line + 1 == l.line &&
+            l.column == 0)
+            continue;
+        merged.push_back(l);
+    }
+    s.links = merged;
+    if (s.focus >= static_cast<int>(s.links.size())) s.focus = -1;
+}
+
+int MaxTop(HelpState& s) { return std::max(0, static_cast<int>(s.lines.size()) - TextRows(s.window)); }
+
+void UpdateScrollBar(HelpState& s) {
+    SetScrollRange(s.window, SB_VERT, 0, std::max(0, MaxTop(s)), FALSE);
+    SetScrollPos(s.window, SB_VERT, s.top, TRUE);
+}
+
+void ScrollTo(HelpState& s, int top) {
+    top = std::clamp(top, 0, MaxTop(s));
+    if (top == s.top) return;
+    s.top = top;
+    UpdateScrollBar(s);
+    InvalidateRect(s.window, nullptr, TRUE);
+}
+
+void Show(HelpState& s, DWORD topic, int top, bool remember) {
+    if (remember && s.topic != 0 && s.topic != topic) s.back.push_back(Visit{s.topic, s.top});
+    s.topic = topic;
+    s.focus = -1;
+    Layout(s);
+    s.top = std::clamp(top, 0, MaxTop(s));
+    const HelpTopic* t = s.help.Find(topic);
+    std::string caption = "Help - " + (t ? t->title : std::string());
+    SetWindowText(s.window, caption.c_str());
+    UpdateScrollBar(s);
+    InvalidateRect(s.window, nullptr, TRUE);
+}
+
+void GoBack(HelpState& s) {
+    if (s.back.empty()) {
+        MessageBeep(0);
+        return;
+    }
+    Visit v = s.back.back();
+    s.back.pop_back();
+    Show(s, v.topic, v.top, false);
+}
+
+void ShowContents(HelpState& s) {
+    if (const HelpTopic* t = s.help.Contents()) Show(s, t->context, 0, true);
+}
+
+void MoveFocus(HelpState& s, bool backwards) {
+    if (s.links.empty()) {
+        MessageBeep(0);
+        return;
+    }
+    int n = static_cast<int>(s.links.size());
+    if (s.focus < 0) {
+        // Start from the first (or last) link on the screen.
+        int first = -1;
+        for (int i = 0; i < n; ++i) {
+            int line = s.links[static_cast<size_t>(backwards ? n - 1 - i : i)].line;
+            if (line >= s.top && line < s.top + TextRows(s.window)) {
+                first = backwards ? n - 1 - i : i;
+                break;
+            }
+        }
+        s.focus = first >= 0 ? first : (backwards ? n - 1 : 0);
+    } else {
+        s.focus = (s.focus + (backwards ? n - 1 : 1)) % n;
+    }
+    const LinkAt& l = s.links[static_cast<size_t>(s.focus)];
+    if (l.line < s.top) ScrollTo(s, l.line);
+    else if (l.line >= s.top + TextRows(s.window)) ScrollTo(s, l.line - TextRows(s.window) + 1);
+    InvalidateRect(s.window, nullptr, FALSE);
+}
+
+void Follow(HelpState& s, DWORD target) {
+    if (s.help.Find(target)) Show(s, target, 0, true);
+}
+
+void Paint(HelpState& s) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(s.window, &ps);
+    if (s.laidWidth != TextWidth(s.window)) Layout(s);
+    RECT client;
+    GetClientRect(s.window, &client);
+    HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &client, window);
+    DeleteObject(window);
+
+    // The commands.
+    RECT bar{0, 0, client.right, 1};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &bar, face);
+    DeleteObject(face);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (const Command& c : Commands) {
+        RECT r{static_cast<int16_t>(c.column), 0, static_cast<int16_t>(c.column + c.width + 1), 1};
+        bool greyed = c.key == 'b' && s.back.empty();
+        SetTextColor(dc, GetSysColor(greyed ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        DrawText(dc, c.text, -1, &r, DT_LEFT | DT_SINGLELINE);
+    }
+
+    // The title.
+    const HelpTopic* t = s.help.Find(s.topic);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    if (t) {
+        HGDIOBJ old = SelectObject(dc, s.titleFont);
+        TextOut(dc, Margin, 1, t->title.c_str(), static_cast<int>(t->title.size()));
+        SelectObject(dc, old);
+    }
+
+    // The text, then its links over it.
+    int rows = TextRows(s.window);
+    for (int row = 0; row < rows; ++row) {
+        size_t i = static_cast<size_t>(s.top + row);
+        if (i >= s.lines.size()) break;
+        const HelpDisplayLine& line = s.lines[i];
+        TextOut(dc, Margin, HeaderRows + row, line.text.c_str(), static_cast<int>(line.text.size()));
+    }
+    HGDIOBJ old = SelectObject(dc, s.linkFont);
+    const LinkAt* chosen = s.focus >= 0 ? &s.links[static_cast<size_t>(s.focus)] : nullptr;
+    for (int row = 0; row < rows; ++row) {
+        int i = s.top + row;
+        if (i >= static_cast<int>(s.lines.size())) break;
+        const HelpDisplayLine& line = s.lines[static_cast<size_t>(i)];
+        for (const HelpLinkSpan& span : line.links) {
+            // The chosen link, and its piece on the next line when it is broken over two.
+            bool isChosen = chosen && span.target == chosen->target &&
+                            ((i == chosen->line && span.column == chosen->column) ||
+                             (i == chosen->line + 1 && span.column == 0));
+            SetBkColor(dc, GetSysColor(isChosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+            SetTextColor(dc, isChosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 128));
+            TextOut(dc, Margin + span.column, HeaderRows + row, line.text.c_str() + span.column, span.length);
+        }
+    }
+    SelectObject(dc, old);
+    EndPaint(s.window, &ps);
+}
+
+void Click(HelpState& s, int x, int y) {
+    if (y == 0) {
+        for (const Command& c : Commands) {
+            if (x < c.column || x >= c.column + c.width) continue;
+            if (c.key == 'c') ShowContents(s);
+            else if (c.key == 'b') GoBack(s);
+            else DestroyWindow(s.window);
+            return;
+        }
+        return;
+    }
+    if (y < HeaderRows) return;
+    size_t i = static_cast<size_t>(s.top + y - HeaderRows);
+    if (i >= s.lines.size()) return;
+    for (const HelpLinkSpan& span : s.lines[i].links) {
+        if (x - Margin >= span.column && x - Margin < span.column + span.length) {
+            Follow(s, span.target);
+            return;
+        }
+    }
+}
+
+bool CommandKey(HelpState& s, char ch) {
+    switch (ch | 0x20) {
+    case 'c': ShowContents(s); return true;
+    case 'b': GoBack(s); return true;
+    case 'l': DestroyWindow(s.window); return true;
+    default: return false;
+    }
+}
+
+LRESULT HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HelpState& s = State();
+    if (s.window != hwnd) return DefWindowProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT: Paint(s); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            Layout(s);
+            s.top = std::clamp(s.top, 0, MaxTop(s));
+            UpdateScrollBar(s);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_KEYDOWN: {
+        int rows = TextRows(hwnd);
+        switch (wParam) {
+        case VK_TAB: MoveFocus(s, GetKeyState(VK_SHIFT) < 0); return 0;
+        case VK_RETURN:
+            if (s.focus >= 0) Follow(s, s.links[static_cast<size_t>(s.focus)].target);
+            return 0;
+        case VK_BACK: GoBack(s); return 0;
+        case VK_ESCAPE: DestroyWindow(hwnd); return 0;
+        case VK_F1: ShowContents(s); return 0;
+        case VK_UP: ScrollTo(s, s.top - 1); return 0;
+        case VK_DOWN: ScrollTo(s, s.top + 1); return 0;
+        case VK_PRIOR: ScrollTo(s, s.top - std::max(1, rows - 1)); return 0;
+        case VK_NEXT: ScrollTo(s, s.top + std::max(1, rows - 1)); return 0;
+        case VK_HOME: ScrollTo(s, 0); return 0;
+        case VK_END: ScrollTo(s, MaxTop(s)); return 0;
+        default: return 0;
+        }
+    }
+    case WM_CHAR:
+        CommandKey(s, static_cast<char>(wParam));
+        return 0;
+    case WM_SYSCHAR:
+        if (CommandKey(s, static_cast<char>(wParam))) return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+        Click(s, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+        return 0;
+    case WM_VSCROLL: {
+        int rows = TextRows(hwnd);
+        switch (wParam) {
+        case SB_LINEUP: ScrollTo(s, s.top - 1); break;
+        case SB_LINEDOWN: ScrollTo(s, s.top + 1); break;
+        case SB_PAGEUP: ScrollTo(s, s.top - std::max(1, rows - 1)); break;
+        case SB_PAGEDOWN: ScrollTo(s, s.top + std::max(1, rows - 1)); break;
+        case SB_TOP: ScrollTo(s, 0); break;
+        case SB_BOTTOM: ScrollTo(s, MaxTop(s)); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: ScrollTo(s, static_cast<int16_t>(LOWORD(lParam))); break;
+        default: break;
+        }
+        return 0;
+    }
+    case WM_DESTROY:
+        if (s.linkFont) DeleteObject(s.linkFont);
+        if (s.titleFont) DeleteObject(s.titleFont);
+        s = HelpState{};
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+bool Register() {
+    WNDCLASS wc{};
+    if (GetClassInfo(0, HelpClass, &wc)) return true;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = HelpWindowProc;
+    wc.lpszClassName = HelpClass;
+    return RegisterClass(&wc) != 0;
+}
+
+// Reads the help file, or says why it cannot be used.
+bool LoadHelp(HWND owner, const std::string& file, HelpFile& help) {
+    int result = help.Load(file.c_str());
+    if (result == HelpOk && help.Contents()) return true;
+    std::string text;
+    switch (result) {
+    case HelpCannotOpen: text = "The help file " + file + " cannot be opened."; break;
+    case HelpNotHelpFile: text = file + " is not a help file."; break;
+    case HelpOk: text = "The help file " + file + " has no topics."; break;
+    default:
+        text = "The help file " + file + " is damaged (line " + std::to_string(help.ErrorLine()) + ": " +
+               help.ErrorText() + ").";
+        break;
+    }
+    MessageBox(owner, text.c_str(), "Help", MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+std::vector<std::string>& HelpDirectories() {
+    static std::vector<std::string> directories;
+    return directories;
+}
+
+}  // namespace
+
+void AddHelpDirectory(const char* directory) {
+    if (directory && *directory) HelpDirectories().emplace_back(directory);
+}
+
+std::string ResolveHelpFile(const char* file) {
+    const std::string name = file ? file : "";
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || DosAccess(name.c_str(), 0) == 0)
+        return name;
+    for (const std::string& directory : HelpDirectories()) {
+        const std::string candidate = directory + "/" + name;
+        if (DosAccess(candidate.c_str(), 0) == 0 && !DosIsDirectory(candidate.c_str())) return candidate;
+    }
+    return name;
+}
+
+BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
+    HelpState& s = State();
+    if (s.window && !IsWindow(s.window)) s = HelpState{};  // the layer was restarted
+    if (command == HELP_QUIT) {
+        if (s.window) DestroyWindow(s.window);
+        return TRUE;
+    }
+    if (command != HELP_CONTEXT && command != HELP_INDEX && command != HELP_HELPONHELP) return FALSE;
+    if (!file || !*file) return FALSE;
+    const std::string found = ResolveHelpFile(file);
+    file = found.c_str();
+    HelpFile help;
+    if (!LoadHelp(owner, file, help)) return FALSE;
+    DWORD topic = help.Contents()->context;
+    if (command == HELP_CONTEXT) {
+        if (!help.Find(data)) {
+            std::string text = "The help file " + std::string(file) + " has no topic for context " +
+                               std::to_string(data) + ".";
+            MessageBox(owner, text.c_str(), "Help", MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
+        topic = data;
+    }
+    if (!s.window) {
+        if (!Register()) return FALSE;
+        int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        int w = std::min(78, std::max(30, width - 2)), h = std::max(8, height - 2);
+        HWND hwnd = CreateWindow(HelpClass, "Help", WS_OVERLAPPEDWINDOW | WS_VSCROLL, std::max(0, (width - w) / 2),
+                                 1, w, std::min(h, height - 1), 0, 0, 0, nullptr);
+        if (!hwnd) return FALSE;
+        s.window = hwnd;
+        s.linkFont = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "System");
+        s.titleFont = CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "System");
+    }
+    bool sameFile = s.file == file;
+    s.file = file;
+    s.help = help;
+    if (!sameFile) {
+        s.back.clear();
+        s.topic = 0;
+    }
+    Show(s, topic, 0, true);
+    if (IsIconic(s.window)) ShowWindow(s.window, SW_RESTORE);
+    else ShowWindow(s.window, SW_SHOW);
+    BringWindowToTop(s.window);
+    SetActiveWindow(s.window);
+    SetFocus(s.window);
+    return TRUE;
+}

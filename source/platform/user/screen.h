@@ -1,0 +1,107 @@
+// The screen every window draws into: width x height character cells, each a
+// character and an attribute. A backend shows it; the Screen remembers what it
+// looked like at the last present, so a backend sends only what changed.
+// One pixel of the window layer is one cell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Attribute of a cell: foreground colour in bits 0-3, background colour in
+// bits 4-7 (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan,
+// 7 white, +8 bright), and the flags below.
+using CellAttr = uint16_t;
+constexpr CellAttr AttrBold = 0x0100;
+constexpr CellAttr AttrUnderline = 0x0200;
+constexpr CellAttr AttrReverse = 0x0400;
+constexpr CellAttr AttrLarge = 0x0800;  // text of a large font, where the terminal can show it
+// A cell of an entry field. Colour sets a field apart by its background; a terminal without
+// colour underlines these cells, so that an empty field can still be seen.
+constexpr CellAttr AttrField = 0x1000;
+constexpr int ColourBlack = 0, ColourRed = 1, ColourGreen = 2, ColourYellow = 3, ColourBlue = 4,
+              ColourMagenta = 5, ColourCyan = 6, ColourWhite = 7, ColourBright = 8;
+constexpr CellAttr MakeAttr(int foreground, int background, CellAttr flags = 0) {
+    return static_cast<CellAttr>((foreground & 0xF) | ((background & 0xF) << 4) | flags);
+}
+constexpr int AttrForeground(CellAttr a) { return a & 0xF; }
+constexpr int AttrBackground(CellAttr a) { return (a >> 4) & 0xF; }
+constexpr CellAttr DefaultAttr = MakeAttr(ColourBlack, ColourWhite);
+
+struct Cell {
+    char ch = ' ';
+    CellAttr attr = DefaultAttr;
+    bool operator==(const Cell&) const = default;
+};
+
+// Line-drawing characters the painting code may put into cells; the terminal shows them with
+// its own line graphics (or plain ASCII where it has none). Every other character below 32 or
+// above 126 is shown as '?'.
+constexpr char GlyphHorizontal = '\x01';
+constexpr char GlyphVertical = '\x02';
+constexpr char GlyphTopLeft = '\x03';
+constexpr char GlyphTopRight = '\x04';
+constexpr char GlyphBottomLeft = '\x05';
+constexpr char GlyphBottomRight = '\x06';
+constexpr char GlyphArrowUp = '\x0E';
+constexpr char GlyphArrowDown = '\x0F';
+constexpr char GlyphArrowLeft = '\x10';
+constexpr char GlyphArrowRight = '\x11';
+constexpr char GlyphShade = '\x12';    // scroll-bar track
+constexpr char GlyphBlock = '\x13';    // scroll-bar thumb
+constexpr char GlyphBullet = '\x14';
+
+// The ASCII stand-in of a cell's character (for terminals without line graphics and for reading
+// the screen back as text).
+char GlyphAscii(char ch);
+
+class Screen {
+public:
+    Screen(int width = 80, int height = 24);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Changes the size; the contents are kept where they fit, and the next
+    // present redraws everything.
+    void resize(int width, int height);
+
+    // Cells outside the screen read as a blank and ignore writes.
+    Cell at(int x, int y) const;
+    void put(int x, int y, char ch, CellAttr attr);
+    // Writes text from (x, y) on one row, clipped to the screen; answers the
+    // number of cells written.
+    int text(int x, int y, const std::string& s, CellAttr attr);
+    void fill(int left, int top, int right, int bottom, char ch, CellAttr attr);
+    void blank(CellAttr attr = DefaultAttr);  // every cell a blank
+
+    // One row as text (trailing blanks kept, line-drawing glyphs as their ASCII stand-ins) and
+    // all rows.
+    std::string rowText(int y) const;
+    std::vector<std::string> rows() const;
+    // All rows joined with "\n", trailing blanks of each row removed.
+    std::string toText() const;
+
+    // A run of changed cells on one row since the last markPresented().
+    struct Change {
+        int x, y, count;
+    };
+    std::vector<Change> changes() const;
+    bool changed() const;
+    // The backend calls this after it has shown the screen.
+    void markPresented();
+    // Makes the next present send every cell (after a resize or a lost terminal).
+    void forceFullRedraw();
+
+    // Cursor (caret) position shown by the backend, or hidden.
+    void setCursor(int x, int y, bool visible);
+    int cursorX() const { return cursorX_; }
+    int cursorY() const { return cursorY_; }
+    bool cursorVisible() const { return cursorVisible_; }
+
+private:
+    int width_, height_;
+    std::vector<Cell> cells_, shown_;
+    bool full_ = true;
+    int cursorX_ = 0, cursorY_ = 0;
+    bool cursorVisible_ = false;
+};

@@ -1,0 +1,141 @@
+// Internals shared by the drawing, dialog and control modules of the layer
+// (not for program code): window surfaces, colour mapping, frame scroll bars
+// and the helpers that draw the standard parts of windows.
+#pragma once
+
+#include "platform/user/gdi.h"
+#include "platform/user/resource_script.h"
+#include "platform/user/screen.h"
+#include "platform/user/user.h"
+#include "platform/user/window_internal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Turns on the window manager's calls into the drawing, dialog and control
+// modules and registers the system window classes. Safe to call any number of
+// times; every public entry point of those modules calls it.
+void InstallUserModules();
+
+// The cells a window has drawn: as large as its window rectangle.
+struct Surface {
+    int width = 0, height = 0;
+    std::vector<Cell> cells;
+    void resize(int w, int h, Cell fill);
+    Cell* at(int x, int y) { return (x < 0 || y < 0 || x >= width || y >= height) ? nullptr : &cells[y * width + x]; }
+};
+// The surface of a window, sized to its current rectangle.
+Surface& SurfaceOf(HWND hwnd);
+
+// Colours: the nearest of the screen's 16 colours.
+int NearestColour(COLORREF colour);
+CellAttr AttrFor(COLORREF text, COLORREF background, CellAttr flags = 0);
+
+// Scroll bars of a window's frame.
+struct ScrollBarState {
+    int minPos = 0, maxPos = 0, pos = 0;
+    bool shown = true;
+    bool enabled = true;
+};
+ScrollBarState& FrameScrollBar(HWND hwnd, int bar);
+// Which part of a scroll bar of length `length` cells (arrows included) the
+// offset hits: SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN or SB_THUMBTRACK
+// (the thumb); and the thumb's offset for a position.
+int ScrollBarHit(const ScrollBarState& s, int length, int offset);
+int ScrollThumbOffset(const ScrollBarState& s, int length);
+// The position for a thumb dragged to `offset`.
+int ScrollPosForOffset(const ScrollBarState& s, int length, int offset);
+// Draws a vertical or horizontal bar of `length` cells into a surface.
+void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s);
+
+// Text of a control with its mnemonic: the '&' removed, and the index of the
+// character it marks (-1 for none). "&&" is a literal '&'.
+std::string StripMnemonic(const std::string& text, int* mnemonicIndex);
+// The mnemonic character of a text, lower-cased, or 0.
+char MnemonicOf(const std::string& text);
+
+// Writes a run of text into a window's client area (client coordinates),
+// clipped to the client rectangle; `underline` marks one character.
+void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr attr, int underline = -1);
+void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
+
+// Draws the outline of the box from (left, top) to (right, bottom), exclusive, with the
+// line-drawing glyphs of the screen (screen.h): put(x, y, ch) is called for every cell of
+// its edges, the corners last. Window frames, frame statics, group boxes and FrameRect draw
+// their boxes with it.
+template <class Put>
+void DrawBoxLines(int left, int top, int right, int bottom, Put&& put) {
+    if (right <= left || bottom <= top) return;
+    for (int x = left; x < right; ++x) {
+        put(x, top, GlyphHorizontal);
+        put(x, bottom - 1, GlyphHorizontal);
+    }
+    for (int y = top; y < bottom; ++y) {
+        put(left, y, GlyphVertical);
+        put(right - 1, y, GlyphVertical);
+    }
+    put(left, top, GlyphTopLeft);
+    put(right - 1, top, GlyphTopRight);
+    put(left, bottom - 1, GlyphBottomLeft);
+    put(right - 1, bottom - 1, GlyphBottomRight);
+}
+
+// The attributes of the standard parts.
+CellAttr FaceAttr();        // dialog and button face
+CellAttr WindowAttr();      // edit and list background
+CellAttr HighlightAttr();   // selection
+CellAttr DisabledAttr();    // grey text on the face
+
+// Handlers that more than one module calls.
+void ForgetWindow(HWND hwnd);  // drops a window's surface, scroll bars and caret
+void ForgetMenus(HWND hwnd);
+void RegisterControlClasses();
+bool GdiBrushColour(HBRUSH brush, COLORREF* colour);
+// Paints (into the screen) a window's frame: border, caption, system-menu box,
+// minimise and maximise boxes and frame scroll bars.
+void DrawNonClient(HWND hwnd);
+
+// ---- Controls ----
+// The state a control keeps in its window record (Window::moduleData).
+template <class T>
+T* ControlData(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    return w && w->moduleData ? static_cast<T*>(w->moduleData.get()) : nullptr;
+}
+// Holds a control's state for the length of one message, so that a parent that
+// destroys the control while it is told of something leaves the state valid.
+inline std::shared_ptr<void> KeepAlive(HWND hwnd) {
+    Window* w = FindWindowRecord(hwnd);
+    return w ? w->moduleData : nullptr;
+}
+// Sends WM_COMMAND with the control's id and a notification code to `target`
+// (the control's parent when 0).
+void NotifyParent(HWND control, WORD code, HWND target = 0);
+// Asks the parent for the control's colours with WM_CTLCOLOR and answers the
+// attribute to draw with (the defaults when the parent leaves them).
+CellAttr ControlColours(HWND control, HDC hdc, WORD type, COLORREF text, COLORREF background);
+bool BrushColour(HBRUSH brush, COLORREF* colour);
+struct TextLine {
+    std::string text;
+    int underline;  // index of the mnemonic character, -1 for none
+};
+// Lines of a text at most `width` wide: broken at line ends, and at blanks
+// when `wrap`; '&' marks a mnemonic when `prefix`.
+std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix);
+// Windows drawn above their siblings whatever the z-order (a dropped combo box).
+void SetOverlay(HWND hwnd, bool on);
+bool IsOverlay(HWND hwnd);
+LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ButtonWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ComboBoxWndProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ScrollBarWndProc(HWND, UINT, WPARAM, LPARAM);
+// Internal messages between a combo box and its parts.
+constexpr UINT CBI_LISTPICK = WM_USER + 200;  // the list was clicked: wParam the index
+constexpr UINT CBI_EDITKEY = WM_USER + 201;   // a key the edit part passes on: wParam the key
+
+}  // namespace platform
