@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/settings.h"
+#include "results/program_search_host.h"
 #include "results/results_file.h"
 #include "platform/dialogs.h"
 
@@ -90,6 +91,7 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
     (void)commandLine;
     (void)showCommand;
     appInstance = instance;
+    InstallProgramSearchHost();
     ctl3dUnregistered = false;
     Ctl3dRegister(appInstance);
     Ctl3dAutoSubclass(appInstance);

@@ -9,20 +9,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/dialogs.h"
+#include "engine/search_host.h"
 #include "platform/files.h"
-#include "platform/program.h"
-#include "platform/windows.h"
 
 int8_t openReaders = 0;
 uint32_t wordsPerYield = 200;
 
 namespace {
-
-// Message ids of the string table.
-constexpr UINT IDS_NO_MORE_FILES = 128;
-constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;
-constexpr UINT IDS_CANNOT_OPEN_DICTIONARY = 130;
 
 constexpr uint32_t FirstYieldWords = 200;
 constexpr uint32_t YieldWordsWhenUnmeasured = 100;
@@ -41,7 +34,7 @@ void RecomputeWordsPerYield() {
     if (rate > 4294967295.0) rate = 4294967295.0;
     uint32_t perYield = static_cast<uint32_t>(rate) / ThrottleFactor;
     if (perYield == 0) perYield = YieldWordsWhenUnmeasured;
-    if (progressWindow != 0 && IsIconic(progressWindow)) perYield = perYield / 2 + 1;
+    if (CurrentSearchHost().progressMinimised()) perYield = perYield / 2 + 1;
     wordsPerYield = perYield;
 }
 
@@ -62,40 +55,10 @@ void NoteWordsUntilYield(uint32_t until) {
 }
 
 int SearchYield() {
-    // Without a progress window (kestrum-cli) the message goes to the program's own queue, so
-    // that every yield still takes one message from the queue and looks at the stop flag.
-    if (progressWindow == 0 || !PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0))
-        PostMessage(0, WM_COMMAND, PROGRESS_COMMAND, 0);
-
     const uint64_t checked = static_cast<uint64_t>(wordsChecked);
     if (checked == wordsPerYield || checked % (uint64_t{ThrottleFactor} * wordsPerYield) == 0)
         RecomputeWordsPerYield();
-
-    MSG msg;
-    for (;;) {
-        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // The program is closing while a search runs: keep the quit for the main loop
-                // and stop the search.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                abortFlag = 1;
-                return 1;
-            }
-            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage(progressWindow, &msg))) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-            if (pauseState == 1) pauseState = 2;
-            if (abortFlag == 1) return 1;
-            continue;
-        }
-        if (pauseState == 2) {
-            // Paused: sleep until something arrives, then look again.
-            WaitMessage();
-            continue;
-        }
-        return 0;
-    }
+    return CurrentSearchHost().yield();
 }
 
 DictionaryReader::DictionaryReader(DeferOpen) {
@@ -122,9 +85,7 @@ void DictionaryReader::openFile(const char* fileName, int16_t bufferSize) {
     file = DosOpen(fileName, "rb", size);
     if (file == nullptr) {
         const int reason = errno;
-        ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
-        if (reason == EMFILE || reason == ENFILE)
-            ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+        CurrentSearchHost().cannotOpenDictionary(reason == EMFILE || reason == ENFILE);
         wordsPerYield = 1;
         abortFlag = 1;
     }
@@ -134,7 +95,7 @@ void DictionaryReader::abandonFile() {
     if (file != nullptr) DosClose(file);
     file = nullptr;
     inMemory = false;
-    ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+    CurrentSearchHost().cannotOpenDictionary(false);
     wordsPerYield = 1;
     abortFlag = 1;
 }

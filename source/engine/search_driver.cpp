@@ -15,12 +15,10 @@
 #include "engine/dictionary_format.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
+#include "engine/search_host.h"
+#include "engine/user_dictionary_reader.h"
+#include "engine/user_word_list.h"
 #include "platform/files.h"
-#include "platform/constants.h"
-#include "platform/program.h"
-#include "results/results_file.h"
-#include "userdict/user_dictionary_reader.h"
-#include "userdict/user_word_list.h"
 
 namespace {
 
@@ -51,13 +49,14 @@ bool OnlyFreeWords(const char* rest) {
 // more records (a block that could not be written, the disk's free-space floor, the header's
 // count full): the search ends there, and every level passes the stop up at once.
 bool WriteMatch(const char* line) {
-    if (std::strlen(line) > static_cast<size_t>(resultsLineWidth)) return true;
-    if (AppendResultRecord(line) != 1) {
+    SearchHost& host = CurrentSearchHost();
+    if (std::strlen(line) > static_cast<size_t>(host.recordWidth())) return true;
+    if (host.appendRecord(line) != 1) {
         abortFlag = 1;
         return false;
     }
     ++matchCount;
-    if (ResultsStopReason() != ResultsStopNone) {
+    if (host.recordsStopped()) {
         abortFlag = 1;
         return false;
     }
@@ -82,11 +81,11 @@ struct DepthGuard {
     DepthGuard() {
         if (searchDepth++ == 0) {
             if (searchUserDictionaryOnce) {
-                LoadUserWordList(UserDictionaryFileName, userWords, KeepReadingUserDictionary);
+                LoadUserWordList(CurrentSearchHost().userDictionaryName(), userWords, KeepReadingUserDictionary);
                 userDictionaryExists = userWords.state != UserWordList::Missing;
             } else {
                 userWords = UserWordList{};
-                userDictionaryExists = DosAccess(UserDictionaryFileName, 0) == 0;
+                userDictionaryExists = DosAccess(CurrentSearchHost().userDictionaryName(), 0) == 0;
             }
         }
     }
@@ -1187,12 +1186,13 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
 
     if (userDictionaryExists && !searchUserDictionaryOnce) {
         // The file read again by a reader of its own at this level.
-        UserDictionaryReader reader(UserDictionaryFileName, UserDictionaryBufferSize);
+        UserDictionaryReader reader(CurrentSearchHost().userDictionaryName(),
+                                    CurrentSearchHost().userDictionaryBufferSize());
         if (abortFlag == 1) return 3;
         result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
         if (stopped) return 3;
         if (reader.readFailed()) {
-            ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
+            CurrentSearchHost().cannotOpenDictionary(false);
             abortFlag = 1;
             return 3;
         }
@@ -1201,7 +1201,7 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
             // Not a file that can be read (a FIFO, a device), or a read error before its end
             // (its later words would never be seen): the search is abandoned as for a
             // dictionary that cannot be opened (130, caption 129).
-            ShowMessage(progressWindow, 130, 129, MB_ICONSTOP);
+            CurrentSearchHost().cannotOpenDictionary(false);
             abortFlag = 1;
             return 3;
         }

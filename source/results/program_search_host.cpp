@@ -1,0 +1,78 @@
+#include "results/program_search_host.h"
+
+#include "engine/search_host.h"
+#include "engine/search_state.h"
+#include "engine/user_dictionary_reader.h"
+#include "platform/dialogs.h"
+#include "platform/program.h"
+#include "platform/windows.h"
+#include "results/results_file.h"
+
+namespace {
+
+// Message ids of the string table.
+constexpr UINT IDS_NO_MORE_FILES = 128;
+constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;
+constexpr UINT IDS_CANNOT_OPEN_DICTIONARY = 130;
+
+class ProgramSearchHost final : public SearchHost {
+public:
+    const char* userDictionaryName() override { return UserDictionaryFileName; }
+    int16_t userDictionaryBufferSize() override { return UserDictionaryBufferSize; }
+
+    int16_t recordWidth() override { return resultsLineWidth; }
+    int appendRecord(const char* text) override { return AppendResultRecord(text); }
+    bool recordsStopped() override { return ResultsStopReason() != ResultsStopNone; }
+
+    int yield() override { return PumpSearchMessages(); }
+    bool progressMinimised() override { return progressWindow != 0 && IsIconic(progressWindow); }
+
+    HINSTANCE instance() override { return appInstance; }
+
+    void cannotOpenDictionary(bool noMoreFiles) override {
+        ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+        if (noMoreFiles) ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+    }
+    void showStop(HWND owner, const char* text, const char* caption) override {
+        MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK);
+    }
+};
+
+ProgramSearchHost programHost;
+
+}  // namespace
+
+void InstallProgramSearchHost() { SetSearchHost(&programHost); }
+
+int PumpSearchMessages() {
+    // Without a progress window (kestrum-cli) the message goes to the program's own queue, so
+    // that every yield still takes one message from the queue and looks at the stop flag.
+    if (progressWindow == 0 || !PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0))
+        PostMessage(0, WM_COMMAND, PROGRESS_COMMAND, 0);
+
+    MSG msg;
+    for (;;) {
+        if (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The program is closing while a search runs: keep the quit for the main loop
+                // and stop the search.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                abortFlag = 1;
+                return 1;
+            }
+            if (!(progressWindow != 0 && IsWindow(progressWindow) && IsDialogMessage(progressWindow, &msg))) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+            if (pauseState == 1) pauseState = 2;
+            if (abortFlag == 1) return 1;
+            continue;
+        }
+        if (pauseState == 2) {
+            // Paused: sleep until something arrives, then look again.
+            WaitMessage();
+            continue;
+        }
+        return 0;
+    }
+}
