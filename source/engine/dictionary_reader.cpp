@@ -20,7 +20,7 @@ namespace {
 constexpr uint32_t FirstYieldWords = 200;
 constexpr uint32_t YieldWordsWhenUnmeasured = 100;
 
-bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Works out a new wordsPerYield from the speed of the search so far: about ThrottleFactor yields
 // per second of search time, twice as many while the progress window is minimised.
@@ -129,7 +129,7 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
     }
 
     static const LetterPool noLetters = {};
-    startsWithLetter = IsLetter(patternText[0]) ? 1 : 0;
+    startsWithLetter = IsLowerLetter(patternText[0]) ? 1 : 0;
     pool = letterPool != nullptr ? letterPool : &noLetters;
     poolTotal = pool->total;
     sharedPrefix = 0;
