@@ -54,7 +54,7 @@ UserWordList userWords;
 // more records (a block that could not be written, the disk's free-space floor, the header's
 // count full): the search ends there, and every level passes the stop up at once.
 bool WriteMatch(const char* line) {
-    SearchHost& host = CurrentSearchHost();
+    const SearchHost& host = CurrentSearchHost();
     if (std::strlen(line) > static_cast<size_t>(host.recordWidth())) return true;
     if (host.appendRecord(line) != 1) {
         abortFlag = 1;

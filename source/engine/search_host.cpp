@@ -5,25 +5,22 @@
 
 namespace {
 
-class QuietSearchHost final : public SearchHost {
-public:
-    const char* userDictionaryName() override { return UserDictionaryFileName; }
-    int16_t userDictionaryBufferSize() override { return UserDictionaryBufferSize; }
-    int16_t recordWidth() override { return 0; }
-    int appendRecord(const char*) override { return 0; }
-    bool recordsStopped() override { return true; }
-    int yield() override { return 0; }
-    bool progressMinimised() override { return false; }
-    HINSTANCE instance() override { return 0; }
-    void cannotOpenDictionary(bool) override {}
-    void showStop(HWND, const char*, const char*) override {}
+const SearchHost quietHost = {
+    [] { return UserDictionaryFileName; },
+    [] { return UserDictionaryBufferSize; },
+    [] { return int16_t{0}; },
+    [](const char*) { return 0; },
+    [] { return true; },
+    [] { return 0; },
+    [] { return false; },
+    [] { return HINSTANCE{0}; },
+    [](bool) {},
+    [](HWND, const char*, const char*) {},
 };
-
-QuietSearchHost quietHost;
-SearchHost* currentHost = &quietHost;
+const SearchHost* currentHost = &quietHost;
 
 }  // namespace
 
-void SetSearchHost(SearchHost* host) { currentHost = host != nullptr ? host : &quietHost; }
+void SetSearchHost(const SearchHost* host) { currentHost = host != nullptr ? host : &quietHost; }
 
-SearchHost& CurrentSearchHost() { return *currentHost; }
+const SearchHost& CurrentSearchHost() { return *currentHost; }

@@ -11,40 +11,40 @@
 
 #include "platform/types.h"
 
-class SearchHost {
-public:
-    virtual ~SearchHost() = default;
-
+// A table of plain functions rather than virtual ones: a host is called where the process may
+// have no file handle left (a dictionary that could not be opened), and a virtual call there is
+// one more thing that can go wrong.
+struct SearchHost {
     // Word sources beside the dictionaries of the catalogue: the user dictionary's file name
     // and the buffer a plain reader of it uses.
-    virtual const char* userDictionaryName() = 0;
-    virtual int16_t userDictionaryBufferSize() = 0;
+    const char* (*userDictionaryName)();
+    int16_t (*userDictionaryBufferSize)();
 
     // The record sink. recordWidth is the width of every record of the results file being
     // written; appendRecord answers 1 when the record was taken; recordsStopped is true once the
     // sink takes no more (the search ends there).
-    virtual int16_t recordWidth() = 0;
-    virtual int appendRecord(const char* text) = 0;
-    virtual bool recordsStopped() = 0;
+    int16_t (*recordWidth)();
+    int (*appendRecord)(const char* text);
+    bool (*recordsStopped)();
 
     // The yield of a running search: the program's messages are seen; 1 when the work is to
-    // stop. progressMinimised says whether the window that follows the work is minimised (the
-    // throttle yields twice as often then).
-    virtual int yield() = 0;
-    virtual bool progressMinimised() = 0;
+    // stop (abortFlag set). progressMinimised says whether the window that follows the work is
+    // minimised (the throttle yields twice as often then).
+    int (*yield)();
+    bool (*progressMinimised)();
 
     // A number that tells this running program from others sharing its directory (subset file
     // names carry it).
-    virtual HINSTANCE instance() = 0;
+    HINSTANCE (*instance)();
 
     // Messages that stop the work: a dictionary could not be opened or read (noMoreFiles when
     // the system had no file left to open), and any other stop, with its text and caption,
     // owned by `owner` (0 for none).
-    virtual void cannotOpenDictionary(bool noMoreFiles) = 0;
-    virtual void showStop(HWND owner, const char* text, const char* caption) = 0;
+    void (*cannotOpenDictionary)(bool noMoreFiles);
+    void (*showStop)(HWND owner, const char* text, const char* caption);
 };
 
 // The host searches use from now on; nullptr puts the quiet one back.
-void SetSearchHost(SearchHost* host);
+void SetSearchHost(const SearchHost* host);
 // The host in force.
-SearchHost& CurrentSearchHost();
+const SearchHost& CurrentSearchHost();

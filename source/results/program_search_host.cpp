@@ -15,30 +15,21 @@ constexpr UINT IDS_NO_MORE_FILES = 128;
 constexpr UINT IDS_OPEN_DICTIONARY_CAPTION = 129;
 constexpr UINT IDS_CANNOT_OPEN_DICTIONARY = 130;
 
-class ProgramSearchHost final : public SearchHost {
-public:
-    const char* userDictionaryName() override { return UserDictionaryFileName; }
-    int16_t userDictionaryBufferSize() override { return UserDictionaryBufferSize; }
-
-    int16_t recordWidth() override { return resultsLineWidth; }
-    int appendRecord(const char* text) override { return AppendResultRecord(text); }
-    bool recordsStopped() override { return ResultsStopReason() != ResultsStopNone; }
-
-    int yield() override { return PumpSearchMessages(); }
-    bool progressMinimised() override { return progressWindow != 0 && IsIconic(progressWindow); }
-
-    HINSTANCE instance() override { return appInstance; }
-
-    void cannotOpenDictionary(bool noMoreFiles) override {
+const SearchHost programHost = {
+    [] { return UserDictionaryFileName; },
+    [] { return UserDictionaryBufferSize; },
+    [] { return resultsLineWidth; },
+    [](const char* text) { return AppendResultRecord(text); },
+    [] { return ResultsStopReason() != ResultsStopNone; },
+    [] { return PumpSearchMessages(); },
+    [] { return progressWindow != 0 && IsIconic(progressWindow); },
+    [] { return appInstance; },
+    [](bool noMoreFiles) {
         ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
         if (noMoreFiles) ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
-    }
-    void showStop(HWND owner, const char* text, const char* caption) override {
-        MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK);
-    }
+    },
+    [](HWND owner, const char* text, const char* caption) { MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK); },
 };
-
-ProgramSearchHost programHost;
 
 }  // namespace
 

@@ -11,26 +11,8 @@
 
 namespace {
 
-class RecordingHost final : public SearchHost {
-public:
-    const char* userDictionaryName() override { return "mine.usr"; }
-    int16_t userDictionaryBufferSize() override { return 64; }
-    int16_t recordWidth() override { return width; }
-    int appendRecord(const char* text) override {
-        records.emplace_back(text);
-        return 1;
-    }
-    bool recordsStopped() override { return takeAtMost != 0 && records.size() >= takeAtMost; }
-    int yield() override {
-        // As the program's Stop does: the flag is set, and the yield answers it.
-        if (++yields == stopAtYield) abortFlag = 1;
-        return abortFlag == 1 ? 1 : 0;
-    }
-    bool progressMinimised() override { return false; }
-    HINSTANCE instance() override { return 7; }
-    void cannotOpenDictionary(bool noMoreFiles) override { stops.push_back(noMoreFiles ? "files" : "open"); }
-    void showStop(HWND, const char* text, const char*) override { stops.emplace_back(text); }
-
+// What the test's host was given and answers with (one search at a time).
+struct Recording {
     int16_t width = 40;
     size_t takeAtMost = 0;
     int yields = 0;
@@ -38,12 +20,34 @@ public:
     std::vector<std::string> records;
     std::vector<std::string> stops;
 };
+Recording host;
+
+const SearchHost recordingHost = {
+    [] { return "mine.usr"; },
+    [] { return int16_t{64}; },
+    [] { return host.width; },
+    [](const char* text) {
+        host.records.emplace_back(text);
+        return 1;
+    },
+    [] { return host.takeAtMost != 0 && host.records.size() >= host.takeAtMost; },
+    [] {
+        // As the program's Stop does: the flag is set, and the yield answers it.
+        if (++host.yields == host.stopAtYield) abortFlag = 1;
+        return abortFlag == 1 ? 1 : 0;
+    },
+    [] { return false; },
+    [] { return HINSTANCE{7}; },
+    [](bool noMoreFiles) { host.stops.push_back(noMoreFiles ? "files" : "open"); },
+    [](HWND, const char* text, const char*) { host.stops.emplace_back(text); },
+};
 
 class SearchHostTest : public SearchDirectory {
 protected:
     void SetUp() override {
         SearchDirectory::SetUp();
-        SetSearchHost(&host);
+        host = Recording{};
+        SetSearchHost(&recordingHost);
     }
     void TearDown() override {
         InstallProgramSearchHost();
@@ -53,7 +57,6 @@ protected:
         BuildCatalogue();
         return SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
     }
-    RecordingHost host;
 };
 
 TEST_F(SearchHostTest, RecordsGoToTheSinkAndTheUserDictionaryIsTheHosts) {
@@ -82,7 +85,7 @@ TEST_F(SearchHostTest, TheSinkOrTheYieldEndsTheSearch) {
     };
     for (const Case c : {Case{3, 0, 40}, Case{0, 1, 40}, Case{0, 0, 2}}) {
         SCOPED_TRACE(testing::Message() << c.takeAtMost << " " << c.stopAtYield << " " << c.width);
-        host = RecordingHost{};
+        host = Recording{};
         host.takeAtMost = c.takeAtMost;
         host.stopAtYield = c.stopAtYield;
         host.width = c.width;
