@@ -132,7 +132,7 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
     startsWithLetter = IsLowerLetter(patternText[0]) ? 1 : 0;
     pool = letterPool != nullptr ? letterPool : &noLetters;
     poolTotal = pool->total;
-    sharedPrefix = 0;
+    startingPattern();
     hasStar = 0;
 
     std::memcpy(pattern, patternText, textLength);
