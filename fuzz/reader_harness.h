@@ -21,6 +21,7 @@
 #include "engine/search_state.h"
 #include "fuzz_support.h"
 #include "platform/windows.h"
+#include "results/program_search_host.h"
 
 namespace fuzz {
 
@@ -83,6 +84,8 @@ inline HWND progressTarget = 0;
 // the progress window. Called once, from LLVMFuzzerInitialize.
 inline void StartReaderTarget() {
     if (!PlatformInit(Backend::Console)) Fail("the platform did not start");
+    // The readers yield as in the program: through its host, to the progress window.
+    InstallProgramSearchHost();
     WNDCLASS wc{};
     wc.lpfnWndProc = ProgressProc;
     wc.hInstance = appInstance;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "reader_harness.h"
-#include "userdict/user_dictionary_reader.h"
+#include "engine/user_dictionary_reader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartReaderTarget();

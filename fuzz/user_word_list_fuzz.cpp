@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "fuzz_support.h"
-#include "userdict/user_word_list.h"
+#include "engine/user_word_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("kestrum.usr", data, size);

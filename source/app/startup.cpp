@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "form/settings.h"
 #include "results/keep_free.h"
+#include "results/program_search_host.h"
 #include "results/results_file.h"
 #include "platform/user/dialogs.h"
 #include "platform/kernel/files.h"
@@ -108,6 +109,7 @@ int KestrumMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int s
     (void)commandLine;
     (void)showCommand;
     appInstance = instance;
+    InstallProgramSearchHost();
     ctl3dUnregistered = false;
     Ctl3dRegister(appInstance);
     Ctl3dAutoSubclass(appInstance);

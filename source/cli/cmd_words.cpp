@@ -8,7 +8,7 @@
 #include "engine/compressed_dictionary_reader.h"
 #include "platform/kernel/files.h"
 #include "userdict/user_dictionary_lines.h"
-#include "userdict/user_dictionary_reader.h"
+#include "engine/user_dictionary_reader.h"
 
 namespace {
 

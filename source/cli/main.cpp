@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
+#include "results/program_search_host.h"
 
 int RunMkdict(int argc, char** argv);
 int RunWords(int argc, char** argv);
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
             return ExitFailure;
         }
         LoadProgramStrings(0);  // the subcommands show messages and texts, no dialog
+        InstallProgramSearchHost();
         const int status = s.run(argc - 1, argv + 1);
         PlatformShutdown();
         return status;

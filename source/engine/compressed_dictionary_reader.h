@@ -98,6 +98,8 @@ private:
     bool ended = true;     // nothing more is read until the next seekSection
     bool damaged = false;
     uint8_t previousLength = 0;  // letters of the word decoded before the current one
+    uint8_t sharedPrefix = 0;    // letters the current word shares with the one before it
+    void startingPattern() override { sharedPrefix = 0; }
 
     // The run: words of the current length decoded ahead in one go, handed out one per
     // readNextWord (or taken by the candidate loop through `ahead`, see DictionaryReader).

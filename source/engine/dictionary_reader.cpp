@@ -9,11 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/user/dialogs.h"
+#include "engine/search_host.h"
 #include "platform/kernel/files.h"
-#include "platform/user/program.h"
-#include "platform/windows.h"
-#include "resources/string_ids.h"
 
 int8_t openReaders = 0;
 uint32_t wordsPerYield = 200;
@@ -23,7 +20,7 @@ namespace {
 constexpr uint32_t FirstYieldWords = 200;
 constexpr uint32_t YieldWordsWhenUnmeasured = 100;
 
-bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Works out a new wordsPerYield from the speed of the search so far: about ThrottleFactor yields
 // per second of search time, twice as many while the progress window is minimised.
@@ -37,7 +34,7 @@ void RecomputeWordsPerYield() {
     if (rate > 4294967295.0) rate = 4294967295.0;
     uint32_t perYield = static_cast<uint32_t>(rate) / ThrottleFactor;
     if (perYield == 0) perYield = YieldWordsWhenUnmeasured;
-    if (progressWindow != 0 && IsIconic(progressWindow)) perYield = perYield / 2 + 1;
+    if (CurrentSearchHost().progressMinimised()) perYield = perYield / 2 + 1;
     wordsPerYield = perYield;
 }
 
@@ -58,35 +55,10 @@ void NoteWordsUntilYield(uint32_t until) {
 }
 
 int SearchYield() {
-    // Without a progress window (kestrum-cli) the message goes to the program's own queue, so
-    // that every yield still takes one message from the queue and looks at the stop flag.
-    if (progressWindow == 0 || !PostMessage(progressWindow, WM_COMMAND, PROGRESS_COMMAND, 0))
-        PostMessage(0, WM_COMMAND, PROGRESS_COMMAND, 0);
-
     const uint64_t checked = static_cast<uint64_t>(wordsChecked);
     if (checked == wordsPerYield || checked % (uint64_t{ThrottleFactor} * wordsPerYield) == 0)
         RecomputeWordsPerYield();
-
-    for (;;) {
-        const int pumped = PumpWaitingMessage(progressWindow);
-        if (pumped == PumpedQuit) {
-            // The program is closing while a search runs: the quit stays for the main loop and
-            // the search stops.
-            abortFlag = 1;
-            return 1;
-        }
-        if (pumped == PumpedMessage) {
-            if (pauseState == 1) pauseState = 2;
-            if (abortFlag == 1) return 1;
-            continue;
-        }
-        if (pauseState == 2) {
-            // Paused: sleep until something arrives, then look again.
-            WaitMessage();
-            continue;
-        }
-        return 0;
-    }
+    return CurrentSearchHost().yield();
 }
 
 DictionaryReader::DictionaryReader(DeferOpen) {
@@ -113,9 +85,7 @@ void DictionaryReader::openFile(const char* fileName, int16_t bufferSize) {
     file = DosOpen(fileName, "rb", size);
     if (file == nullptr) {
         const int reason = errno;
-        ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
-        if (reason == EMFILE || reason == ENFILE)
-            ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+        CurrentSearchHost().cannotOpenDictionary(reason == EMFILE || reason == ENFILE);
         wordsPerYield = 1;
         abortFlag = 1;
     }
@@ -125,7 +95,7 @@ void DictionaryReader::abandonFile() {
     if (file != nullptr) DosClose(file);
     file = nullptr;
     inMemory = false;
-    ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
+    CurrentSearchHost().cannotOpenDictionary(false);
     wordsPerYield = 1;
     abortFlag = 1;
 }
@@ -159,10 +129,10 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
     }
 
     static const LetterPool noLetters = {};
-    startsWithLetter = IsLetter(patternText[0]) ? 1 : 0;
+    startsWithLetter = IsLowerLetter(patternText[0]) ? 1 : 0;
     pool = letterPool != nullptr ? letterPool : &noLetters;
     poolTotal = pool->total;
-    sharedPrefix = 0;
+    startingPattern();
     hasStar = 0;
 
     std::memcpy(pattern, patternText, textLength);

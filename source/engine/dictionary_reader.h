@@ -78,8 +78,8 @@ class DictionaryReader {
 public:
     // Opens `fileName` for binary reading with a stream buffer of `bufferSize` bytes (callers
     // pass 5120 or 2048). The first reader of a search (none other alive) resets the throttle
-    // and the pause and stop flags. An open failure shows message 130 (and 128 when the process
-    // is out of file handles) owned by progressWindow and sets abortFlag, so that the search
+    // and the pause and stop flags. An open failure is reported through the search host
+    // (cannotOpenDictionary, search_host.h) and sets abortFlag, so that the search
     // stops at its next yield. A reader beyond MaxOpenReaders gets no file and shows nothing.
     // The concrete reader calls loadIndex once the file is open.
     DictionaryReader(const char* fileName, int16_t bufferSize);
@@ -147,6 +147,10 @@ protected:
     // stops the search at its next yield.
     void abandonFile();
 
+    // Called while a new pattern is set up, before its first seekSection: a reader that keeps
+    // decoder state across words starts it afresh here.
+    virtual void startingPattern() {}
+
     // The set-up of a new pattern: CandidateFound when the loop may start, else its code.
     int setUpPattern(const char* patternText, const LetterPool* letterPool, int16_t minLength,
                      int16_t startLetter);
@@ -178,7 +182,6 @@ protected:
     const LetterPool* pool = nullptr;       // the caller's pool for the current pattern
     LetterPool remainingPool = {};          // what takeFromPool left of *pool
     uint8_t poolTotal = 0;                  // pool->total when the pattern was set up
-    uint8_t sharedPrefix = 0;               // decoder state of the compressed format
     uint32_t patternsSetUp = 0;             // patterns set up so far (for what a reader keeps per pattern)
 
     // Words a concrete reader has decoded ahead of its stream, all of length `aheadLength`, each

@@ -1,7 +1,7 @@
 // The one search request and the search state of the running program.
 #include "engine/search_state.h"
 
-#include "platform/windows.h"
+#include "platform/kernel/kernel.h"
 
 SearchRequest searchRequest = {};
 

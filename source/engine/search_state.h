@@ -47,8 +47,9 @@ struct LetterPool {
     uint8_t count[26];  // uses left of 'a' .. 'z'; 255 = any number of times
 };
 
-// A moment of the search clock, kept as whole seconds and milliseconds so that the throttle can
-// take differences the way it always has. All moments come from the platform's one clock.
+// A moment of the search clock, kept as whole seconds and milliseconds: the throttle takes its
+// differences in signed 32-bit arithmetic (ElapsedMilliseconds), which wraps as that does after
+// a long run. All moments come from the platform's one clock.
 struct SearchTime {
     int32_t seconds;
     int32_t milliseconds;  // 0 .. 999

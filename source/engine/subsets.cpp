@@ -6,9 +6,9 @@
 #include "engine/compressed_dictionary_reader.h"
 #include "engine/dictionary_writer.h"
 #include "engine/search_driver.h"
+#include "engine/search_host.h"
 #include "engine/words.h"
 #include "platform/kernel/files.h"
-#include "platform/windows.h"
 
 uint16_t subsetsBuilt = 0;
 uint16_t readerBufferSize = OneWordReaderBufferSize;
@@ -38,7 +38,7 @@ int WriteFailed(DosFile* file, const char* name) {
                   "Unable to write the Dictionary Subset %s.\n\nPlease check that the disk is "
                   "not full.",
                   name);
-    MessageBox(progressWindow, text, SubsetErrorCaption, MB_ICONSTOP | MB_OK);
+    CurrentSearchHost().showStop(progressWindow, text, SubsetErrorCaption);
     return Fail(SubsetsCannotWrite);
 }
 
@@ -51,10 +51,11 @@ const char* SubsetFileName(int n) {
     static int lastNumber = 0;
     static HINSTANCE lastInstance = 0;
     static bool formatted = false;
-    if (formatted && n == lastNumber && appInstance == lastInstance) return name;
-    std::snprintf(name, sizeof name, "%X%d.{}", static_cast<unsigned>(appInstance), n);
+    const HINSTANCE instance = CurrentSearchHost().instance();
+    if (formatted && n == lastNumber && instance == lastInstance) return name;
+    std::snprintf(name, sizeof name, "%X%d.{}", static_cast<unsigned>(instance), n);
     lastNumber = n;
-    lastInstance = appInstance;
+    lastInstance = instance;
     formatted = true;
     return name;
 }
@@ -76,7 +77,7 @@ int BuildSubsets(const char* fromLetters) {
         // Written whole beside its name, and put in place once it is on the disk.
         DosFile* file = DosCreateReplacement(name, "wb");
         if (file == nullptr) {
-            MessageBox(progressWindow, CannotCreateText, SubsetErrorCaption, MB_ICONSTOP | MB_OK);
+            CurrentSearchHost().showStop(progressWindow, CannotCreateText, SubsetErrorCaption);
             return Fail(SubsetsCannotWrite);
         }
         DictionaryWriter writer;

@@ -13,7 +13,7 @@
 #include "resources/string_ids.h"
 #include "userdict/new_word.h"
 #include "userdict/user_dictionary_lines.h"
-#include "userdict/user_dictionary_reader.h"
+#include "engine/user_dictionary_reader.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows.h"
+#include "results/program_search_host.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (!PlatformInit(Backend::Headless)) return 3;
+    InstallProgramSearchHost();
     const int result = RUN_ALL_TESTS();
     PlatformShutdown();
     return result;

@@ -16,7 +16,7 @@
 #include "engine_harness.h"
 #include "resources/program_resources.h"
 #include "search_fixture.h"
-#include "userdict/user_word_list.h"
+#include "engine/user_word_list.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "userdict/new_word.h"
-#include "userdict/user_dictionary_reader.h"
+#include "engine/user_dictionary_reader.h"
 
 namespace {
 

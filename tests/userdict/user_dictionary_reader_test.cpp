@@ -13,7 +13,7 @@
 #include "platform/user/program.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
-#include "userdict/user_dictionary_reader.h"
+#include "engine/user_dictionary_reader.h"
 
 namespace {
 

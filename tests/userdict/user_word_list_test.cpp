@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/files.h"
-#include "userdict/user_word_list.h"
+#include "engine/user_word_list.h"
 
 namespace {
 

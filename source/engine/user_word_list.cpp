@@ -1,4 +1,4 @@
-#include "userdict/user_word_list.h"
+#include "engine/user_word_list.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "userdict/user_dictionary_reader.h"
+#include "engine/user_dictionary_reader.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/kernel/files.h"
-#include "userdict/user_word_list.h"
+#include "engine/user_word_list.h"
 
 namespace {
 

@@ -1,0 +1,28 @@
+// Runs of `!` levels: the fast path below a level of the `!` run.
+//
+// Below a level of the `!` run every level is one more `!` level, decided by its pool, its
+// shortest length and its start letter alone. Once every dictionary of the search is decoded
+// and well ordered and there is no user dictionary, such a level needs no reader: it does here
+// what SearchWords would do for it (the same squeeze, matches, dead ends, reader limit and
+// codes), with the line built in one buffer shared by the run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/search_state.h"
+
+namespace fast_search {
+
+// True when the levels below a `!` level of the search in progress can run without readers:
+// every dictionary of the search decoded and well ordered, and no user dictionary that has to
+// be read from its file.
+bool ChainReady();
+
+// A candidate of a `!` level handed to the next `!` level of the run, its text appended to
+// `line` (of SearchLineSize, `lineLength` used). A word of the user dictionary passes its
+// length on, never its first letter. Returns the level's result code (3: stop).
+int16_t ChainCandidate(size_t depth, char* line, size_t lineLength, const char* candidate, int length,
+                       const LetterPool& left, bool fromUserDictionary);
+
+}  // namespace fast_search

@@ -1,0 +1,50 @@
+// What a search needs from the program that runs it, and nothing else: where the user
+// dictionary is, a sink for the records it finds, the yield through which the program sees its
+// messages while a long search or subset build runs, and the few messages that stop a search.
+//
+// The engine knows the program only through this interface. The program installs its host
+// once, before the first search; tests install one of their own. Until a host is installed, a
+// quiet one stands in: it takes no records, never pumps, and shows nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+// A table of plain functions rather than virtual ones: a host is called where the process may
+// have no file handle left (a dictionary that could not be opened), and a virtual call there is
+// one more thing that can go wrong.
+struct SearchHost {
+    // Word sources beside the dictionaries of the catalogue: the user dictionary's file name
+    // and the buffer a plain reader of it uses.
+    const char* (*userDictionaryName)();
+    int16_t (*userDictionaryBufferSize)();
+
+    // The record sink. recordWidth is the width of every record of the results file being
+    // written; appendRecord answers 1 when the record was taken; recordsStopped is true once the
+    // sink takes no more (the search ends there).
+    int16_t (*recordWidth)();
+    int (*appendRecord)(const char* text);
+    bool (*recordsStopped)();
+
+    // The yield of a running search: the program's messages are seen; 1 when the work is to
+    // stop (abortFlag set). progressMinimised says whether the window that follows the work is
+    // minimised (the throttle yields twice as often then).
+    int (*yield)();
+    bool (*progressMinimised)();
+
+    // A number that tells this running program from others sharing its directory (subset file
+    // names carry it).
+    HINSTANCE (*instance)();
+
+    // Messages that stop the work: a dictionary could not be opened or read (noMoreFiles when
+    // the system had no file left to open), and any other stop, with its text and caption,
+    // owned by `owner` (0 for none).
+    void (*cannotOpenDictionary)(bool noMoreFiles);
+    void (*showStop)(HWND owner, const char* text, const char* caption);
+};
+
+// The host searches use from now on; nullptr puts the quiet one back.
+void SetSearchHost(const SearchHost* host);
+// The host in force.
+const SearchHost& CurrentSearchHost();
