@@ -7,7 +7,7 @@
 #include "cli/cli.h"
 #include "engine/compressed_dictionary_reader.h"
 #include "platform/kernel/files.h"
-#include "userdict/user_dictionary_lines.h"
+#include "engine/user_dictionary_lines.h"
 #include "engine/user_dictionary_reader.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/dictionary_reader.h"
+#include "engine/user_dictionary_lines.h"
 #include "platform/kernel/files.h"
 
 int64_t userDictionaryOpens = 0;
@@ -13,38 +14,29 @@ namespace {
 constexpr size_t ChunkSize = 64 * 1024;
 constexpr size_t ChunksPerStep = 16;  // keepGoing is asked once a megabyte
 
-bool IsWordLetter(char c) { return c >= 'a' && c <= 'z'; }
-
-// One line as it is read: its first MaxWordLength characters are kept, its length is counted
-// (a longer line is not a word, however long it is).
-struct Line {
-    char text[MaxWordLength + 1] = {};
-    size_t length = 0;
-    bool letters = true;
-
-    void add(char c) {
-        if (length < static_cast<size_t>(MaxWordLength)) text[length] = c;
-        if (!IsWordLetter(c)) letters = false;
-        ++length;
-    }
-    // Adds the word the line holds, if it is one.
-    void end(std::vector<UserWord>& words, int64_t& skipped) {
-        if (length >= 1 && length <= static_cast<size_t>(MaxWordLength) && letters) {
-            UserWord w{};
-            std::memcpy(w.text, text, length);
-            w.length = static_cast<uint8_t>(length);
-            for (size_t i = 0; i < length; ++i) {
-                ++w.counts.n[text[i] - 'a'];
-                if (IsVowelLetter(text[i])) ++w.vowels;
-            }
-            words.push_back(w);
-        } else if (length > 0) {
-            ++skipped;
-        }
-        length = 0;
-        letters = true;
-    }
+// The splitter's lines as the search keeps them: each word with its letter counts; every other
+// line that is not empty counted as skipped.
+struct Collect {
+    std::vector<UserWord>& words;
+    int64_t& skipped;
 };
+
+bool TakeLine(const UserDictionaryLine& line, void* context) {
+    Collect& into = *static_cast<Collect*>(context);
+    if (line.kind != UserDictionaryLineKind::Word) {
+        if (line.length > 0) ++into.skipped;
+        return true;
+    }
+    UserWord w{};
+    std::memcpy(w.text, line.word.data(), line.word.size());
+    w.length = static_cast<uint8_t>(line.word.size());
+    for (char c : line.word) {
+        ++w.counts.n[c - 'a'];
+        if (IsVowelLetter(c)) ++w.vowels;
+    }
+    into.words.push_back(w);
+    return true;
+}
 
 }  // namespace
 
@@ -63,26 +55,13 @@ UserWordList::State LoadUserWordList(const char* path, UserWordList& list, bool 
     ++userDictionaryOpens;
 
     static char chunk[ChunkSize];
-    Line line;
-    bool afterCarriageReturn = false;
+    Collect into{list.words, list.linesSkipped};
+    UserDictionaryLines lines(TakeLine, &into);
     size_t chunks = 0;
     list.state = UserWordList::Loaded;
     for (;;) {
         const size_t got = DosRead(file, chunk, sizeof chunk);
-        for (size_t i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (c == '\n') {
-                // CR LF is one line end; the CR has ended the line already.
-                if (!afterCarriageReturn) line.end(list.words, list.linesSkipped);
-                afterCarriageReturn = false;
-            } else if (c == '\r') {
-                line.end(list.words, list.linesSkipped);
-                afterCarriageReturn = true;
-            } else {
-                line.add(c);
-                afterCarriageReturn = false;
-            }
-        }
+        lines.take(chunk, got);
         if (got < sizeof chunk) break;
         if (++chunks % ChunksPerStep == 0 && keepGoing != nullptr && !keepGoing()) {
             list.state = UserWordList::Stopped;
@@ -91,7 +70,7 @@ UserWordList::State LoadUserWordList(const char* path, UserWordList& list, bool 
     }
     if (list.state == UserWordList::Loaded && DosError(file) != 0) list.state = UserWordList::ReadFailed;
     DosClose(file);
-    line.end(list.words, list.linesSkipped);  // a last line without its line end
+    lines.finish();  // a last line without its line end
     if (list.state != UserWordList::Loaded) {
         list.words.clear();
         return list.state;

@@ -12,7 +12,7 @@
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "userdict/new_word.h"
-#include "userdict/user_dictionary_lines.h"
+#include "engine/user_dictionary_lines.h"
 #include "engine/user_dictionary_reader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "userdict/user_dictionary_lines.h"
+#include "engine/user_dictionary_lines.h"
 
 bool UserDictionaryLines::take(const char* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i, ++position_) {

@@ -1,6 +1,7 @@
-// The lines of a user dictionary as the update of Add New Word (and kestrum-cli words) sees
-// them, taken from the file's bytes in any number of pieces, with only a few bytes of the line
-// held at a time, so that a line of any length costs no memory.
+// The lines of a user dictionary as every reader of the file sees them (a search's word list,
+// the update of Add New Word, kestrum-cli words), taken from the file's bytes in any number of
+// pieces, with only a few bytes of the line held at a time, so that a line of any length costs
+// no memory.
 //
 // A line ends at LF, at CR LF, and at a CR alone (old line ends, or a CR inside a CR LF file):
 // nothing after a lone CR belongs to the line before it. Each line is one of:
