@@ -38,8 +38,8 @@ constexpr int MaxPatternText = FindTextSize - 1;
 extern int8_t openReaders;       // readers in existence
 extern uint32_t wordsPerYield;   // words between two yields
 
-// Hands control to the message loop: posts PROGRESS_COMMAND to progressWindow, dispatches what is
-// waiting (parking here while the search is paused), recomputes the throttle now and then.
+// Hands control to the program through its host's yield (the program's dispatches what is
+// waiting, parking there while the search is paused) and recomputes the throttle now and then.
 // Returns 1 when the search is to stop (abortFlag), else 0. Only nextCandidate calls it.
 int SearchYield();
 

@@ -103,7 +103,7 @@ struct DepthGuard {
 
 // What one level knows while it draws candidates from its readers.
 struct Level {
-    HWND owner;
+    SearchOwner owner;
     const char* findRest;  // the FIND words after this level's
     const LetterPool* pool;
     const char* lineSoFar;
@@ -272,7 +272,7 @@ int RequiredLength(const LetterPool& pool, const char* findWord, int useAll) {
     return useAll == 1 ? pool.total : 0;
 }
 
-int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
+int16_t SearchWords(SearchOwner owner, const char* findRest, LetterPool letterPool,
                     const char* lineSoFar, int16_t restMarker, int16_t minLength,
                     int16_t startLetter) {
     const DepthGuard depth;

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/search_host.h"
 #include "engine/search_state.h"
-#include "platform/types.h"
 
 // The longest line a search builds: one word per reader level (at most 15), each of at most
 // MaxWordLength letters and followed by one blank, and a terminator.
@@ -19,7 +19,7 @@ constexpr int SearchLineSize = 15 * (MaxWordLength + 1) + 1;
 // One level of the search. The top-level call (by the window that runs the search) passes
 // searchRequest.findPattern, the starting pool, "" and three zeros. Returns 3 when the search
 // was stopped (every level passes that up at once); any other value means the level is done.
-int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
+int16_t SearchWords(SearchOwner owner, const char* findRest, LetterPool letterPool,
                     const char* lineSoFar, int16_t restMarker, int16_t minLength,
                     int16_t startLetter);
 

@@ -13,9 +13,9 @@ const SearchHost quietHost = {
     [] { return true; },
     [] { return 0; },
     [] { return false; },
-    [] { return HINSTANCE{0}; },
+    [] { return ProgramInstance{0}; },
     [](bool) {},
-    [](HWND, const char*, const char*) {},
+    [](StopOwner, const char*, const char*) {},
 };
 const SearchHost* currentHost = &quietHost;
 

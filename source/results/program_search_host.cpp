@@ -9,6 +9,8 @@
 #include "resources/string_ids.h"
 #include "results/results_file.h"
 
+HWND progressWindow = 0;
+
 namespace {
 
 const SearchHost programHost = {
@@ -24,7 +26,9 @@ const SearchHost programHost = {
         ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
         if (noMoreFiles) ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
     },
-    [](HWND owner, const char* text, const char* caption) { MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK); },
+    [](StopOwner owner, const char* text, const char* caption) {
+        MessageBox(owner == StopOwner::Progress ? progressWindow : HWND{0}, text, caption, MB_ICONSTOP | MB_OK);
+    },
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/dictionary_compiler.h"
 #include "engine/dictionary_writer.h"
 #include "platform/kernel/files.h"
+#include "results/program_search_host.h"
 
 namespace enginetest {
 

@@ -25,6 +25,7 @@
 #include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "results/results_file.h"
+#include "results/program_search_host.h"
 
 using WordList = std::vector<std::string>;
 

@@ -37,9 +37,9 @@ const SearchHost recordingHost = {
         return abortFlag == 1 ? 1 : 0;
     },
     [] { return false; },
-    [] { return HINSTANCE{7}; },
+    [] { return ProgramInstance{7}; },
     [](bool noMoreFiles) { host.stops.push_back(noMoreFiles ? "files" : "open"); },
-    [](HWND, const char* text, const char*) { host.stops.emplace_back(text); },
+    [](StopOwner, const char* text, const char*) { host.stops.emplace_back(text); },
 };
 
 class SearchHostTest : public SearchDirectory {

@@ -10,6 +10,7 @@
 #include "platform/user/dialogs.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
+#include "results/program_search_host.h"
 
 using namespace enginetest;
 

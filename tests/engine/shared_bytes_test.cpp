@@ -14,6 +14,7 @@
 #include "platform/backends/headless.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
+#include "results/program_search_host.h"
 
 using namespace enginetest;
 
