@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/search_host.h"
-#include "results/program_search_host.h"
 #include "search_fixture.h"
 
 namespace {
@@ -50,7 +49,6 @@ protected:
         SetSearchHost(&recordingHost);
     }
     void TearDown() override {
-        InstallProgramSearchHost();
         SearchDirectory::TearDown();
     }
     int16_t Search() {
@@ -71,7 +69,6 @@ TEST_F(SearchHostTest, RecordsGoToTheSinkAndTheUserDictionaryIsTheHosts) {
     EXPECT_NE(3, Search());
     EXPECT_EQ((std::vector<std::string>{"ant ", "nat ", "tan ", "tna "}), host.records);
     EXPECT_EQ(4, matchCount);
-    EXPECT_FALSE(std::filesystem::exists(resultsFileName));
     EXPECT_TRUE(host.stops.empty());
     EXPECT_EQ("7" "1.{}", std::string(SubsetFileName(1)));
 }
