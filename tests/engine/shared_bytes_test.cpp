@@ -225,14 +225,14 @@ TEST_F(SharedBytesTest, AFileWhoseIndexAndBodyDisagreeIsNotDecodedAhead) {
         const std::vector<uint32_t> v = index(bytes);
         uint32_t entries[IndexEntries];
         std::copy(v.begin(), v.end(), entries);
-        return DecodeSoundDictionary(bytes, entries) != nullptr;
+        return CheckAndDecodeDictionary(bytes, entries) != nullptr;
     };
     ASSERT_TRUE(decodes(sound));
     const std::unique_ptr<DecodedDictionary> table = [&] {
         const std::vector<uint32_t> v = index(sound);
         uint32_t entries[IndexEntries];
         std::copy(v.begin(), v.end(), entries);
-        return DecodeSoundDictionary(sound, entries);
+        return CheckAndDecodeDictionary(sound, entries);
     }();
     ASSERT_EQ(table->size(), 6u);
     EXPECT_EQ(std::string(table->text[2].data()), "cat ");
