@@ -52,7 +52,9 @@ TEST_F(ProgramSearchHostTest, ADictionaryThatCannotBeOpenedIsTheProgramsMessage)
             EXPECT_EQ(box.flags, MB_ICONSTOP);
         }
         EXPECT_EQ(headless::Boxes()[0].text, CannotOpenText);
-        if (noMoreFiles) EXPECT_EQ(headless::Boxes()[1].text, NoMoreFilesText);
+        if (noMoreFiles) {
+            EXPECT_EQ(headless::Boxes()[1].text, NoMoreFilesText);
+        }
     }
 }
 
