@@ -41,6 +41,9 @@ bool OnlyFreeWords(const char* rest) {
 
 namespace fast_search {
 
+// The record width of the search in progress (the host's, asked when the search starts).
+size_t searchRecordWidth = 0;
+
 // The user dictionary. Nothing can change it while a search runs (Add New Word waits for the
 // search and for every other instance), so the top level reads it once, and every level below
 // takes its words from memory.
@@ -53,20 +56,22 @@ UserWordList userWords;
 // that the header's count always equals the records. False when the results file takes no
 // more records (a block that could not be written, the disk's free-space floor, the header's
 // count full): the search ends there, and every level passes the stop up at once.
-bool WriteMatch(const char* line) {
-    const SearchHost& host = CurrentSearchHost();
-    if (std::strlen(line) > static_cast<size_t>(host.recordWidth())) return true;
-    if (host.appendRecord(line) != 1) {
+bool WriteMatch(const char* line, size_t length) {
+    if (length > searchRecordWidth) return true;
+    const int taken = CurrentSearchHost().appendRecord(line, length);
+    if (taken == RecordRefused) {
         abortFlag = 1;
         return false;
     }
     ++matchCount;
-    if (host.recordsStopped()) {
+    if (taken == RecordTakenLast) {
         abortFlag = 1;
         return false;
     }
     return true;
 }
+
+bool WriteMatch(const char* line) { return WriteMatch(line, std::strlen(line)); }
 
 }  // namespace fast_search
 
@@ -87,6 +92,7 @@ struct DepthGuard {
     DictionaryBytesScope sharedBytes;
     DepthGuard() {
         if (searchDepth++ == 0) {
+            searchRecordWidth = static_cast<size_t>(CurrentSearchHost().recordWidth());
             if (searchUserDictionaryOnce) {
                 LoadUserWordList(CurrentSearchHost().userDictionaryName(), userWords, KeepReadingUserDictionary);
                 userDictionaryExists = userWords.state != UserWordList::Missing;
@@ -141,7 +147,7 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
         return 0;
     }
     if (PassesIncludeExclude(candidate) == 0) return 0;
-    return WriteMatch(line) ? 1 : 3;
+    return WriteMatch(line, level.lineLength + static_cast<size_t>(length) + 1) ? 1 : 3;
 }
 
 // Draws every candidate of one reader for the level. Returns the level's result code for
@@ -480,7 +486,7 @@ int16_t SearchWords(SearchOwner owner, const char* findRest, LetterPool letterPo
     const size_t lineLength = std::strlen(lineSoFar);
     if (CompleteMatch(w, pool)) {
         if (lineLength == 0) return 0;
-        return WriteMatch(lineSoFar) ? 0 : 3;
+        return WriteMatch(lineSoFar, lineLength) ? 0 : 3;
     }
     if (DeadEnd(pool)) return 1;
     const int required = LevelRequiredLength(w, pool, minLength, startLetter);

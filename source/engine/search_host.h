@@ -7,6 +7,7 @@
 // quiet one stands in: it takes no records, never pumps, and shows nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The engine's own names for what it carries for the program without looking inside: the
@@ -29,11 +30,11 @@ struct SearchHost {
     int16_t (*userDictionaryBufferSize)();
 
     // The record sink. recordWidth is the width of every record of the results file being
-    // written; appendRecord answers 1 when the record was taken; recordsStopped is true once the
-    // sink takes no more (the search ends there).
+    // written (asked once a search). appendRecord takes the `length` characters of `text` as one
+    // record and answers RecordTaken, RecordTakenLast when the sink takes no more after it (the
+    // search ends there), or RecordRefused.
     int16_t (*recordWidth)();
-    int (*appendRecord)(const char* text);
-    bool (*recordsStopped)();
+    int (*appendRecord)(const char* text, size_t length);
 
     // The yield of a running search: the program's messages are seen; 1 when the work is to
     // stop (abortFlag set). progressMinimised says whether the window that follows the work is
@@ -51,6 +52,11 @@ struct SearchHost {
     void (*cannotOpenDictionary)(bool noMoreFiles);
     void (*showStop)(StopOwner owner, const char* text, const char* caption);
 };
+
+// What a sink's appendRecord answers.
+constexpr int RecordRefused = 0;
+constexpr int RecordTaken = 1;
+constexpr int RecordTakenLast = 2;
 
 // The host searches use from now on; nullptr puts the quiet one back.
 void SetSearchHost(const SearchHost* host);

@@ -17,8 +17,10 @@ const SearchHost programHost = {
     [] { return UserDictionaryFileName; },
     [] { return UserDictionaryBufferSize; },
     [] { return resultsLineWidth; },
-    [](const char* text) { return AppendResultRecord(text); },
-    [] { return ResultsStopReason() != ResultsStopNone; },
+    [](const char* text, size_t length) {
+        if (AppendResultRecord(text, length) != 1) return RecordRefused;
+        return ResultsStopReason() != ResultsStopNone ? RecordTakenLast : RecordTaken;
+    },
     [] { return PumpSearchMessages(); },
     [] { return progressWindow != 0 && IsIconic(progressWindow); },
     [] { return appInstance; },

@@ -221,9 +221,12 @@ int CreateResultsFile() {
 }
 
 int AppendResultRecord(const char* text) {
+    return AppendResultRecord(text, strnlen(text, static_cast<size_t>(MaxLineWidth) + 1));
+}
+
+int AppendResultRecord(const char* text, size_t length) {
     const int width = resultsLineWidth;
     if (resultsFile == nullptr || width < 1 || width > MaxLineWidth) return 0;
-    const size_t length = strnlen(text, static_cast<size_t>(width) + 1);
     if (length > static_cast<size_t>(width)) return 0;
     if (resultsFile == blockFile) {
         if (stopReason != ResultsStopNone) return 0;

@@ -21,11 +21,11 @@ const SearchHost testSearchHost = {
     [] { return testHost.userDictionary.c_str(); },
     [] { return UserDictionaryBufferSize; },
     [] { return testHost.width; },
-    [](const char* text) {
-        testHost.records.emplace_back(text);
-        return 1;
+    [](const char* text, size_t length) {
+        testHost.records.emplace_back(text, length);
+        const bool last = testHost.takeAtMost != 0 && testHost.records.size() >= testHost.takeAtMost;
+        return last ? RecordTakenLast : RecordTaken;
     },
-    [] { return testHost.takeAtMost != 0 && testHost.records.size() >= testHost.takeAtMost; },
     [] {
         if (++testHost.yields == testHost.stopAtYield) abortFlag = 1;
         if (testHost.onYield) testHost.onYield();

@@ -25,11 +25,10 @@ const SearchHost recordingHost = {
     [] { return "mine.usr"; },
     [] { return int16_t{64}; },
     [] { return host.width; },
-    [](const char* text) {
-        host.records.emplace_back(text);
-        return 1;
+    [](const char* text, size_t length) {
+        host.records.emplace_back(text, length);
+        return host.takeAtMost != 0 && host.records.size() >= host.takeAtMost ? RecordTakenLast : RecordTaken;
     },
-    [] { return host.takeAtMost != 0 && host.records.size() >= host.takeAtMost; },
     [] {
         // As the program's Stop does: the flag is set, and the yield answers it.
         if (++host.yields == host.stopAtYield) abortFlag = 1;
