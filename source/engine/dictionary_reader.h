@@ -133,6 +133,14 @@ public:
     // What takeFromPool left of the pool after the last candidate's letters.
     const LetterPool& leftOver() const { return remainingPool; }
 
+    // How the candidate loop passes over the words decoded ahead for a pattern with a run of
+    // letters that every match must contain: Off, it tests every word one by one; Plain, it
+    // looks for the run in their slots a byte at a time; Vector (the default), sixteen bytes at
+    // a time where the processor can (else as Plain). The candidates, counts and yields are the
+    // same in every mode (tests and benchmarks compare them). Answers the mode before.
+    enum class LiteralSearch { Off, Plain, Vector };
+    static LiteralSearch UseLiteralSearch(LiteralSearch mode);
+
 protected:
     // For concrete readers that open their file themselves (or read it from memory): counts
     // the reader and resets the search's throttle and flags as the public constructor does,
@@ -237,6 +245,19 @@ private:
     // `tail*`, so that the 16 bytes from 16 - L place them at the end of a word of length L.
     bool MatchEnds(const char* letters) const;  // `letters`: the current word's 16 bytes
     bool oneStar = false;
+
+    // A pattern with a star, not anchored by a letter at its start, whose longest run of
+    // letters (`literal`, `literalLength` of them; 0 for none) every match must hold: the words
+    // decoded ahead are searched for that run all at once, and only a word that holds it is
+    // tested. skipWithoutLiteral passes over the words ahead before the first that holds it,
+    // counting each and yielding where the loop would; false when a yield stopped the search.
+    bool skipWithoutLiteral(uint32_t& untilYield);
+    const char* firstSlotWithLiteral(const char* slot, const char* end) const;
+    // The same, a byte at a time (where the processor has no 16-byte compares).
+    const char* firstSlotWithLiteralPlain(const char* slot, const char* end) const;
+    static LiteralSearch literalSearch;
+    uint8_t literalLength = 0;
+    char literal[MaxPatternText + 1] = {};
     uint8_t headLength = 0;
     uint8_t tailLength = 0;
     alignas(16) uint8_t headMask[16] = {};
