@@ -153,9 +153,40 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
 // Draws every candidate of one reader for the level. Returns the level's result code for
 // this reader: 3 when the search was stopped, else the last code of nextCandidate (or of the
 // candidates, when nextCandidate never answered anything but 0).
+// The same for a one-word search, whose line is the candidate alone: each candidate that
+// passes the two options is written as it lies in the candidate buffer, with its blank in place
+// of the terminator, instead of being copied into a line through HandleCandidate (the same
+// records, counts and stops).
+int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* findWord, int16_t required,
+                  int16_t startLetter, bool& stopped) {
+    const SearchRequest& request = searchRequest;
+    const bool useAll = request.useAllFromLetters == 1 && level.pool->total != 0;
+    const bool includeOrExclude = request.includeLetters[0] != '\0' || request.excludeLetters[0] != '\0';
+    char candidate[MaxWordLength + 2];
+    int16_t candidateResult = 0;
+    int code = reader.nextCandidate(candidate, findWord, level.pool, required, startLetter);
+    while (code == CandidateFound) {
+        const int length = reader.wordLength();
+        candidateResult = 0;
+        if ((!useAll || level.pool->total == length) && (!includeOrExclude || PassesIncludeExclude(candidate) == 1)) {
+            candidate[length] = ' ';
+            candidateResult = WriteMatch(candidate, static_cast<size_t>(length) + 1) ? 1 : 3;
+            if (candidateResult == 3) break;
+        }
+        code = reader.nextCandidate(candidate, nullptr, nullptr, 0, 0);
+    }
+    if (candidateResult == 3 || code == CandidateStopped) {
+        stopped = true;
+        return 3;
+    }
+    return static_cast<int16_t>(code != CandidateFound ? code : candidateResult);
+}
+
 int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char* findWord,
                        int16_t required, int16_t startLetter, bool fromUserDictionary,
                        bool& stopped) {
+    if (searchWordsDirect && searchRequest.multiWord != 1 && level.lineLength == 0)
+        return DrawWords(level, reader, findWord, required, startLetter, stopped);
     char candidate[MaxWordLength + 1];
     int16_t candidateResult = 0;
     int code = reader.nextCandidate(candidate, findWord, level.pool, required, startLetter);
@@ -175,6 +206,7 @@ int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char*
 }  // namespace
 
 bool searchCandidateLists = true;
+bool searchWordsDirect = true;
 bool searchUserDictionaryOnce = true;
 int64_t levelsFromLists = 0;
 

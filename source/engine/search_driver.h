@@ -27,6 +27,10 @@ int16_t SearchWords(SearchOwner owner, const char* findRest, LetterPool letterPo
 // of walking every dictionary (the same records and counts either way; tests and benchmarks
 // switch it off to compare). On unless changed.
 extern bool searchCandidateLists;
+// Whether a one-word search writes each candidate that passes as it lies in the reader's
+// candidate buffer, or builds its line as a level of a multi-word search does (the same records
+// and counts either way; tests and benchmarks compare the two). On unless changed.
+extern bool searchWordsDirect;
 // Whether a search reads the user dictionary once, when it starts, and takes its words from
 // memory at every level (in the candidate lists too), or opens and reads the file again at every
 // level as a plain reader (the same records and counts for a file in order; tests compare the
