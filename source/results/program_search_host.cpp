@@ -11,16 +11,16 @@
 
 HWND progressWindow = 0;
 
+static_assert(RecordRefused == 0 && RecordTaken == 1 && RecordTakenLast == 2,
+              "TakeSearchRecord answers as a sink's appendRecord does");
+
 namespace {
 
 const SearchHost programHost = {
     [] { return UserDictionaryFileName; },
     [] { return UserDictionaryBufferSize; },
     [] { return resultsLineWidth; },
-    [](const char* text, size_t length) {
-        if (AppendResultRecord(text, length) != 1) return RecordRefused;
-        return ResultsStopReason() != ResultsStopNone ? RecordTakenLast : RecordTaken;
-    },
+    TakeSearchRecord,
     [] { return PumpSearchMessages(); },
     [] { return progressWindow != 0 && IsIconic(progressWindow); },
     [] { return appInstance; },
