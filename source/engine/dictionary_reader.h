@@ -9,6 +9,7 @@
 // non-zero; nextCandidate with another pattern to search the same file again; destroy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -132,6 +133,28 @@ public:
 
     // What takeFromPool left of the pool after the last candidate's letters.
     const LetterPool& leftOver() const { return remainingPool; }
+
+    // For the pattern "*" without FROM letters, where every word is a candidate: the words the
+    // reader has decoded ahead that nextCandidate would hand out next without a yield, all at
+    // once. Answers how many (0: none; nextCandidate takes the next word), the first in
+    // `slots` (MaxWordLength + 1 bytes each: letters, one blank, zeros), all of `length` letters.
+    // They are not read until passWordsAhead takes them: it counts the first n of them read,
+    // exactly as n calls of nextCandidate would.
+    int wordsAhead(const char*& slots, int& length) const {
+        static_assert(AheadSlot == MaxWordLength + 1, "the slots are as the comment says");
+        if (!matchAll || pool == nullptr || ahead == aheadEnd || currentLength != aheadLength || pool->total != 0)
+            return 0;
+        const uint32_t until = yieldCountdown.until(wordsChecked);
+        if (until <= 1) return 0;
+        const int count = static_cast<int>((aheadEnd - ahead) / AheadSlot);
+        slots = ahead;
+        length = aheadLength;
+        return until - 1 < static_cast<uint32_t>(count) ? static_cast<int>(until - 1) : count;
+    }
+    void passWordsAhead(int n) {
+        ahead += static_cast<std::ptrdiff_t>(n) * AheadSlot;
+        wordsChecked += n;
+    }
 
     // How the candidate loop passes over the words decoded ahead for a pattern with a run of
     // letters that every match must contain: Off, it tests every word one by one; Plain, it

@@ -173,6 +173,22 @@ int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* find
             candidateResult = WriteMatch(candidate, static_cast<size_t>(length) + 1) ? 1 : 3;
             if (candidateResult == 3) break;
         }
+        // Every word a record ("*", no FROM letters, no INCLUDE or EXCLUDE): the words decoded
+        // ahead are written from where they lie, as many as come before the next yield.
+        const char* slots = nullptr;
+        int aheadLength = 0;
+        const int ahead = includeOrExclude || !searchWordsAhead ? 0 : reader.wordsAhead(slots, aheadLength);
+        for (int i = 0; i < ahead; ++i) {
+            // (A slot is MaxWordLength + 1 bytes.)
+            if (!WriteMatch(slots + static_cast<ptrdiff_t>(i) * (MaxWordLength + 1), static_cast<size_t>(aheadLength) + 1)) {
+                reader.passWordsAhead(i + 1);
+                candidateResult = 3;
+                break;
+            }
+            candidateResult = 1;
+        }
+        if (candidateResult == 3) break;
+        reader.passWordsAhead(ahead);
         code = reader.nextCandidate(candidate, nullptr, nullptr, 0, 0);
     }
     if (candidateResult == 3 || code == CandidateStopped) {
@@ -207,6 +223,7 @@ int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char*
 
 bool searchCandidateLists = true;
 bool searchWordsDirect = true;
+bool searchWordsAhead = true;
 bool searchUserDictionaryOnce = true;
 int64_t levelsFromLists = 0;
 

@@ -31,6 +31,10 @@ extern bool searchCandidateLists;
 // candidate buffer, or builds its line as a level of a multi-word search does (the same records
 // and counts either way; tests and benchmarks compare the two). On unless changed.
 extern bool searchWordsDirect;
+// Whether such a search of "*" without FROM letters writes the words its reader has decoded
+// ahead straight from the reader's slots, a run at a time (the same records and counts; tests
+// and benchmarks compare). On unless changed.
+extern bool searchWordsAhead;
 // Whether a search reads the user dictionary once, when it starts, and takes its words from
 // memory at every level (in the candidate lists too), or opens and reads the file again at every
 // level as a plain reader (the same records and counts for a file in order; tests compare the

@@ -1,5 +1,6 @@
-// A one-word search writes its candidates straight from the reader's buffer: the same records,
-// counters, codes and stops as the line-building path, over a table of requests.
+// A one-word search writes its candidates straight from the reader's buffer (and, for "*" without
+// FROM letters, from the words the reader decoded ahead): the same records, counters, codes and
+// stops as the line-building path, over a table of requests and sinks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,10 +22,12 @@ class WordsDirectTest : public SearchDirectory {
 protected:
     void TearDown() override {
         searchWordsDirect = true;
+        searchWordsAhead = true;
         SearchDirectory::TearDown();
     }
-    Outcome Run(bool direct, int16_t width, size_t takeAtMost, int stopAtYield) {
+    Outcome Run(bool direct, bool ahead, int16_t width, size_t takeAtMost, int stopAtYield) {
         searchWordsDirect = direct;
+        searchWordsAhead = ahead;
         enginetest::testHost.width = width;
         enginetest::testHost.takeAtMost = takeAtMost;
         StopAtYield(stopAtYield);
@@ -67,13 +70,15 @@ TEST_F(WordsDirectTest, WritesWhatTheLinePathWrites) {
                          a.exclude + " width " + std::to_string(k.width) + " take " + std::to_string(k.takeAtMost) +
                          " stop " + std::to_string(k.stopAtYield));
             Request(a.find, a.from, a.useAll, false, a.include, a.exclude);
-            const Outcome line = Run(false, k.width, k.takeAtMost, k.stopAtYield);
-            const Outcome direct = Run(true, k.width, k.takeAtMost, k.stopAtYield);
-            EXPECT_EQ(line.code, direct.code);
-            EXPECT_EQ(line.records, direct.records);
-            EXPECT_EQ(line.matches, direct.matches);
-            EXPECT_EQ(line.checked, direct.checked);
-            EXPECT_EQ(line.yields, direct.yields);
+            const Outcome line = Run(false, false, k.width, k.takeAtMost, k.stopAtYield);
+            for (const bool ahead : {false, true}) {
+                const Outcome direct = Run(true, ahead, k.width, k.takeAtMost, k.stopAtYield);
+                EXPECT_EQ(line.code, direct.code) << ahead;
+                EXPECT_EQ(line.records, direct.records) << ahead;
+                EXPECT_EQ(line.matches, direct.matches) << ahead;
+                EXPECT_EQ(line.checked, direct.checked) << ahead;
+                EXPECT_EQ(line.yields, direct.yields) << ahead;
+            }
             if (k.width == SearchLineSize && k.takeAtMost == 0 && k.stopAtYield == 0 && std::string(a.find) == "*" &&
                 a.from[0] == '\0' && a.include[0] == '\0' && a.exclude[0] == '\0') {
                 EXPECT_GT(line.records.size(), 3000u);  // the table has records to compare
