@@ -331,10 +331,6 @@ DictionaryReader::LiteralSearch DictionaryReader::UseLiteralSearch(LiteralSearch
     return before;
 }
 
-// The words ahead lie one after the other in slots of letters, a blank and zeros, a word's letters
-// inside its own slot. Every word before the first slot that may hold the run (all of them, when
-// none may) is one the loop would count and pass over: the match test fails on a word that lacks
-// the run, before any other test reads the word.
 // The first slot from `slot` on (before `end`) that may hold the run: one that holds its first
 // three letters (fewer for a shorter run) one after the other. The loop's own test decides.
 const char* DictionaryReader::firstSlotWithLiteral(const char* slot, const char* end) const {
@@ -367,6 +363,10 @@ const char* DictionaryReader::firstSlotWithLiteralPlain(const char* slot, const 
     return end;
 }
 
+// The words ahead lie one after the other in slots of letters, a blank and zeros, a word's letters
+// inside its own slot. Every word before the first slot that may hold the run (all of them, when
+// none may) is one the loop would count and pass over: the match test fails on a word that lacks
+// the run, before any other test reads the word.
 bool DictionaryReader::skipWithoutLiteral(uint32_t& untilYield) {
     const char* found = firstSlotWithLiteral(ahead, aheadEnd);
     uint32_t skip = static_cast<uint32_t>(static_cast<size_t>(found - ahead) / AheadSlot);

@@ -39,7 +39,7 @@ constexpr int MaxPatternText = FindTextSize - 1;
 extern int8_t openReaders;       // readers in existence
 extern uint32_t wordsPerYield;   // words between two yields
 
-// Hands control to the program through its host's yield (the program's dispatches what is
+// Hands control to the program through its host's yield (the program dispatches what is
 // waiting, parking there while the search is paused) and recomputes the throttle now and then.
 // Returns 1 when the search is to stop (abortFlag), else 0. Only nextCandidate calls it.
 int SearchYield();
@@ -268,6 +268,12 @@ private:
     // `tail*`, so that the 16 bytes from 16 - L place them at the end of a word of length L.
     bool MatchEnds(const char* letters) const;  // `letters`: the current word's 16 bytes
     bool oneStar = false;
+    uint8_t headLength = 0;
+    uint8_t tailLength = 0;
+    alignas(16) uint8_t headMask[16] = {};
+    alignas(16) uint8_t headBits[16] = {};
+    uint8_t tailMask[32] = {};
+    uint8_t tailBits[32] = {};
 
     // A pattern with a star, not anchored by a letter at its start, whose longest run of
     // letters (`literal`, `literalLength` of them; 0 for none) every match must hold: the words
@@ -281,12 +287,6 @@ private:
     static LiteralSearch literalSearch;
     uint8_t literalLength = 0;
     char literal[MaxPatternText + 1] = {};
-    uint8_t headLength = 0;
-    uint8_t tailLength = 0;
-    alignas(16) uint8_t headMask[16] = {};
-    alignas(16) uint8_t headBits[16] = {};
-    uint8_t tailMask[32] = {};
-    uint8_t tailBits[32] = {};
 };
 
 // 1 for a, e, i, o, u and y.

@@ -150,13 +150,10 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
     return WriteMatch(line, level.lineLength + static_cast<size_t>(length) + 1) ? 1 : 3;
 }
 
-// Draws every candidate of one reader for the level. Returns the level's result code for
-// this reader: 3 when the search was stopped, else the last code of nextCandidate (or of the
-// candidates, when nextCandidate never answered anything but 0).
-// The same for a one-word search, whose line is the candidate alone: each candidate that
-// passes the two options is written as it lies in the candidate buffer, with its blank in place
-// of the terminator, instead of being copied into a line through HandleCandidate (the same
-// records, counts and stops).
+// DrawCandidates (below) for a one-word search, whose line is the candidate alone: each
+// candidate that passes the two options is written as it lies in the candidate buffer, with its
+// blank in place of the terminator, instead of being copied into a line through HandleCandidate
+// (the same records, counts and stops).
 int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* findWord, int16_t required,
                   int16_t startLetter, bool& stopped) {
     const SearchRequest& request = searchRequest;
@@ -179,8 +176,8 @@ int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* find
         int aheadLength = 0;
         const int ahead = includeOrExclude || !searchWordsAhead ? 0 : reader.wordsAhead(slots, aheadLength);
         for (int i = 0; i < ahead; ++i) {
-            // (A slot is MaxWordLength + 1 bytes.)
-            if (!WriteMatch(slots + static_cast<ptrdiff_t>(i) * (MaxWordLength + 1), static_cast<size_t>(aheadLength) + 1)) {
+            const char* slot = slots + static_cast<ptrdiff_t>(i) * (MaxWordLength + 1);  // (a slot's size)
+            if (!WriteMatch(slot, static_cast<size_t>(aheadLength) + 1)) {
                 reader.passWordsAhead(i + 1);
                 candidateResult = 3;
                 break;
@@ -198,6 +195,9 @@ int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* find
     return static_cast<int16_t>(code != CandidateFound ? code : candidateResult);
 }
 
+// Draws every candidate of one reader for the level. Returns the level's result code for
+// this reader: 3 when the search was stopped, else the last code of nextCandidate (or of the
+// candidates, when nextCandidate never answered anything but 0).
 int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char* findWord,
                        int16_t required, int16_t startLetter, bool fromUserDictionary,
                        bool& stopped) {
