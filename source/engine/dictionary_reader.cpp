@@ -332,10 +332,27 @@ DictionaryReader::LiteralSearch DictionaryReader::UseLiteralSearch(LiteralSearch
 }
 
 // The first slot from `slot` on (before `end`) that may hold the run: one that holds its first
-// three letters (fewer for a shorter run) one after the other. The loop's own test decides.
+// three letters (fewer for a shorter run) one after the other, or, for a pattern of one star,
+// whose word has the pattern's ends. The loop's own test decides.
 const char* DictionaryReader::firstSlotWithLiteral(const char* slot, const char* end) const {
     if (literalSearch == LiteralSearch::Plain) return firstSlotWithLiteralPlain(slot, end);
 #if defined(__SSE2__)
+    if (oneStar) {
+        // The pattern's two ends, at the places they take in a word of the run's length: the
+        // one test MatchEnds makes, with its masks put together once for the whole run.
+        const int length = aheadLength;
+        if (length < headLength + tailLength) return end;
+        const int at = 16 - length;
+        const __m128i mask = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(headMask)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailMask + at)));
+        const __m128i bits = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(headBits)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailBits + at)));
+        for (; slot != end; slot += AheadSlot) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(w, mask), bits)) == 0xFFFF) return slot;
+        }
+        return end;
+    }
     const __m128i first = _mm_set1_epi8(literal[0]);
     const __m128i second = _mm_set1_epi8(literalLength > 1 ? literal[1] : 0);
     const __m128i third = _mm_set1_epi8(literalLength > 2 ? literal[2] : 0);

@@ -64,7 +64,8 @@ TEST(LiteralSearch, EveryModeHandsOutWhatTheWordByWordLoopDoes) {
         {"*zz*", nullptr},   {"*qu*", nullptr},    {"*xyl*", nullptr}, {"?*ss*", nullptr},
         {"*a*zz*", nullptr}, {"*quiz*", nullptr},  {"??*cb", nullptr}, {"*zzz*", nullptr},
         {"*q?u*", nullptr},  {"*abce*", nullptr},  {"?a*", nullptr},   {"*zz*", "abcezzqui"},
-        {"*qu*", "AQUIZST"}, {"*nothing*", nullptr},
+        {"*qu*", "AQUIZST"}, {"*nothing*", nullptr}, {"*zz", nullptr},     {"?a*zz", nullptr},
+        {"*q?z", nullptr},   {"?*uiz", nullptr},    {"*ing", nullptr},  {"*cb", "ABCEIQUZ"},
     };
     using Mode = DictionaryReader::LiteralSearch;
     for (const Case& c : cases) {
