@@ -8,6 +8,7 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "platform/windows.h"
+#include "results/program_search_host.h"
 
 uint16_t subsetCancelled = 0;
 

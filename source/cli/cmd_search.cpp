@@ -23,6 +23,7 @@
 #include "platform/windows.h"
 #include "resources/string_ids.h"
 #include "results/results_file.h"
+#include "results/program_search_host.h"
 
 namespace {
 

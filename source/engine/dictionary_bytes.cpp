@@ -66,7 +66,7 @@ const DecodedDictionary* DecodedWords(SharedDictionaryFile& entry) {
     if (!entry.tableTried) {
         entry.tableTried = true;
         if (entry.indexComplete && entry.index[0] == IndexBytes)
-            entry.table = DecodeSoundDictionary(entry.bytes, entry.index);
+            entry.table = CheckAndDecodeDictionary(entry.bytes, entry.index);
     }
     return entry.table.get();
 }
@@ -75,29 +75,22 @@ uint32_t DecodedDictionary::wordAt(uint32_t offset) const {
     return static_cast<uint32_t>(std::lower_bound(start.begin(), start.end(), offset) - start.begin());
 }
 
-// A file is sound when decoding its body from the first byte to the last meets no damage and
-// no length marker ends it, and when every index entry points at a place where a reader that
-// seeks there, whatever it decoded before, reads on exactly as the decoding from the start did:
-// a word's first byte, a length marker or the end of the file, inside the part of the body that
-// holds the entry's length, with the next word there starting with the prefix byte 0. Such a
-// file decodes from every seek to the same words as in one pass, which is what lets a reader
-// take them from the table.
-std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8_t>& bytes,
-                                                         const uint32_t (&index)[IndexEntries]) {
-    if (bytes.size() < IndexBytes || bytes.size() > MaxSharedDictionaryBytes || index[0] != IndexBytes)
-        return nullptr;
-    auto table = std::make_unique<DecodedDictionary>();
-    DecodedDictionary& t = *table;
+namespace {
 
-    // Boundaries: every offset where a word or a marker begins, with the length in force there
-    // and whether the next word begins with the prefix byte 0.
-    struct Boundary {
-        uint32_t offset;
-        uint8_t length;
-        uint32_t nextWord;
-    };
-    std::vector<Boundary> boundaries;
+// Every offset of the body where a word or a length marker begins, with the length in force
+// there and the number of the next word when it begins with the prefix byte 0 (UINT32_MAX when
+// it does not: a reader that seeks there would decode it differently).
+struct Boundary {
+    uint32_t offset;
+    uint8_t length;
+    uint32_t nextWord;
+};
 
+// Decodes the body from its first byte to its last into t's words (start, end, length, prefix,
+// letter set and text) and notes every boundary, the end of the file last. False at the first
+// damage: a bad prefix or code, a word cut by the end, a length beyond MaxWordLength, or a
+// length marker that ends the file.
+bool DecodeBody(const std::vector<uint8_t>& bytes, DecodedDictionary& t, std::vector<Boundary>& boundaries) {
     std::array<char, MaxWordLength + 2> word{};
     for (int i = 0; i < MaxWordLength; ++i) word[static_cast<size_t>(i)] = 'a';
     word[MaxWordLength] = ' ';
@@ -112,35 +105,35 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
         boundaries.push_back({at, static_cast<uint8_t>(length), 0});
         pendingBoundaries.push_back(static_cast<uint32_t>(boundaries.size() - 1));
         if (data[at] == LengthMarker) {
-            if (length >= MaxWordLength) return nullptr;
+            if (length >= MaxWordLength) return false;
             ++length;
             ++at;
-            if (at == size) return nullptr;  // a marker never ends a sound file
+            if (at == size) return false;  // a marker never ends a sound file
             continue;
         }
         const uint32_t wordStart = at;
         const bool hasPrefix = data[at] <= MaxPrefixByte;
         if (hasPrefix) {
-            if (data[at] >= length || data[at] > previousLength) return nullptr;
+            if (data[at] >= length || data[at] > previousLength) return false;
             shared = data[at];
             ++at;
         } else if (shared >= length) {
-            return nullptr;
+            return false;
         }
         const bool startsAfresh = hasPrefix && shared == 0;
         int position = shared;
         while (position < length) {
-            if (at == size) return nullptr;
+            if (at == size) return false;
             const uint8_t b = data[at++];
             if (b >= FirstLiteralCode && b <= LastLiteralCode) {
                 word[static_cast<size_t>(position++)] = static_cast<char>(b - 128);
             } else if (b >= FirstDigramCode && b <= LastDigramCode) {
-                if (position + 2 > length) return nullptr;
+                if (position + 2 > length) return false;
                 const int d = b - FirstDigramCode;
                 word[static_cast<size_t>(position++)] = DigramFirst[d / DigramSecondCount];
                 word[static_cast<size_t>(position++)] = DigramSecond[d % DigramSecondCount];
             } else {
-                return nullptr;
+                return false;
             }
         }
         word[static_cast<size_t>(length)] = ' ';
@@ -165,18 +158,29 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
     }
     // The end of the file is a boundary too, with no word after it.
     boundaries.push_back({size, static_cast<uint8_t>(length), static_cast<uint32_t>(t.length.size())});
+    return true;
+}
 
+// Whether every index entry leads to a boundary that is safe to seek to, with the entry's own
+// length in force there.
+bool IndexAgreesWithBoundaries(const uint32_t (&index)[IndexEntries], const std::vector<Boundary>& boundaries,
+                               uint32_t size) {
     for (int e = 0; e < IndexEntries; ++e) {
         const uint32_t offset = index[e];
         const int entryLength = e / 26 + 1;
         auto found = std::lower_bound(boundaries.begin(), boundaries.end(), offset,
                                       [](const Boundary& b, uint32_t o) { return b.offset < o; });
-        if (found == boundaries.end() || found->offset != offset) return nullptr;
-        if (found->nextWord == UINT32_MAX) return nullptr;
+        if (found == boundaries.end() || found->offset != offset) return false;
+        if (found->nextWord == UINT32_MAX) return false;
         // At the end of the file any length is in force: nothing more is read.
-        if (offset != size && found->length != entryLength) return nullptr;
+        if (offset != size && found->length != entryLength) return false;
     }
+    return true;
+}
 
+// The runs of words that share a length and a first letter, and the first word of each index
+// entry.
+void FillSections(DecodedDictionary& t, const uint32_t (&index)[IndexEntries]) {
     const uint32_t count = static_cast<uint32_t>(t.length.size());
     t.sectionEnd.assign(count, count);
     for (uint32_t i = count; i-- > 0;) {
@@ -186,10 +190,16 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
             t.sectionEnd[i] = i + 1;
     }
     for (int e = 0; e < IndexEntries; ++e) t.entryWord[e] = t.wordAt(index[e]);
+}
 
-    // The letter-count sets.
+using WordLetterCounts = std::vector<std::array<uint8_t, 26>>;
+
+// The letter-count sets (and the first word of each length); answers how often each word
+// holds each letter.
+WordLetterCounts FillLetterCountSets(DecodedDictionary& t) {
+    const uint32_t count = static_cast<uint32_t>(t.length.size());
     t.blocks = (count + 63) / 64;
-    std::vector<std::array<uint8_t, 26>> letterCounts(count);
+    WordLetterCounts letterCounts(count);
     for (uint32_t i = 0; i < count; ++i) {
         for (int k = 0; k < t.length[i]; ++k) {
             const int x = t.text[i][static_cast<size_t>(k)] - 'a';
@@ -218,9 +228,13 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
         while (first < count && t.length[first] < L) ++first;
         t.firstOfLength[L] = first;
     }
+    return letterCounts;
+}
 
-    // What the candidate lists need: the letter counts and vowels of each word, the first word
-    // of every section, and whether the file is ordered so that these tell a reader's walk.
+// What the candidate lists need: the letter counts and vowels of each word, the first word of
+// every section, and whether the file is ordered so that these tell a reader's walk.
+void FillCandidateListData(DecodedDictionary& t, const WordLetterCounts& letterCounts) {
+    const uint32_t count = static_cast<uint32_t>(t.length.size());
     t.counts.resize(count);
     t.vowelCount.resize(count);
     t.sectionOf.resize(count);
@@ -255,5 +269,27 @@ std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8
         t.nonEmptyFrom[e] = t.sectionFirst[e + 1] > t.sectionFirst[e] ? static_cast<uint16_t>(e) : t.nonEmptyFrom[e + 1];
     }
     t.wellOrdered = ordered;
+}
+
+}  // namespace
+
+// A file is sound when decoding its body from the first byte to the last meets no damage and
+// no length marker ends it, and when every index entry points at a place where a reader that
+// seeks there, whatever it decoded before, reads on exactly as the decoding from the start did:
+// a word's first byte, a length marker or the end of the file, inside the part of the body that
+// holds the entry's length, with the next word there starting with the prefix byte 0. Such a
+// file decodes from every seek to the same words as in one pass, which is what lets a reader
+// take them from the table.
+std::unique_ptr<DecodedDictionary> CheckAndDecodeDictionary(const std::vector<uint8_t>& bytes,
+                                                            const uint32_t (&index)[IndexEntries]) {
+    if (bytes.size() < IndexBytes || bytes.size() > MaxSharedDictionaryBytes || index[0] != IndexBytes)
+        return nullptr;
+    auto table = std::make_unique<DecodedDictionary>();
+    std::vector<Boundary> boundaries;
+    if (!DecodeBody(bytes, *table, boundaries)) return nullptr;
+    if (!IndexAgreesWithBoundaries(index, boundaries, static_cast<uint32_t>(bytes.size()))) return nullptr;
+    FillSections(*table, index);
+    const WordLetterCounts letterCounts = FillLetterCountSets(*table);
+    FillCandidateListData(*table, letterCounts);
     return table;
 }

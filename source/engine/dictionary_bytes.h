@@ -141,5 +141,5 @@ const DecodedDictionary* DecodedWords(SharedDictionaryFile& entry);
 // Checks `bytes` (a whole dictionary file with a complete, valid index) and decodes them: the
 // table when every index entry and every word is as a reader expects of a sound file (see the
 // definition in the source), else nullptr.
-std::unique_ptr<DecodedDictionary> DecodeSoundDictionary(const std::vector<uint8_t>& bytes,
-                                                         const uint32_t (&index)[IndexEntries]);
+std::unique_ptr<DecodedDictionary> CheckAndDecodeDictionary(const std::vector<uint8_t>& bytes,
+                                                            const uint32_t (&index)[IndexEntries]);

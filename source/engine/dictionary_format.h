@@ -22,7 +22,7 @@
 #include <cstdint>
 
 #include "engine/search_state.h"
-#include "platform/little_endian.h"  // GetLE32 / PutLE32 for the index
+#include "platform/kernel/little_endian.h"  // GetLE32 / PutLE32 for the index
 
 constexpr int IndexEntries = MaxWordLength * 26;  // 390
 constexpr uint32_t IndexBytes = IndexEntries * 4; // 1560, also the offset of the body

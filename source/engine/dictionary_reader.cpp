@@ -152,6 +152,18 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
         if (!matchAll) SplitSegments(firstStar);
     }
     patternLength = static_cast<int8_t>(static_cast<int>(textLength) - stars);
+    literalLength = 0;
+    if (hasStar && !matchAll && !startsWithLetter) {
+        for (size_t i = 0; i < textLength;) {
+            size_t end = i;
+            while (end < textLength && IsLowerLetter(pattern[end])) ++end;
+            if (end - i > literalLength) {
+                literalLength = static_cast<uint8_t>(end - i);
+                std::memcpy(literal, pattern + i, end - i);
+            }
+            i = end + 1;
+        }
+    }
     // With one '*' a word matches when it is long enough and its first and last characters
     // match the pattern's on either side of the star: no search for where the rest lies. A
     // pattern blank (which only the word's closing blank could meet) keeps the full matcher.
@@ -256,6 +268,11 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
     // counted down instead of dividing for every word. Only the yield changes either number.
     uint32_t untilYield = WordsUntilYield();
     for (;;) {
+        if (literalLength != 0 && literalSearch != LiteralSearch::Off && ahead != aheadEnd &&
+            currentLength == aheadLength) {
+            if (!skipWithoutLiteral(untilYield)) return CandidateStopped;
+            if (ahead == aheadEnd) continue;  // none held it: on to the next words
+        }
         // A word the reader has decoded ahead is read where it lies, and put into `word` only
         // for the tests that read it there.
         const char* letters = nullptr;
@@ -304,6 +321,83 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
         NoteWordsUntilYield(untilYield);
         return CandidateFound;
     }
+}
+
+DictionaryReader::LiteralSearch DictionaryReader::literalSearch = LiteralSearch::Vector;
+
+DictionaryReader::LiteralSearch DictionaryReader::UseLiteralSearch(LiteralSearch mode) {
+    const LiteralSearch before = literalSearch;
+    literalSearch = mode;
+    return before;
+}
+
+// The first slot from `slot` on (before `end`) that may hold the run: one that holds its first
+// three letters (fewer for a shorter run) one after the other, or, for a pattern of one star,
+// whose word has the pattern's ends. The loop's own test decides.
+const char* DictionaryReader::firstSlotWithLiteral(const char* slot, const char* end) const {
+    if (literalSearch == LiteralSearch::Plain) return firstSlotWithLiteralPlain(slot, end);
+#if defined(__SSE2__)
+    if (oneStar) {
+        // The pattern's two ends, at the places they take in a word of the run's length: the
+        // one test MatchEnds makes, with its masks put together once for the whole run.
+        const int length = aheadLength;
+        if (length < headLength + tailLength) return end;
+        const int at = 16 - length;
+        const __m128i mask = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(headMask)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailMask + at)));
+        const __m128i bits = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(headBits)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(tailBits + at)));
+        for (; slot != end; slot += AheadSlot) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(w, mask), bits)) == 0xFFFF) return slot;
+        }
+        return end;
+    }
+    const __m128i first = _mm_set1_epi8(literal[0]);
+    const __m128i second = _mm_set1_epi8(literalLength > 1 ? literal[1] : 0);
+    const __m128i third = _mm_set1_epi8(literalLength > 2 ? literal[2] : 0);
+    const int wanted = literalLength < 3 ? literalLength : 3;
+    for (; slot != end; slot += AheadSlot) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+        __m128i at = _mm_cmpeq_epi8(v, first);
+        if (wanted > 1) at = _mm_and_si128(at, _mm_cmpeq_epi8(_mm_srli_si128(v, 1), second));
+        if (wanted > 2) at = _mm_and_si128(at, _mm_cmpeq_epi8(_mm_srli_si128(v, 2), third));
+        if (_mm_movemask_epi8(at) != 0) return slot;
+    }
+    return end;
+#else
+    return firstSlotWithLiteralPlain(slot, end);
+#endif
+}
+
+const char* DictionaryReader::firstSlotWithLiteralPlain(const char* slot, const char* end) const {
+    const int wanted = literalLength < 3 ? literalLength : 3;
+    for (; slot != end; slot += AheadSlot) {
+        for (int i = 0; i + wanted <= AheadSlot; ++i) {
+            if (std::memcmp(slot + i, literal, static_cast<size_t>(wanted)) == 0) return slot;
+        }
+    }
+    return end;
+}
+
+// The words ahead lie one after the other in slots of letters, a blank and zeros, a word's letters
+// inside its own slot. Every word before the first slot that may hold the run (all of them, when
+// none may) is one the loop would count and pass over: the match test fails on a word that lacks
+// the run, before any other test reads the word.
+bool DictionaryReader::skipWithoutLiteral(uint32_t& untilYield) {
+    const char* found = firstSlotWithLiteral(ahead, aheadEnd);
+    uint32_t skip = static_cast<uint32_t>(static_cast<size_t>(found - ahead) / AheadSlot);
+    while (skip >= untilYield) {
+        ahead += static_cast<size_t>(untilYield) * AheadSlot;
+        wordsChecked += untilYield;
+        skip -= untilYield;
+        if (SearchYield() == 1) return false;
+        untilYield = WordsUntilYield();
+    }
+    ahead += static_cast<size_t>(skip) * AheadSlot;
+    wordsChecked += skip;
+    untilYield -= skip;
+    return true;
 }
 
 bool DictionaryReader::MatchPattern() const {

@@ -9,6 +9,7 @@
 // non-zero; nextCandidate with another pattern to search the same file again; destroy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -38,8 +39,8 @@ constexpr int MaxPatternText = FindTextSize - 1;
 extern int8_t openReaders;       // readers in existence
 extern uint32_t wordsPerYield;   // words between two yields
 
-// Hands control to the message loop: posts PROGRESS_COMMAND to progressWindow, dispatches what is
-// waiting (parking here while the search is paused), recomputes the throttle now and then.
+// Hands control to the program through its host's yield (the program dispatches what is
+// waiting, parking there while the search is paused) and recomputes the throttle now and then.
 // Returns 1 when the search is to stop (abortFlag), else 0. Only nextCandidate calls it.
 int SearchYield();
 
@@ -132,6 +133,36 @@ public:
 
     // What takeFromPool left of the pool after the last candidate's letters.
     const LetterPool& leftOver() const { return remainingPool; }
+
+    // For the pattern "*" without FROM letters, where every word is a candidate: the words the
+    // reader has decoded ahead that nextCandidate would hand out next without a yield, all at
+    // once. Answers how many (0: none; nextCandidate takes the next word), the first in
+    // `slots` (MaxWordLength + 1 bytes each: letters, one blank, zeros), all of `length` letters.
+    // They are not read until passWordsAhead takes them: it counts the first n of them read,
+    // exactly as n calls of nextCandidate would.
+    int wordsAhead(const char*& slots, int& length) const {
+        static_assert(AheadSlot == MaxWordLength + 1, "the slots are as the comment says");
+        if (!matchAll || pool == nullptr || ahead == aheadEnd || currentLength != aheadLength || pool->total != 0)
+            return 0;
+        const uint32_t until = yieldCountdown.until(wordsChecked);
+        if (until <= 1) return 0;
+        const int count = static_cast<int>((aheadEnd - ahead) / AheadSlot);
+        slots = ahead;
+        length = aheadLength;
+        return until - 1 < static_cast<uint32_t>(count) ? static_cast<int>(until - 1) : count;
+    }
+    void passWordsAhead(int n) {
+        ahead += static_cast<std::ptrdiff_t>(n) * AheadSlot;
+        wordsChecked += n;
+    }
+
+    // How the candidate loop passes over the words decoded ahead for a pattern with a run of
+    // letters that every match must contain: Off, it tests every word one by one; Plain, it
+    // looks for the run in their slots a byte at a time; Vector (the default), sixteen bytes at
+    // a time where the processor can (else as Plain). The candidates, counts and yields are the
+    // same in every mode (tests and benchmarks compare them). Answers the mode before.
+    enum class LiteralSearch { Off, Plain, Vector };
+    static LiteralSearch UseLiteralSearch(LiteralSearch mode);
 
 protected:
     // For concrete readers that open their file themselves (or read it from memory): counts
@@ -243,6 +274,19 @@ private:
     alignas(16) uint8_t headBits[16] = {};
     uint8_t tailMask[32] = {};
     uint8_t tailBits[32] = {};
+
+    // A pattern with a star, not anchored by a letter at its start, whose longest run of
+    // letters (`literal`, `literalLength` of them; 0 for none) every match must hold: the words
+    // decoded ahead are searched for that run all at once, and only a word that holds it is
+    // tested. skipWithoutLiteral passes over the words ahead before the first that holds it,
+    // counting each and yielding where the loop would; false when a yield stopped the search.
+    bool skipWithoutLiteral(uint32_t& untilYield);
+    const char* firstSlotWithLiteral(const char* slot, const char* end) const;
+    // The same, a byte at a time (where the processor has no 16-byte compares).
+    const char* firstSlotWithLiteralPlain(const char* slot, const char* end) const;
+    static LiteralSearch literalSearch;
+    uint8_t literalLength = 0;
+    char literal[MaxPatternText + 1] = {};
 };
 
 // 1 for a, e, i, o, u and y.

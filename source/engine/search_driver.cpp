@@ -41,6 +41,9 @@ bool OnlyFreeWords(const char* rest) {
 
 namespace fast_search {
 
+// The record width of the search in progress (the host's, asked when the search starts).
+size_t searchRecordWidth = 0;
+
 // The user dictionary. Nothing can change it while a search runs (Add New Word waits for the
 // search and for every other instance), so the top level reads it once, and every level below
 // takes its words from memory.
@@ -53,20 +56,22 @@ UserWordList userWords;
 // that the header's count always equals the records. False when the results file takes no
 // more records (a block that could not be written, the disk's free-space floor, the header's
 // count full): the search ends there, and every level passes the stop up at once.
-bool WriteMatch(const char* line) {
-    const SearchHost& host = CurrentSearchHost();
-    if (std::strlen(line) > static_cast<size_t>(host.recordWidth())) return true;
-    if (host.appendRecord(line) != 1) {
+bool WriteMatch(const char* line, size_t length) {
+    if (length > searchRecordWidth) return true;
+    const int taken = CurrentSearchHost().appendRecord(line, length);
+    if (taken == RecordRefused) {
         abortFlag = 1;
         return false;
     }
     ++matchCount;
-    if (host.recordsStopped()) {
+    if (taken == RecordTakenLast) {
         abortFlag = 1;
         return false;
     }
     return true;
 }
+
+bool WriteMatch(const char* line) { return WriteMatch(line, std::strlen(line)); }
 
 }  // namespace fast_search
 
@@ -87,6 +92,7 @@ struct DepthGuard {
     DictionaryBytesScope sharedBytes;
     DepthGuard() {
         if (searchDepth++ == 0) {
+            searchRecordWidth = static_cast<size_t>(CurrentSearchHost().recordWidth());
             if (searchUserDictionaryOnce) {
                 LoadUserWordList(CurrentSearchHost().userDictionaryName(), userWords, KeepReadingUserDictionary);
                 userDictionaryExists = userWords.state != UserWordList::Missing;
@@ -103,7 +109,7 @@ struct DepthGuard {
 
 // What one level knows while it draws candidates from its readers.
 struct Level {
-    HWND owner;
+    SearchOwner owner;
     const char* findRest;  // the FIND words after this level's
     const LetterPool* pool;
     const char* lineSoFar;
@@ -141,7 +147,52 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
         return 0;
     }
     if (PassesIncludeExclude(candidate) == 0) return 0;
-    return WriteMatch(line) ? 1 : 3;
+    return WriteMatch(line, level.lineLength + static_cast<size_t>(length) + 1) ? 1 : 3;
+}
+
+// DrawCandidates (below) for a one-word search, whose line is the candidate alone: each
+// candidate that passes the two options is written as it lies in the candidate buffer, with its
+// blank in place of the terminator, instead of being copied into a line through HandleCandidate
+// (the same records, counts and stops).
+int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* findWord, int16_t required,
+                  int16_t startLetter, bool& stopped) {
+    const SearchRequest& request = searchRequest;
+    const bool useAll = request.useAllFromLetters == 1 && level.pool->total != 0;
+    const bool includeOrExclude = request.includeLetters[0] != '\0' || request.excludeLetters[0] != '\0';
+    char candidate[MaxWordLength + 2];
+    int16_t candidateResult = 0;
+    int code = reader.nextCandidate(candidate, findWord, level.pool, required, startLetter);
+    while (code == CandidateFound) {
+        const int length = reader.wordLength();
+        candidateResult = 0;
+        if ((!useAll || level.pool->total == length) && (!includeOrExclude || PassesIncludeExclude(candidate) == 1)) {
+            candidate[length] = ' ';
+            candidateResult = WriteMatch(candidate, static_cast<size_t>(length) + 1) ? 1 : 3;
+            if (candidateResult == 3) break;
+        }
+        // Every word a record ("*", no FROM letters, no INCLUDE or EXCLUDE): the words decoded
+        // ahead are written from where they lie, as many as come before the next yield.
+        const char* slots = nullptr;
+        int aheadLength = 0;
+        const int ahead = includeOrExclude || !searchWordsAhead ? 0 : reader.wordsAhead(slots, aheadLength);
+        for (int i = 0; i < ahead; ++i) {
+            const char* slot = slots + static_cast<ptrdiff_t>(i) * (MaxWordLength + 1);  // (a slot's size)
+            if (!WriteMatch(slot, static_cast<size_t>(aheadLength) + 1)) {
+                reader.passWordsAhead(i + 1);
+                candidateResult = 3;
+                break;
+            }
+            candidateResult = 1;
+        }
+        if (candidateResult == 3) break;
+        reader.passWordsAhead(ahead);
+        code = reader.nextCandidate(candidate, nullptr, nullptr, 0, 0);
+    }
+    if (candidateResult == 3 || code == CandidateStopped) {
+        stopped = true;
+        return 3;
+    }
+    return static_cast<int16_t>(code != CandidateFound ? code : candidateResult);
 }
 
 // Draws every candidate of one reader for the level. Returns the level's result code for
@@ -150,6 +201,8 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
 int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char* findWord,
                        int16_t required, int16_t startLetter, bool fromUserDictionary,
                        bool& stopped) {
+    if (searchWordsDirect && searchRequest.multiWord != 1 && level.lineLength == 0)
+        return DrawWords(level, reader, findWord, required, startLetter, stopped);
     char candidate[MaxWordLength + 1];
     int16_t candidateResult = 0;
     int code = reader.nextCandidate(candidate, findWord, level.pool, required, startLetter);
@@ -169,6 +222,8 @@ int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char*
 }  // namespace
 
 bool searchCandidateLists = true;
+bool searchWordsDirect = true;
+bool searchWordsAhead = true;
 bool searchUserDictionaryOnce = true;
 int64_t levelsFromLists = 0;
 
@@ -272,95 +327,111 @@ int RequiredLength(const LetterPool& pool, const char* findWord, int useAll) {
     return useAll == 1 ? pool.total : 0;
 }
 
-int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
-                    const char* lineSoFar, int16_t restMarker, int16_t minLength,
-                    int16_t startLetter) {
-    const DepthGuard depth;
-    if (searchDepth == 1 && userWords.state == UserWordList::Stopped) return 3;
-    const SearchRequest& request = searchRequest;
-    // This level's place among the listed levels: not listed until it says so below.
-    const size_t depthIndex = static_cast<size_t>(searchDepth - 1);
-    ListedLevel& listed = DepthAt(depthIndex).level;
-    listed.number = ++levelsStarted;
-    if (depthIndex == 0) currentSearch = levelsStarted;
-    listed.listed = false;
-    int useAll = request.useAllFromLetters;
+namespace {
 
-    // This level's FIND word, and the words after it.
+// This level's FIND word and what follows from it: the words after it, whether it is a `!`
+// level (restMarker), "Use All FROM Letters" as it applies here, whether it is an ordered level
+// of "Suppress Permutations", and whether it is the last word.
+struct LevelWord {
     char findWord[FindTextSize];
+    const char* rest;
+    int16_t restMarker;
+    int useAll;
+    int orderedLevel;
+    bool lastWord;
+};
+
+LevelWord TakeFindWord(const char* findRest, int16_t restMarker) {
+    const SearchRequest& request = searchRequest;
+    LevelWord w{};
+    w.useAll = request.useAllFromLetters;
     size_t wordLength = 0;
     while (findRest[wordLength] != '\0' && findRest[wordLength] != ' ' &&
-           wordLength < sizeof findWord - 1) {
-        findWord[wordLength] = findRest[wordLength];
+           wordLength < sizeof w.findWord - 1) {
+        w.findWord[wordLength] = findRest[wordLength];
         ++wordLength;
     }
-    findWord[wordLength] = '\0';
+    w.findWord[wordLength] = '\0';
     const char* rest = findRest + wordLength;
     while (*rest != '\0' && *rest != ' ') ++rest;  // (a word never exceeds the buffer)
     while (*rest == ' ') ++rest;
+    w.rest = rest;
 
-    if (restMarker == 0 && std::strchr(findWord, '!') != nullptr) restMarker = 1;
+    if (restMarker == 0 && std::strchr(w.findWord, '!') != nullptr) restMarker = 1;
     if (restMarker == 1) {
-        std::strcpy(findWord, "*");
-        useAll = 1;
+        std::strcpy(w.findWord, "*");
+        w.useAll = 1;
     }
-    int orderedLevel = 0;
+    w.restMarker = restMarker;
     if (request.suppressPermutations == 1 &&
-        (restMarker == 1 || (std::strcmp(findWord, "*") == 0 && OnlyFreeWords(rest)))) {
-        orderedLevel = 1;
+        (restMarker == 1 || (std::strcmp(w.findWord, "*") == 0 && OnlyFreeWords(rest)))) {
+        w.orderedLevel = 1;
     }
-    const bool lastWord = *rest == '\0' && restMarker == 0;
+    w.lastWord = *rest == '\0' && restMarker == 0;
+    return w;
+}
 
-    // The letters for this word: what is left, plus the word's own reserved letters.
+// The letters for this word: what is left, plus the word's own reserved letters.
+LetterPool LevelPool(const LetterPool& letterPool, const char* findWord) {
     LetterPool pool = letterPool;
-    if (request.multiWord == 1) {
+    if (searchRequest.multiWord == 1) {
         for (const char* p = findWord; *p != '\0'; ++p) AddLetter(pool, *p);
     }
+    return pool;
+}
 
-    // Permutation squeeze: too few letters left for two more words of the ordered length.
-    if (minLength != 0) {
-        const int d = pool.total - minLength;
-        if (d > 0 && d < minLength) {
-            minLength = pool.total;
-            startLetter = 0;
-        }
+// Permutation squeeze: too few letters left for two more words of the ordered length.
+void SqueezePermutations(const LetterPool& pool, int16_t& minLength, int16_t& startLetter) {
+    if (minLength == 0) return;
+    const int d = pool.total - minLength;
+    if (d > 0 && d < minLength) {
+        minLength = pool.total;
+        startLetter = 0;
     }
+}
 
-    // A complete match. A line without any word is no match (the letters of a lone `!` word
-    // that FROM held entirely leave nothing to list).
-    const size_t lineLength = std::strlen(lineSoFar);
-    if ((restMarker == 1 && pool.total == 0) || (findWord[0] == '\0' && useAll == 0) ||
-        (findWord[0] == '\0' && useAll == 1 && pool.total == 0)) {
-        if (lineLength == 0) return 0;
-        return WriteMatch(lineSoFar) ? 0 : 3;
-    }
+// The line so far is a complete match: a `!` level with no letters left, or no FIND word left
+// (with "Use All FROM Letters", only once the letters are used up).
+bool CompleteMatch(const LevelWord& w, const LetterPool& pool) {
+    return (w.restMarker == 1 && pool.total == 0) || (w.findWord[0] == '\0' && w.useAll == 0) ||
+           (w.findWord[0] == '\0' && w.useAll == 1 && pool.total == 0);
+}
 
-    // Dead end: letters left but none of them a vowel, or none left at all.
-    if (request.fromLetters[0] != '\0' && (pool.total == 0 || pool.vowels == 0)) return 1;
+// Dead end: letters left but none of them a vowel, or none left at all.
+bool DeadEnd(const LetterPool& pool) {
+    return searchRequest.fromLetters[0] != '\0' && (pool.total == 0 || pool.vowels == 0);
+}
 
+// The shortest candidate this level takes (-1: no word can do), and the start letter of an
+// ordered last word that the required length sets free.
+int LevelRequiredLength(const LevelWord& w, const LetterPool& pool, int16_t minLength, int16_t& startLetter) {
     int required = 0;
-    if (lastWord) {
-        required = RequiredLength(pool, findWord, useAll);
-        if (required == -1) return 0;
+    if (w.lastWord) {
+        required = RequiredLength(pool, w.findWord, w.useAll);
+        if (required == -1) return -1;
     }
     if (required < minLength) required = minLength;
-    if (request.suppressPermutations == 1 && lastWord && required != minLength) startLetter = 0;
+    if (searchRequest.suppressPermutations == 1 && w.lastWord && required != minLength) startLetter = 0;
+    return required;
+}
 
-    const Level level{owner, rest, &pool, lineSoFar, lineLength, restMarker, orderedLevel};
-    // A multi-word level that draws `*` from a pool of known size can take its candidates
-    // from lists (see above) wherever a dictionary's words are decoded and well ordered.
-    if (searchCandidateLists && request.multiWord == 1 && std::strcmp(findWord, "*") == 0 &&
-        pool.total != 0 && pool.total != UnlimitedCount) {
-        StartListing(listed, pool, required, startLetter);
-    }
-
-    bool stopped = false;
+// Draws this level's candidates from every dictionary of the catalogue (or its subset), from
+// the candidate lists where the level is listed and the dictionary's words are decoded and well
+// ordered. Sets `stopped` (and answers 3) when the search was stopped; else answers the level's
+// result so far.
+int16_t SearchDictionaries(const Level& level, const LevelWord& w, size_t depthIndex, int required,
+                           int16_t startLetter, bool& stopped) {
+    const ListedLevel& listed = DepthAt(depthIndex).level;
+    const LetterPool& pool = *level.pool;
     int16_t result = 0;
     for (int i = 1; i <= dictCount && !stopped; ++i) {
         const char* name = subsetsBuilt == 1 ? SubsetFileName(i) : CatalogueEntry(i);
         if (name == nullptr) continue;
         CompressedDictionaryReader reader(name, static_cast<int16_t>(readerBufferSize));
-        if (abortFlag == 1) return 3;
+        if (abortFlag == 1) {
+            stopped = true;
+            return 3;
+        }
         const DecodedDictionary* table = nullptr;
         if (listed.listed && reader.readsSharedBytes()) {
             SharedDictionaryFile* shared = FindSharedDictionary(name);
@@ -368,17 +439,17 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
             if (table != nullptr && !table->wellOrdered) table = nullptr;
         }
         if (table != nullptr) {
-            const int code = reader.beginPattern(findWord, &pool, static_cast<int16_t>(required), startLetter);
+            const int code = reader.beginPattern(w.findWord, &pool, static_cast<int16_t>(required), startLetter);
             if (code != CandidateFound) {
                 result = static_cast<int16_t>(code);
-            } else if (restMarker == 1 && ChainReady()) {
+            } else if (w.restMarker == 1 && ChainReady()) {
                 // The levels below are a run of `!` levels.
                 char line[SearchLineSize];
-                std::memcpy(line, lineSoFar, lineLength + 1);
+                std::memcpy(line, level.lineSoFar, level.lineLength + 1);
                 result = DrawListed(depthIndex, i, *table, stopped,
                                     [&](const char* candidate, int length, const LetterPool& left) {
-                                        return ChainCandidate(depthIndex, line, lineLength, candidate, length, left,
-                                                              false);
+                                        return ChainCandidate(depthIndex, line, level.lineLength, candidate, length,
+                                                              left, false);
                                     });
             } else {
                 result = DrawListed(depthIndex, i, *table, stopped,
@@ -387,21 +458,31 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
                                     });
             }
         } else {
-            result = DrawCandidates(level, reader, findWord, static_cast<int16_t>(required),
+            result = DrawCandidates(level, reader, w.findWord, static_cast<int16_t>(required),
                                     startLetter, false, stopped);
         }
         // A dictionary that could not be read to its end has abandoned the search (checked
         // here, before the next reader of a new search level could clear the flag).
-        if (abortFlag == 1) return 3;
+        if (abortFlag == 1) {
+            stopped = true;
+            return 3;
+        }
     }
-    if (stopped) return 3;
+    return stopped ? 3 : result;
+}
 
+// Draws this level's candidates from the user dictionary, when there is one: from memory (from
+// the candidate lists where the level is listed), or by a reader of its own that reads the file
+// again. 3 when the search was stopped; else the result of the user dictionary, or `result`
+// when there is none.
+int16_t SearchUserDictionary(const Level& level, const LevelWord& w, size_t depthIndex, int16_t result) {
+    bool stopped = false;
     if (userDictionaryExists && !searchUserDictionaryOnce) {
         // The file read again by a reader of its own at this level.
         UserDictionaryReader reader(CurrentSearchHost().userDictionaryName(),
                                     CurrentSearchHost().userDictionaryBufferSize());
         if (abortFlag == 1) return 3;
-        result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
+        result = DrawCandidates(level, reader, w.findWord, 0, 0, true, stopped);
         if (stopped) return 3;
         if (reader.readFailed()) {
             CurrentSearchHost().cannotOpenDictionary(false);
@@ -419,14 +500,57 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
         }
         UserDictionaryReader reader(userWords);
         if (abortFlag == 1) return 3;
-        if (listed.listed && reader.hasWords()) {
+        if (DepthAt(depthIndex).level.listed && reader.hasWords()) {
             result = DrawUserListed(depthIndex, stopped, [&](const char* candidate, int length, const LetterPool& left) {
                 return HandleCandidate(level, candidate, length, left, true);
             });
         } else {
-            result = DrawCandidates(level, reader, findWord, 0, 0, true, stopped);
+            result = DrawCandidates(level, reader, w.findWord, 0, 0, true, stopped);
         }
         if (stopped) return 3;
     }
     return result;
+}
+
+}  // namespace
+
+int16_t SearchWords(SearchOwner owner, const char* findRest, LetterPool letterPool,
+                    const char* lineSoFar, int16_t restMarker, int16_t minLength,
+                    int16_t startLetter) {
+    const DepthGuard depth;
+    if (searchDepth == 1 && userWords.state == UserWordList::Stopped) return 3;
+    // This level's place among the listed levels: not listed until it says so below.
+    const size_t depthIndex = static_cast<size_t>(searchDepth - 1);
+    ListedLevel& listed = DepthAt(depthIndex).level;
+    listed.number = ++levelsStarted;
+    if (depthIndex == 0) currentSearch = levelsStarted;
+    listed.listed = false;
+
+    const LevelWord w = TakeFindWord(findRest, restMarker);
+    LetterPool pool = LevelPool(letterPool, w.findWord);
+    SqueezePermutations(pool, minLength, startLetter);
+
+    // A line without any word is no match (the letters of a lone `!` word that FROM held
+    // entirely leave nothing to list).
+    const size_t lineLength = std::strlen(lineSoFar);
+    if (CompleteMatch(w, pool)) {
+        if (lineLength == 0) return 0;
+        return WriteMatch(lineSoFar, lineLength) ? 0 : 3;
+    }
+    if (DeadEnd(pool)) return 1;
+    const int required = LevelRequiredLength(w, pool, minLength, startLetter);
+    if (required == -1) return 0;
+
+    const Level level{owner, w.rest, &pool, lineSoFar, lineLength, w.restMarker, w.orderedLevel};
+    // A multi-word level that draws `*` from a pool of known size can take its candidates
+    // from lists wherever a dictionary's words are decoded and well ordered.
+    if (searchCandidateLists && searchRequest.multiWord == 1 && std::strcmp(w.findWord, "*") == 0 &&
+        pool.total != 0 && pool.total != UnlimitedCount) {
+        StartListing(listed, pool, required, startLetter);
+    }
+
+    bool stopped = false;
+    const int16_t result = SearchDictionaries(level, w, depthIndex, required, startLetter, stopped);
+    if (stopped) return 3;
+    return SearchUserDictionary(level, w, depthIndex, result);
 }

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/search_host.h"
 #include "engine/search_state.h"
-#include "platform/types.h"
 
 // The longest line a search builds: one word per reader level (at most 15), each of at most
 // MaxWordLength letters and followed by one blank, and a terminator.
@@ -19,7 +19,7 @@ constexpr int SearchLineSize = 15 * (MaxWordLength + 1) + 1;
 // One level of the search. The top-level call (by the window that runs the search) passes
 // searchRequest.findPattern, the starting pool, "" and three zeros. Returns 3 when the search
 // was stopped (every level passes that up at once); any other value means the level is done.
-int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
+int16_t SearchWords(SearchOwner owner, const char* findRest, LetterPool letterPool,
                     const char* lineSoFar, int16_t restMarker, int16_t minLength,
                     int16_t startLetter);
 
@@ -27,6 +27,14 @@ int16_t SearchWords(HWND owner, const char* findRest, LetterPool letterPool,
 // of walking every dictionary (the same records and counts either way; tests and benchmarks
 // switch it off to compare). On unless changed.
 extern bool searchCandidateLists;
+// Whether a one-word search writes each candidate that passes as it lies in the reader's
+// candidate buffer, or builds its line as a level of a multi-word search does (the same records
+// and counts either way; tests and benchmarks compare the two). On unless changed.
+extern bool searchWordsDirect;
+// Whether such a search of "*" without FROM letters writes the words its reader has decoded
+// ahead straight from the reader's slots, a run at a time (the same records and counts; tests
+// and benchmarks compare). On unless changed.
+extern bool searchWordsAhead;
 // Whether a search reads the user dictionary once, when it starts, and takes its words from
 // memory at every level (in the candidate lists too), or opens and reads the file again at every
 // level as a plain reader (the same records and counts for a file in order; tests compare the

@@ -9,13 +9,12 @@ const SearchHost quietHost = {
     [] { return UserDictionaryFileName; },
     [] { return UserDictionaryBufferSize; },
     [] { return int16_t{0}; },
-    [](const char*) { return 0; },
-    [] { return true; },
+    [](const char*, size_t) { return RecordRefused; },
     [] { return 0; },
     [] { return false; },
-    [] { return HINSTANCE{0}; },
+    [] { return ProgramInstance{0}; },
     [](bool) {},
-    [](HWND, const char*, const char*) {},
+    [](StopOwner, const char*, const char*) {},
 };
 const SearchHost* currentHost = &quietHost;
 

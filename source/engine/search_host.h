@@ -7,9 +7,18 @@
 // quiet one stands in: it takes no records, never pumps, and shows nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "platform/types.h"
+// The engine's own names for what it carries for the program without looking inside: the
+// window a search runs for (passed down its levels as given) and the number of a running
+// program among those that share its directory.
+using SearchOwner = uint16_t;
+using ProgramInstance = uint16_t;
+
+// Which window owns a message that stops the work: none, or the one that follows the work (the
+// program's progress window, when it has one).
+enum class StopOwner { None, Progress };
 
 // A table of plain functions rather than virtual ones: a host is called where the process may
 // have no file handle left (a dictionary that could not be opened), and a virtual call there is
@@ -21,11 +30,11 @@ struct SearchHost {
     int16_t (*userDictionaryBufferSize)();
 
     // The record sink. recordWidth is the width of every record of the results file being
-    // written; appendRecord answers 1 when the record was taken; recordsStopped is true once the
-    // sink takes no more (the search ends there).
+    // written (asked once a search). appendRecord takes the `length` characters of `text` as one
+    // record and answers RecordTaken, RecordTakenLast when the sink takes no more after it (the
+    // search ends there), or RecordRefused.
     int16_t (*recordWidth)();
-    int (*appendRecord)(const char* text);
-    bool (*recordsStopped)();
+    int (*appendRecord)(const char* text, size_t length);
 
     // The yield of a running search: the program's messages are seen; 1 when the work is to
     // stop (abortFlag set). progressMinimised says whether the window that follows the work is
@@ -35,14 +44,19 @@ struct SearchHost {
 
     // A number that tells this running program from others sharing its directory (subset file
     // names carry it).
-    HINSTANCE (*instance)();
+    ProgramInstance (*instance)();
 
     // Messages that stop the work: a dictionary could not be opened or read (noMoreFiles when
-    // the system had no file left to open), and any other stop, with its text and caption,
-    // owned by `owner` (0 for none).
+    // the system had no file left to open; owned by the window that follows the work), and any
+    // other stop, with its owner, text and caption.
     void (*cannotOpenDictionary)(bool noMoreFiles);
-    void (*showStop)(HWND owner, const char* text, const char* caption);
+    void (*showStop)(StopOwner owner, const char* text, const char* caption);
 };
+
+// What a sink's appendRecord answers.
+constexpr int RecordRefused = 0;
+constexpr int RecordTaken = 1;
+constexpr int RecordTakenLast = 2;
 
 // The host searches use from now on; nullptr puts the quiet one back.
 void SetSearchHost(const SearchHost* host);

@@ -13,5 +13,7 @@ extern UserWordList userWords;
 
 // Counts a match and appends it to the host's records; false when the search is to end there.
 bool WriteMatch(const char* line);
+// The same for a line of `length` characters.
+bool WriteMatch(const char* line, size_t length);
 
 }  // namespace fast_search

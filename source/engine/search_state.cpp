@@ -1,7 +1,7 @@
 // The one search request and the search state of the running program.
 #include "engine/search_state.h"
 
-#include "platform/kernel/kernel.h"
+#include "platform/kernel/clock.h"
 
 SearchRequest searchRequest = {};
 
@@ -9,12 +9,11 @@ int64_t wordsChecked = 0;
 int32_t matchCount = 0;
 uint16_t abortFlag = 0;
 uint8_t pauseState = 0;
-HWND progressWindow = 0;
 SearchTime searchStartTime = {};
 
 SearchTime GetSearchTime() {
     // The platform clock counts milliseconds; the throttle wants seconds and milliseconds.
-    const DWORD now = GetTickCount();
+    const uint32_t now = GetTickCount();
     SearchTime t;
     t.seconds = static_cast<int32_t>(now / 1000u);
     t.milliseconds = static_cast<int32_t>(now % 1000u);

@@ -1,7 +1,7 @@
 // The search request and the search state: the one record that says what to search for, the
 // letter pool that words are spelled from, and the process-wide values a running search shares
-// with the windows that follow it (counters, stop and pause flags, progress window, start time),
-// together with the two message numbers through which long work is started and reported.
+// with the windows that follow it (counters, stop and pause flags, start time). The window that
+// follows a search, and the messages it is sent, are the program's (results/program_search_host.h).
 //
 // Every stage of a search (validation, subsets, driver, readers, results file and window) works
 // from these. The program has one thread; the values are only changed by the assignments their
@@ -9,8 +9,6 @@
 #pragma once
 
 #include <cstdint>
-
-#include "platform/types.h"
 
 // No dictionary word and no FIND word is longer. The compressed dictionary index has one section
 // per length from 1 to MaxWordLength.
@@ -67,10 +65,4 @@ extern int64_t wordsChecked;       // words read by the readers in this search o
 extern int32_t matchCount;         // records written, or words written to subset files
 extern uint16_t abortFlag;         // 1 asks the running work to stop at its next yield
 extern uint8_t pauseState;         // 0 running, 1 pause requested, 2 paused
-extern HWND progressWindow;        // receives PROGRESS_COMMAND at every yield; 0 for none
 extern SearchTime searchStartTime; // where the yield throttle measures the search's speed from
-
-// A progress dialog posts this to itself to begin its long work (first user message + 100).
-constexpr UINT START_WORK_MESSAGE = 1124;
-// The command id of the WM_COMMAND posted to progressWindow at every yield of a search.
-constexpr UINT PROGRESS_COMMAND = 1125;

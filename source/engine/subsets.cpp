@@ -38,7 +38,7 @@ int WriteFailed(DosFile* file, const char* name) {
                   "Unable to write the Dictionary Subset %s.\n\nPlease check that the disk is "
                   "not full.",
                   name);
-    CurrentSearchHost().showStop(progressWindow, text, SubsetErrorCaption);
+    CurrentSearchHost().showStop(StopOwner::Progress, text, SubsetErrorCaption);
     return Fail(SubsetsCannotWrite);
 }
 
@@ -49,9 +49,9 @@ const char* SubsetFileName(int n) {
     // A multi-word search asks for the same names at every level: the last one is kept as it
     // was formatted (a caller may not change the buffer, which is const to it).
     static int lastNumber = 0;
-    static HINSTANCE lastInstance = 0;
+    static ProgramInstance lastInstance = 0;
     static bool formatted = false;
-    const HINSTANCE instance = CurrentSearchHost().instance();
+    const ProgramInstance instance = CurrentSearchHost().instance();
     if (formatted && n == lastNumber && instance == lastInstance) return name;
     std::snprintf(name, sizeof name, "%X%d.{}", static_cast<unsigned>(instance), n);
     lastNumber = n;
@@ -77,7 +77,7 @@ int BuildSubsets(const char* fromLetters) {
         // Written whole beside its name, and put in place once it is on the disk.
         DosFile* file = DosCreateReplacement(name, "wb");
         if (file == nullptr) {
-            CurrentSearchHost().showStop(progressWindow, CannotCreateText, SubsetErrorCaption);
+            CurrentSearchHost().showStop(StopOwner::Progress, CannotCreateText, SubsetErrorCaption);
             return Fail(SubsetsCannotWrite);
         }
         DictionaryWriter writer;

@@ -29,7 +29,7 @@ const char* SubsetFileName(int n);
 
 // Writes the subset of every catalogue entry for `fromLetters`, unless they equal
 // lastSubsetFrom. Counts the words read in wordsChecked and the words written in matchCount.
-// A file that cannot be created or written shows a message owned by progressWindow. Any
+// A file that cannot be created or written is reported through the host's showStop. Any
 // outcome but SubsetsReady empties lastSubsetFrom, so that the next search builds again.
 int BuildSubsets(const char* fromLetters);
 

@@ -19,7 +19,7 @@ namespace {
 [[noreturn]] void AssertionStop(const char* what, const char* file, int line) {
     char text[128];
     std::snprintf(text, sizeof text, "Assertion failed: %s, file %s, line %d", what, file, line);
-    CurrentSearchHost().showStop(0, text, "Kestrum");
+    CurrentSearchHost().showStop(StopOwner::None, text, "Kestrum");
     std::abort();
 }
 
@@ -48,7 +48,7 @@ int16_t BuildCatalogue() {
                           "The dictionary %.200s is not searched: its name is longer than a "
                           "dictionary name can be.",
                           name.c_str());
-            CurrentSearchHost().showStop(0, text, "Kestrum");
+            CurrentSearchHost().showStop(StopOwner::None, text, "Kestrum");
             continue;
         }
         std::memcpy(pdictNames[filled], name.c_str(), name.size() + 1);

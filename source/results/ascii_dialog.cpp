@@ -8,6 +8,7 @@
 #include "platform/windows.h"
 #include "results/export.h"
 #include "results/save_view.h"
+#include "results/program_search_host.h"
 
 namespace {
 

@@ -9,14 +9,18 @@
 #include "resources/string_ids.h"
 #include "results/results_file.h"
 
+HWND progressWindow = 0;
+
+static_assert(RecordRefused == 0 && RecordTaken == 1 && RecordTakenLast == 2,
+              "TakeSearchRecord answers as a sink's appendRecord does");
+
 namespace {
 
 const SearchHost programHost = {
     [] { return UserDictionaryFileName; },
     [] { return UserDictionaryBufferSize; },
     [] { return resultsLineWidth; },
-    [](const char* text) { return AppendResultRecord(text); },
-    [] { return ResultsStopReason() != ResultsStopNone; },
+    TakeSearchRecord,
     [] { return PumpSearchMessages(); },
     [] { return progressWindow != 0 && IsIconic(progressWindow); },
     [] { return appInstance; },
@@ -24,7 +28,9 @@ const SearchHost programHost = {
         ShowMessage(progressWindow, IDS_CANNOT_OPEN_DICTIONARY, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
         if (noMoreFiles) ShowMessage(progressWindow, IDS_NO_MORE_FILES, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);
     },
-    [](HWND owner, const char* text, const char* caption) { MessageBox(owner, text, caption, MB_ICONSTOP | MB_OK); },
+    [](StopOwner owner, const char* text, const char* caption) {
+        MessageBox(owner == StopOwner::Progress ? progressWindow : HWND{0}, text, caption, MB_ICONSTOP | MB_OK);
+    },
 };
 
 }  // namespace

@@ -4,6 +4,17 @@
 // install it before their first search.
 #pragma once
 
+#include "platform/types.h"
+
+// The window that follows the running search or subset build: it receives PROGRESS_COMMAND at
+// every yield and owns the messages that stop the work; 0 for none.
+extern HWND progressWindow;
+
+// A progress dialog posts this to itself to begin its long work (first user message + 100).
+constexpr UINT START_WORK_MESSAGE = 1124;
+// The command id of the WM_COMMAND posted to progressWindow at every yield of a search.
+constexpr UINT PROGRESS_COMMAND = 1125;
+
 // Makes the program's host the one searches use (again).
 void InstallProgramSearchHost();
 

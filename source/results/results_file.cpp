@@ -221,15 +221,42 @@ int CreateResultsFile() {
 }
 
 int AppendResultRecord(const char* text) {
+    return AppendResultRecord(text, strnlen(text, static_cast<size_t>(MaxLineWidth) + 1));
+}
+
+namespace {
+
+// Copies `length` bytes (at most MaxLineWidth) of `from` to `to` without a library call: a
+// record is short, and a copy of a few bytes costs more in the call than in the copying. Reads
+// and writes only the `length` bytes.
+inline void CopyRecordText(char* to, const char* from, size_t length) {
+    if (length >= 8) {
+        for (size_t at = 0; at + 8 < length; at += 8) std::memcpy(to + at, from + at, 8);
+        std::memcpy(to + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + length - 4, from + length - 4, 4);
+    } else {
+        for (size_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
+}  // namespace
+
+int TakeSearchRecord(const char* text, size_t length) {
+    if (AppendResultRecord(text, length) != 1) return 0;
+    return stopReason != ResultsStopNone ? 2 : 1;
+}
+
+int AppendResultRecord(const char* text, size_t length) {
     const int width = resultsLineWidth;
     if (resultsFile == nullptr || width < 1 || width > MaxLineWidth) return 0;
-    const size_t length = strnlen(text, static_cast<size_t>(width) + 1);
     if (length > static_cast<size_t>(width)) return 0;
     if (resultsFile == blockFile) {
         if (stopReason != ResultsStopNone) return 0;
         if (recordBlockUsed + static_cast<size_t>(width) > RecordBlockSize && !WriteRecordBlock())
             return 0;
-        std::memcpy(recordBlock + recordBlockUsed, text, length);
+        CopyRecordText(recordBlock + recordBlockUsed, text, length);
         recordBlockUsed += static_cast<size_t>(width);
         // The record that fills the header's count ends the search (it is kept).
         if (++recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;

@@ -47,6 +47,11 @@ int CreateResultsFile();
 // so the fixed layout is never broken). The record that reaches the count limit is taken and
 // closes the file to more.
 int AppendResultRecord(const char* text);
+// The same for the `length` characters at `text` (a caller that knows the length).
+int AppendResultRecord(const char* text, size_t length);
+// AppendResultRecord(text, length) as a search's sink answers it: 0 not taken, 1 taken, 2 taken
+// and the file takes no more after it (ResultsStopReason is set).
+int TakeSearchRecord(const char* text, size_t length);
 
 // Rewrites the header of the current file with the final values (the current width, the
 // signature, matchCount, wordsChecked and the six request fields). If the stream was open it

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/kernel/files.h"
-#include "platform/little_endian.h"
+#include "platform/kernel/little_endian.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "results/results_file.h"
 #include "results/save_view.h"
 #include "vlistbox/virtual_list_box.h"
+#include "results/program_search_host.h"
 
 uint16_t searchRunning = 0;
 uint16_t searchPaused = 0;

@@ -17,6 +17,7 @@
 #include "engine/words.h"
 #include "platform/backends/headless_driver.h"
 #include "program_fixture.h"
+#include "results/program_search_host.h"
 
 namespace {
 

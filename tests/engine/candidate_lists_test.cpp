@@ -53,7 +53,7 @@ protected:
         wordsChecked = 0;
         matchCount = 0;
         abortFlag = 0;
-        if (stopAtYield > 0) progressWindow = stopper::Create(stopAtYield);
+        if (stopAtYield > 0) StopAtYield(stopAtYield);
         const int64_t before = levelsFromLists;
         Outcome o;
         if (subsets) {
@@ -73,10 +73,7 @@ protected:
         o.records = Records();
         o.matches = matchCount;
         o.checked = wordsChecked;
-        if (progressWindow != 0) {
-            DestroyWindow(progressWindow);
-            progressWindow = 0;
-        }
+        enginetest::testHost.stopAtYield = 0;
         return o;
     }
 
@@ -229,7 +226,6 @@ TEST_F(CandidateListsTest, TheCommandLineToolListsWhatTheWalkLists) {
         Request(r.find, r.from, r.useAll, r.suppress);
         const Outcome plain = Run(false, 0, true);
         ASSERT_GT(plain.matches, 0);
-        std::filesystem::remove(resultsFileName);
         const std::string command = std::string("'" KESTRUM_CLI "' search -C '") + directory + "'" +
                                     (r.useAll ? " -u" : "") + (r.suppress ? " -p" : "") + " -f " + r.from +
                                     " '" + r.find + "' > cli.out 2> cli.err";

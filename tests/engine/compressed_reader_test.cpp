@@ -13,9 +13,6 @@
 #include "engine/dictionary_format.h"
 #include "engine_harness.h"
 #include "platform/kernel/files.h"
-#include "platform/backends/headless.h"
-#include "platform/windows.h"
-#include "resources/program_resources.h"
 
 using namespace enginetest;
 
@@ -301,7 +298,7 @@ TEST(CompressedReader, SixteenthReaderGetsNoFile) {
     TempDir dir;
     const std::string path = dir.file("f.vcb");
     CompileDictionary(path, {"cat"});
-    headless::Clear();
+    enginetest::testHost.stops.clear();
     std::vector<std::unique_ptr<CompressedDictionaryReader>> readers;
     for (int i = 0; i < 16; ++i) readers.push_back(std::make_unique<CompressedDictionaryReader>(path.c_str(), 2048));
     char out[MaxWordLength + 1];
@@ -309,15 +306,13 @@ TEST(CompressedReader, SixteenthReaderGetsNoFile) {
     EXPECT_EQ(readers[14]->nextCandidate(out, "cat", &none, 0, 0), CandidateFound);
     EXPECT_EQ(readers[15]->nextCandidate(out, "cat", &none, 0, 0), CandidateNoFile);
     EXPECT_EQ(readers[15]->nextCandidate(out, nullptr, nullptr, 0, 0), CandidateNoFile);
-    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(enginetest::testHost.stops.empty());
     EXPECT_EQ(abortFlag, 0);
 }
 
 TEST(CompressedReader, OpenFailureShowsItsMessagesAndStopsTheSearch) {
-    ASSERT_TRUE(LoadProgramResources(0));
     TempDir dir;
-    headless::Clear();
-    headless::Answer(IDOK);
+    enginetest::testHost.stops.clear();
     ResetSearchState();
     {
         CompressedDictionaryReader reader(dir.file("missing.vcb").c_str(), 5120);
@@ -327,24 +322,18 @@ TEST(CompressedReader, OpenFailureShowsItsMessagesAndStopsTheSearch) {
         const LetterPool none = {};
         EXPECT_EQ(reader.nextCandidate(out, "*", &none, 0, 0), CandidateNoFile);
     }
-    ASSERT_EQ(headless::Boxes().size(), 1u);
-    const headless::BoxRecord& box = headless::Boxes()[0];
-    EXPECT_EQ(box.text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
-    EXPECT_EQ(box.caption, "Unable to Open Dictionary");
-    EXPECT_EQ(box.flags, MB_ICONSTOP);
+    ASSERT_EQ(enginetest::testHost.stops.size(), 1u);
+    EXPECT_EQ(enginetest::testHost.stops[0].text, enginetest::CannotOpenStop);
 }
 
 TEST(CompressedReader, OutOfFileHandlesAddsTheFilesMessage) {
-    ASSERT_TRUE(LoadProgramResources(0));
     TempDir dir;
     const std::string path = dir.file("f.vcb");
     CompileDictionary(path, {"cat"});
     // The sanitizer build's type checks need file descriptors of their own the first time they
     // meet a class: let them meet the reader before the process runs out of descriptors.
     { CompressedDictionaryReader warm(path.c_str(), 5120); }
-    headless::Clear();
-    headless::Answer(IDOK);
-    headless::Answer(IDOK);
+    enginetest::testHost.stops.clear();
     ResetSearchState();
 
     rlimit saved;
@@ -363,12 +352,9 @@ TEST(CompressedReader, OutOfFileHandlesAddsTheFilesMessage) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     EXPECT_TRUE(stopped);
-    ASSERT_EQ(headless::Boxes().size(), 2u);
-    EXPECT_EQ(headless::Boxes()[0].text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
-    EXPECT_EQ(headless::Boxes()[1].text,
-              "There are no more files available from Windows. Make more files available by increasing the "
-              "'Files = nn' line in your config.sys file.");
-    EXPECT_EQ(headless::Boxes()[1].caption, "Unable to Open Dictionary");
+    ASSERT_EQ(enginetest::testHost.stops.size(), 2u);
+    EXPECT_EQ(enginetest::testHost.stops[0].text, enginetest::CannotOpenStop);
+    EXPECT_EQ(enginetest::testHost.stops[1].text, enginetest::NoMoreFilesStop);
 }
 
 // ---- Damaged files ----

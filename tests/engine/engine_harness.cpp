@@ -13,6 +13,40 @@
 
 namespace enginetest {
 
+TestHost testHost;
+
+namespace {
+
+const SearchHost testSearchHost = {
+    [] { return testHost.userDictionary.c_str(); },
+    [] { return UserDictionaryBufferSize; },
+    [] { return testHost.width; },
+    [](const char* text, size_t length) {
+        testHost.records.emplace_back(text, length);
+        const bool last = testHost.takeAtMost != 0 && testHost.records.size() >= testHost.takeAtMost;
+        return last ? RecordTakenLast : RecordTaken;
+    },
+    [] {
+        if (++testHost.yields == testHost.stopAtYield) abortFlag = 1;
+        if (testHost.onYield) testHost.onYield();
+        return abortFlag == 1 ? 1 : 0;
+    },
+    [] { return testHost.minimised; },
+    [] { return testHost.instance; },
+    [](bool noMoreFiles) {
+        testHost.stops.push_back({StopOwner::Progress, CannotOpenStop, ""});
+        if (noMoreFiles) testHost.stops.push_back({StopOwner::Progress, NoMoreFilesStop, ""});
+    },
+    [](StopOwner owner, const char* text, const char* caption) { testHost.stops.push_back({owner, text, caption}); },
+};
+
+}  // namespace
+
+void InstallTestHost() {
+    testHost = TestHost{};
+    SetSearchHost(&testSearchHost);
+}
+
 TempDir::TempDir() {
     char pattern[] = "/tmp/kestrum-engine-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -104,7 +138,6 @@ void ResetSearchState() {
     matchCount = 0;
     abortFlag = 0;
     pauseState = 0;
-    progressWindow = 0;
 }
 
 ReaderRun Collect(DictionaryReader& reader, const char* pattern, const LetterPool* pool, int16_t minLength,

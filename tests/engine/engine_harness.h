@@ -1,17 +1,51 @@
 // Fixtures of the engine tests: a temporary directory, dictionaries compiled into it with the
 // program's own writer, raw bytes for the damaged-file cases, letter pools, and a helper that
-// runs a pattern through a reader and collects what it hands out.
+// runs a pattern through a reader and collects what it hands out, and the tests' own host of a
+// search (no results file, no window, no message queue).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/dictionary_compiler.h"
 #include "engine/dictionary_reader.h"
+#include "engine/search_driver.h"
+#include "engine/search_host.h"
 #include "engine/search_state.h"
+#include "engine/user_dictionary_reader.h"
 
 namespace enginetest {
+
+// A message a search or subset build stopped with, as the host was given it.
+struct HostStop {
+    StopOwner owner;
+    std::string text;
+    std::string caption;
+};
+// The texts the host notes for cannotOpenDictionary: one stop, and a second one when the
+// system had no file left.
+inline const std::string CannotOpenStop = "(a dictionary could not be opened)";
+inline const std::string NoMoreFilesStop = "(no file left to open)";
+
+// What the tests' host answers with, and what it was given. Installed (and put back to these
+// defaults) by InstallTestHost; the engine tests' main installs it before the first test.
+struct TestHost {
+    std::string userDictionary = UserDictionaryFileName;
+    int16_t width = SearchLineSize;  // records longer than this are not the sink's
+    size_t takeAtMost = 0;           // the sink stops after this many records (0: never)
+    int stopAtYield = 0;             // the yield that sets abortFlag, as a Stop button would
+    bool minimised = false;
+    ProgramInstance instance = 0;
+    std::function<void()> onYield;   // runs at every yield, before abortFlag is looked at
+
+    int yields = 0;
+    std::vector<std::string> records;  // the texts appended, in order
+    std::vector<HostStop> stops;
+};
+extern TestHost testHost;
+void InstallTestHost();
 
 // A fresh directory under /tmp, removed with everything in it at the end of the test.
 class TempDir {

@@ -1,15 +1,13 @@
-// The engine tests run on the headless backend: message boxes are recorded and answered by the
-// test's script, and the clock is virtual.
+// The engine tests run with a host of their own (engine_harness.h) and the layer's virtual clock:
+// no window, no message queue, no results file.
 #include <gtest/gtest.h>
 
-#include "platform/windows.h"
-#include "results/program_search_host.h"
+#include "engine_harness.h"
+#include "platform/kernel/clock.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (!PlatformInit(Backend::Headless)) return 3;
-    InstallProgramSearchHost();
-    const int result = RUN_ALL_TESTS();
-    PlatformShutdown();
-    return result;
+    UseVirtualClock(true);
+    enginetest::InstallTestHost();
+    return RUN_ALL_TESTS();
 }

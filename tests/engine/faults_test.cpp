@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "resources/program_resources.h"
 #include "../support/faults.h"
 #include "search_fixture.h"
 
@@ -24,7 +23,7 @@ using fault_test::AllFaultKinds;
 using fault_test::FaultKind;
 
 TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
-    appInstance = 0x3C;
+    enginetest::testHost.instance = 0x3C;
     const WordList first = AllStrings("aest", 3);
     Dictionary("a.vcb", first);
     Dictionary("b.vcb", {"at", "eat", "sat", "seat", "zebra"});
@@ -38,8 +37,7 @@ TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
         for (int nth = 1; nth <= 6; ++nth) {
             SCOPED_TRACE(std::string(kind.name) + " #" + std::to_string(nth));
             lastSubsetFrom[0] = '\0';
-            headless::Clear();
-            for (int i = 0; i < 4; ++i) headless::Answer(IDOK);
+            enginetest::testHost.stops.clear();
             DosInjectFault(kind.op, nth, kind.diskFull);
             const int outcome = BuildSubsets("aest");
             DosClearFaults();
@@ -51,7 +49,7 @@ TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
                 // Reported, and not reused by the next search.
                 EXPECT_TRUE(outcome == SubsetsCannotWrite || outcome == SubsetsStopped);
                 EXPECT_STREQ("", lastSubsetFrom);
-                EXPECT_FALSE(headless::Boxes().empty());
+                EXPECT_FALSE(enginetest::testHost.stops.empty());
             }
             // Whatever is left over carries a subset name, which a first start removes.
             for (const auto& entry : std::filesystem::directory_iterator(".")) {
@@ -60,7 +58,7 @@ TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
                             name == "3C2.{}")
                     << name;
             }
-            headless::Clear();
+            enginetest::testHost.stops.clear();
             ASSERT_EQ(SubsetsReady, BuildSubsets("aest"));
             EXPECT_EQ(wantA, ReadDictionary("3C1.{}"));
             EXPECT_EQ(wantB, ReadDictionary("3C2.{}"));
@@ -69,8 +67,7 @@ TEST_F(SubsetFaultTest, AFaultAtAnyStepIsNeverTakenForACompleteBuild) {
 }
 
 TEST_F(SubsetFaultTest, ADictionaryThatCannotBeReadAbandonsTheSearchInsteadOfLosingWords) {
-    appInstance = 0x3D;
-    ASSERT_TRUE(LoadProgramResources(0));
+    enginetest::testHost.instance = 0x3D;
     Dictionary("a.vcb", AllStrings("aest", 4));
     Dictionary("b.vcb", {"at", "eat", "sat", "seat", "teas"});
     UserDictionary({"tsetse", "ease"});
@@ -80,24 +77,23 @@ TEST_F(SubsetFaultTest, ADictionaryThatCannotBeReadAbandonsTheSearchInsteadOfLos
     } searches[] = {{"*", ""}, {"?? ??", "aest"}};
     for (const auto& search : searches) {
         Request(search.pattern, search.from);
-        headless::Clear();
+        enginetest::testHost.stops.clear();
         ASSERT_NE(3, RunSearch());
         const std::vector<std::string> all = Records();
         ASSERT_FALSE(all.empty());
         for (int nth = 1; nth <= 10; ++nth) {
             SCOPED_TRACE(std::string(search.pattern) + ": read #" + std::to_string(nth));
-            headless::Clear();
-            for (int i = 0; i < 4; ++i) headless::Answer(IDOK);
+            enginetest::testHost.stops.clear();
             abortFlag = 0;
             DosInjectFault(DosOp::Read, nth);
             const int16_t code = RunSearch();
             DosClearFaults();
             if (code == 3) {
-                ASSERT_FALSE(headless::Boxes().empty());
-                EXPECT_EQ("Kestrum was Unable to Open its Dictionary. This search will be Abandoned.",
-                          headless::Boxes()[0].text);
+                ASSERT_FALSE(enginetest::testHost.stops.empty());
+                EXPECT_EQ(enginetest::CannotOpenStop,
+                          enginetest::testHost.stops[0].text);
             } else {
-                EXPECT_TRUE(headless::Boxes().empty());
+                EXPECT_TRUE(enginetest::testHost.stops.empty());
                 EXPECT_EQ(all, Records());
             }
         }

@@ -23,8 +23,8 @@ TEST_F(SearchDriverTest, WorkedExampleThreeLettersThenTheRest) {
                      "god act", "god cat", "tag cod"}),
               Records());
     EXPECT_EQ(10, matchCount);
-    EXPECT_EQ(16, resultsLineWidth);  // min(2 x 6, 35) + 4
-    for (const std::string& r : RawRecords()) EXPECT_EQ(16u, r.size());
+    // Each record is the line of words, each word followed by one blank.
+    for (const std::string& r : RawRecords()) EXPECT_EQ(8u, r.size()) << r;
 }
 
 TEST_F(SearchDriverTest, OneWordSearchesEveryDictionaryThenTheUserDictionary) {
@@ -34,8 +34,8 @@ TEST_F(SearchDriverTest, OneWordSearchesEveryDictionaryThenTheUserDictionary) {
     Request("c?t", "");
     RunSearch();
     EXPECT_EQ((Lines{"cat", "cot", "cut", "cxt"}), Records());
-    // Each match is the word, one blank, padded to the width 3 + 2.
-    EXPECT_EQ((std::vector<std::string>{"cat  ", "cot  ", "cut  ", "cxt  "}), RawRecords());
+    // Each match is the word and one blank.
+    EXPECT_EQ((std::vector<std::string>{"cat ", "cot ", "cut ", "cxt "}), RawRecords());
 }
 
 // A one-word or multi-word search over one dictionary (and maybe a user dictionary).
@@ -164,14 +164,17 @@ namespace {
 TEST_F(SearchDriverTest, StoppingADeepSearchReturnsThroughEveryLevel) {
     Dictionary("english.vcb", AllStrings("aeost", 4));
     Request("!", "aeostaeost");
-    progressWindow = stopper::Create(3);
-    ASSERT_NE(0, progressWindow);
+    StopAtYield(3);
     EXPECT_EQ(3, RunSearch());
-    EXPECT_EQ(3, stopper::yields);  // nothing more was read after the stop
+    EXPECT_EQ(3, enginetest::testHost.yields);  // nothing more was read after the stop
     // The records written before the stop stay, whole.
     EXPECT_GT(matchCount, 0);
     EXPECT_EQ(static_cast<size_t>(matchCount), Records().size());
-    for (const std::string& r : RawRecords()) EXPECT_EQ(static_cast<size_t>(resultsLineWidth), r.size());
+    for (const std::string& r : RawRecords()) {
+        // A whole line: every letter of FROM, each word followed by one blank.
+        EXPECT_EQ(10, std::count_if(r.begin(), r.end(), [](char c) { return c != ' '; })) << r;
+        EXPECT_EQ(' ', r.back()) << r;
+    }
 }
 
 }  // namespace
@@ -184,7 +187,7 @@ TEST_F(SearchDriverTest, AnInvalidDictionaryIsPassedOverSilently) {
     Request("c?t", "");
     EXPECT_NE(3, RunSearch());
     EXPECT_EQ((Lines{"cat"}), Records());
-    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(enginetest::testHost.stops.empty());
 }
 
 TEST_F(SearchDriverTest, ADictionaryThatWillNotOpenStopsTheWholeSearch) {
@@ -193,13 +196,10 @@ TEST_F(SearchDriverTest, ADictionaryThatWillNotOpenStopsTheWholeSearch) {
     Request("??? ???", "catdog");
     BuildCatalogue();
     std::filesystem::remove("b.vcb");  // gone after the catalogue was built
-    headless::Answer(IDOK);            // "Unable to Open Dictionary"
-    ASSERT_EQ(1, CreateResultsFile());
     EXPECT_EQ(3, SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0));
-    CloseResultsFile();
     // The first level found cat in a.vcb, and its second level stopped at b.vcb.
     EXPECT_EQ((Lines{"cat dog", "cat god"}), Records());
-    EXPECT_EQ(1u, headless::Boxes().size());
+    EXPECT_EQ(1u, enginetest::testHost.stops.size());
 }
 
 }  // namespace

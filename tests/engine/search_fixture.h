@@ -1,6 +1,6 @@
 // A working directory of its own for a search: dictionaries compiled from word lists with the
-// program's own writer, an optional user dictionary, the catalogue, the results file, and the
-// records a search wrote, read back as text.
+// program's own writer, an optional user dictionary, the catalogue, and the records a search
+// gave the tests' host.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,10 +21,8 @@
 #include "engine/search_state.h"
 #include "engine/subsets.h"
 #include "engine/words.h"
+#include "engine_harness.h"
 #include "platform/kernel/files.h"
-#include "platform/backends/headless.h"
-#include "platform/windows.h"
-#include "results/results_file.h"
 
 using WordList = std::vector<std::string>;
 
@@ -80,35 +78,17 @@ inline WordList AllStrings(const std::string& letters, size_t longest) {
     return words;
 }
 
-// A window that follows a search's progress and asks it to stop at the n-th yield, as the
-// results window's Exit or the subset dialog's Cancel would.
-namespace stopper {
-inline int yields = 0;
-inline int stopAt = 0;
-inline LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && wParam == PROGRESS_COMMAND) {
-        if (++yields == stopAt) abortFlag = 1;
-        return 0;
-    }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+// Asks the search to stop at the n-th yield, as the results window's Exit or the subset
+// dialog's Cancel would; enginetest::testHost.yields counts them.
+inline void StopAtYield(int n) {
+    enginetest::testHost.yields = 0;
+    enginetest::testHost.stopAtYield = n;
 }
-inline HWND Create(int n) {
-    yields = 0;
-    stopAt = n;
-    static bool registered = false;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "SearchStopper";
-    if (!registered) registered = RegisterClass(&wc) != 0;
-    return CreateWindow("SearchStopper", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
-}
-}  // namespace stopper
 
 class SearchDirectory : public ::testing::Test {
 protected:
-    // The test binary runs on the headless backend (started once by its main).
     void SetUp() override {
-        headless::Clear();
+        enginetest::InstallTestHost();
         char pattern[] = "/tmp/kestrum-search-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         directory = pattern;
@@ -119,10 +99,8 @@ protected:
         readerBufferSize = OneWordReaderBufferSize;
         lastSubsetFrom[0] = '\0';
         abortFlag = 0;
-        progressWindow = 0;
     }
     void TearDown() override {
-        if (resultsFile != nullptr) CloseResultsFile();
         std::filesystem::current_path(previous);
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
@@ -130,11 +108,8 @@ protected:
                                          std::filesystem::perm_options::add, ignored);
         }
         std::filesystem::remove_all(directory, ignored);
-        if (progressWindow != 0 && IsWindow(progressWindow)) DestroyWindow(progressWindow);
-        progressWindow = 0;
         abortFlag = 0;
-        appInstance = 0;
-        headless::Clear();
+        enginetest::InstallTestHost();
     }
 
     void Dictionary(const std::string& name, const WordList& words) { WriteDictionary(name, words); }
@@ -159,31 +134,19 @@ protected:
         searchRequest.suppressPermutations = (suppress && searchRequest.multiWord == 1) ? 1 : 0;
     }
 
-    // Runs the search as the results window does; returns the driver's code.
+    // Runs the search as the results window does (its records to the host, which forgets the
+    // ones of an earlier search, and both counters from 0 as a new results file starts them);
+    // returns the driver's code.
     int16_t RunSearch() {
         BuildCatalogue();
-        if (CreateResultsFile() != 1) {
-            ADD_FAILURE() << "results file not created";
-            return -1;
-        }
-        const int16_t code =
-            SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
-        EXPECT_EQ(0, CloseResultsFile());
-        return code;
+        enginetest::testHost.records.clear();
+        wordsChecked = 0;
+        matchCount = 0;
+        return SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
     }
 
-    // The records of the current results file, as written (padded to the line width).
-    std::vector<std::string> RawRecords() {
-        std::vector<std::string> records;
-        std::ifstream in(resultsFileName, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() < 127) return records;
-        const size_t width = static_cast<size_t>(resultsLineWidth);
-        for (size_t at = 127; at + width <= bytes.size(); at += width) {
-            records.push_back(bytes.substr(at, width));
-        }
-        return records;
-    }
+    // The records the search gave the host, as given (each word followed by one blank).
+    std::vector<std::string> RawRecords() { return enginetest::testHost.records; }
     // The records without their trailing blanks.
     std::vector<std::string> Records() {
         std::vector<std::string> lines;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/search_host.h"
-#include "results/program_search_host.h"
 #include "search_fixture.h"
 
 namespace {
@@ -26,20 +25,19 @@ const SearchHost recordingHost = {
     [] { return "mine.usr"; },
     [] { return int16_t{64}; },
     [] { return host.width; },
-    [](const char* text) {
-        host.records.emplace_back(text);
-        return 1;
+    [](const char* text, size_t length) {
+        host.records.emplace_back(text, length);
+        return host.takeAtMost != 0 && host.records.size() >= host.takeAtMost ? RecordTakenLast : RecordTaken;
     },
-    [] { return host.takeAtMost != 0 && host.records.size() >= host.takeAtMost; },
     [] {
         // As the program's Stop does: the flag is set, and the yield answers it.
         if (++host.yields == host.stopAtYield) abortFlag = 1;
         return abortFlag == 1 ? 1 : 0;
     },
     [] { return false; },
-    [] { return HINSTANCE{7}; },
+    [] { return ProgramInstance{7}; },
     [](bool noMoreFiles) { host.stops.push_back(noMoreFiles ? "files" : "open"); },
-    [](HWND, const char* text, const char*) { host.stops.emplace_back(text); },
+    [](StopOwner, const char* text, const char*) { host.stops.emplace_back(text); },
 };
 
 class SearchHostTest : public SearchDirectory {
@@ -50,7 +48,6 @@ protected:
         SetSearchHost(&recordingHost);
     }
     void TearDown() override {
-        InstallProgramSearchHost();
         SearchDirectory::TearDown();
     }
     int16_t Search() {
@@ -71,7 +68,6 @@ TEST_F(SearchHostTest, RecordsGoToTheSinkAndTheUserDictionaryIsTheHosts) {
     EXPECT_NE(3, Search());
     EXPECT_EQ((std::vector<std::string>{"ant ", "nat ", "tan ", "tna "}), host.records);
     EXPECT_EQ(4, matchCount);
-    EXPECT_FALSE(std::filesystem::exists(resultsFileName));
     EXPECT_TRUE(host.stops.empty());
     EXPECT_EQ("7" "1.{}", std::string(SubsetFileName(1)));
 }

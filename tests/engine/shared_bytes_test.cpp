@@ -11,9 +11,6 @@
 #include "engine/dictionary_bytes.h"
 #include "engine/dictionary_format.h"
 #include "engine_harness.h"
-#include "platform/backends/headless.h"
-#include "platform/windows.h"
-#include "resources/program_resources.h"
 
 using namespace enginetest;
 
@@ -42,17 +39,14 @@ struct Drawn {
 };
 
 std::vector<int64_t>* yieldLog = nullptr;
-int32_t stopAt = -1;  // the progress message that sets abortFlag (-1: none)
+int32_t stopAt = -1;  // the yield that sets abortFlag (-1: none)
 
-LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && wParam == PROGRESS_COMMAND) {
-        if (yieldLog != nullptr) {
-            yieldLog->push_back(wordsChecked);
-            if (static_cast<int32_t>(yieldLog->size()) == stopAt) abortFlag = 1;
-        }
-        return 0;
+// Notes each yield of the host, and stops at the stopAt-th of a run.
+void NoteYield() {
+    if (yieldLog != nullptr) {
+        yieldLog->push_back(wordsChecked);
+        if (static_cast<int32_t>(yieldLog->size()) == stopAt) abortFlag = 1;
     }
-    return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 struct Case {
@@ -96,26 +90,15 @@ void ExpectSameRun(const Drawn& shared, const Drawn& own, const std::string& wha
 class SharedBytesTest : public testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc = {};
-            wc.lpfnWndProc = ProgressProc;
-            wc.lpszClassName = "SharedBytesProgress";
-            ASSERT_NE(RegisterClass(&wc), 0);
-            registered = true;
-        }
-        headless::Clear();
+        InstallTestHost();
+        testHost.onYield = NoteYield;
         ResetSearchState();
-        window = CreateWindow("SharedBytesProgress", "Searching", WS_OVERLAPPEDWINDOW, 0, 0, 40, 10, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0);
-        progressWindow = window;
         path = dir.file("many.vcb");
         CompileDictionary(path, ManyWords());
         stopAt = -1;
     }
     void TearDown() override {
-        progressWindow = 0;
-        DestroyWindow(window);
+        InstallTestHost();
         stopAt = -1;
     }
 
@@ -156,7 +139,6 @@ protected:
 
     TempDir dir;
     std::string path;
-    HWND window = 0;
 };
 
 const Case Cases[] = {
@@ -214,21 +196,18 @@ TEST_F(SharedBytesTest, NothingIsSharedOutsideAScopeOrAfterIt) {
 }
 
 TEST_F(SharedBytesTest, AFileThatWillNotOpenStillStopsTheSearchWithItsMessage) {
-    ASSERT_TRUE(LoadProgramResources(0));
-    progressWindow = 0;
     DictionaryBytesScope scope;
     const std::string missing = dir.file("missing.vcb");
     for (int attempt = 0; attempt < 2; ++attempt) {
-        headless::Clear();
-        headless::Answer(IDOK);
+        enginetest::testHost.stops.clear();
         CompressedDictionaryReader reader(missing.c_str(), 2048);
         EXPECT_EQ(abortFlag, 1);
         EXPECT_FALSE(reader.readsSharedBytes());
         char out[MaxWordLength + 1];
         const LetterPool none = {};
         EXPECT_EQ(reader.nextCandidate(out, "*", &none, 0, 0), CandidateNoFile);
-        ASSERT_EQ(headless::Boxes().size(), 1u);
-        EXPECT_EQ(headless::Boxes()[0].text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
+        ASSERT_EQ(enginetest::testHost.stops.size(), 1u);
+        EXPECT_EQ(enginetest::testHost.stops[0].text, enginetest::CannotOpenStop);
     }
 }
 
@@ -246,14 +225,14 @@ TEST_F(SharedBytesTest, AFileWhoseIndexAndBodyDisagreeIsNotDecodedAhead) {
         const std::vector<uint32_t> v = index(bytes);
         uint32_t entries[IndexEntries];
         std::copy(v.begin(), v.end(), entries);
-        return DecodeSoundDictionary(bytes, entries) != nullptr;
+        return CheckAndDecodeDictionary(bytes, entries) != nullptr;
     };
     ASSERT_TRUE(decodes(sound));
     const std::unique_ptr<DecodedDictionary> table = [&] {
         const std::vector<uint32_t> v = index(sound);
         uint32_t entries[IndexEntries];
         std::copy(v.begin(), v.end(), entries);
-        return DecodeSoundDictionary(sound, entries);
+        return CheckAndDecodeDictionary(sound, entries);
     }();
     ASSERT_EQ(table->size(), 6u);
     EXPECT_EQ(std::string(table->text[2].data()), "cat ");

@@ -26,14 +26,14 @@ protected:
 };
 
 TEST_F(SubsetTest, NamesCarryTheInstanceAndTheDictionaryNumber) {
-    appInstance = 0x1A2B;
+    enginetest::testHost.instance = 0x1A2B;
     EXPECT_STREQ("1A2B3.{}", SubsetFileName(3));
-    appInstance = 0x5;
+    enginetest::testHost.instance = 0x5;
     EXPECT_STREQ("51.{}", SubsetFileName(1));
 }
 
 TEST_F(SubsetTest, HoldsTheWordsSpellableFromFrom) {
-    appInstance = 0x7;
+    enginetest::testHost.instance = 0x7;
     Dictionary("english.vcb", {"a", "at", "ta", "ate", "eat", "tea", "tee", "teat", "ease",
                                "theta", "cat"});
     Dictionary("empty.vcb", {"dog", "cow"});
@@ -69,7 +69,7 @@ TEST_F(SubsetTest, HoldsTheWordsSpellableFromFrom) {
 }
 
 TEST_F(SubsetTest, SameFromLettersReuseTheLastBuild) {
-    appInstance = 0x9;
+    enginetest::testHost.instance = 0x9;
     Dictionary("english.vcb", {"at", "ate", "tea"});
     BuildCatalogue();
     ASSERT_EQ(SubsetsReady, BuildSubsets("aet"));
@@ -84,37 +84,35 @@ TEST_F(SubsetTest, SameFromLettersReuseTheLastBuild) {
 }
 
 TEST_F(SubsetTest, AReadOnlySubsetFileStopsTheBuild) {
-    appInstance = 0xB;
+    enginetest::testHost.instance = 0xB;
     Dictionary("english.vcb", {"at"});
     BuildCatalogue();
     { std::ofstream("B1.{}") << "old"; }
     ASSERT_TRUE(DosSetReadOnly("B1.{}", true));
     std::snprintf(lastSubsetFrom, sizeof lastSubsetFrom, "%s", "old");
-    headless::Answer(IDOK);
     EXPECT_EQ(SubsetsCannotWrite, BuildSubsets("at"));
     EXPECT_STREQ("", lastSubsetFrom);
-    ASSERT_EQ(1u, headless::Boxes().size());
+    ASSERT_EQ(1u, enginetest::testHost.stops.size());
     EXPECT_EQ(
         "Unable to create file for Dictionary Subset\n\nPlease check that files of type '.{}' "
         "have not\nbeen set to 'READ ONLY'",
-        headless::Boxes()[0].text);
+        enginetest::testHost.stops[0].text);
 }
 
 TEST_F(SubsetTest, AFullDiskLeavesNoSubsetBehind) {
-    appInstance = 0xC;
+    enginetest::testHost.instance = 0xC;
     Dictionary("english.vcb", {"at", "ate", "tea"});
     BuildCatalogue();
     DosInjectFault(DosOp::Write, 1, true);
-    headless::Answer(IDOK);
     EXPECT_EQ(SubsetsCannotWrite, BuildSubsets("aet"));
     DosClearFaults();
     EXPECT_FALSE(std::filesystem::exists("C1.{}"));
     EXPECT_STREQ("", lastSubsetFrom);
-    EXPECT_EQ(1u, headless::Boxes().size());
+    EXPECT_EQ(1u, enginetest::testHost.stops.size());
 }
 
 TEST_F(SubsetTest, AMultiWordSearchReadsTheSubsetsAndFindsTheSame) {
-    appInstance = 0xD;
+    enginetest::testHost.instance = 0xD;
     Dictionary("a.vcb", {"a", "at", "do", "go", "act", "cat", "cod", "dog", "god", "tag"});
     Dictionary("b.vcb", {"cog", "cot", "goat", "dot", "toga", "coda"});
     UserDictionary({"ag", "doc"});
@@ -130,9 +128,8 @@ TEST_F(SubsetTest, AMultiWordSearchReadsTheSubsetsAndFindsTheSame) {
     // The subsets are what the search reads now: the full dictionaries are not needed.
     std::filesystem::rename("a.vcb", "a.old");
     std::filesystem::rename("b.vcb", "b.old");
-    ASSERT_EQ(1, CreateResultsFile());
+    enginetest::testHost.records.clear();
     SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
-    CloseResultsFile();
     EXPECT_EQ(direct, Records());
 }
 
@@ -141,13 +138,13 @@ TEST_F(SubsetTest, AMultiWordSearchReadsTheSubsetsAndFindsTheSame) {
 namespace {
 
 TEST_F(SubsetTest, AStoppedBuildIsNeverReused) {
-    appInstance = 0xE;
+    enginetest::testHost.instance = 0xE;
     Dictionary("english.vcb", AllStrings("aeost", 4));
     BuildCatalogue();
-    progressWindow = stopper::Create(1);  // the first yield comes after 200 words
+    StopAtYield(1);  // the first yield comes after 200 words
     EXPECT_EQ(SubsetsStopped, BuildSubsets("aeost"));
     EXPECT_STREQ("", lastSubsetFrom);
-    progressWindow = 0;
+    enginetest::testHost.stopAtYield = 0;
     matchCount = 0;
     EXPECT_EQ(SubsetsReady, BuildSubsets("aeost"));  // built again, in full
     EXPECT_EQ(5 + 20 + 60 + 120, matchCount);        // strings of distinct letters
@@ -158,7 +155,7 @@ TEST_F(SubsetTest, AStoppedBuildIsNeverReused) {
 namespace {
 
 TEST_F(SubsetTest, AnInvalidDictionaryGivesAnEmptySubset) {
-    appInstance = 0xF;
+    enginetest::testHost.instance = 0xF;
     { std::ofstream("a.vcb", std::ios::binary) << "not a dictionary"; }
     Dictionary("b.vcb", {"at", "cow"});
     Dictionary("c.vcb", {"tea"});
@@ -171,11 +168,10 @@ TEST_F(SubsetTest, AnInvalidDictionaryGivesAnEmptySubset) {
 }
 
 TEST_F(SubsetTest, ADictionaryThatWillNotOpenStopsTheBuild) {
-    appInstance = 0x10;
+    enginetest::testHost.instance = 0x10;
     Dictionary("a.vcb", {"at"});
     BuildCatalogue();
     std::filesystem::remove("a.vcb");
-    headless::Answer(IDOK);
     EXPECT_EQ(SubsetsStopped, BuildSubsets("aet"));
     EXPECT_STREQ("", lastSubsetFrom);
 }
@@ -187,7 +183,7 @@ namespace {
 TEST_F(SubsetTest, SubsetNumbersFollowTheCatalogue) {
     // A dictionary that appears after the catalogue was built is not searched, so it gets no
     // subset either: subset n is always of catalogue entry n, the file the driver would read.
-    appInstance = 0x11;
+    enginetest::testHost.instance = 0x11;
     Dictionary("b.vcb", {"at"});
     BuildCatalogue();
     Dictionary("a.vcb", {"tea"});  // sorts before b.vcb

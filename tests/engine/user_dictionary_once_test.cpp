@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "engine_harness.h"
-#include "resources/program_resources.h"
 #include "search_fixture.h"
 #include "engine/user_word_list.h"
 
@@ -44,7 +43,7 @@ protected:
         wordsChecked = 0;
         matchCount = 0;
         abortFlag = 0;
-        if (stopAtYield > 0) progressWindow = stopper::Create(stopAtYield);
+        if (stopAtYield > 0) StopAtYield(stopAtYield);
         if (subsets) {
             BuildCatalogue();
             readerBufferSize = MultiWordReaderBufferSize;
@@ -64,10 +63,7 @@ protected:
         o.records = Records();
         o.matches = matchCount;
         o.checked = wordsChecked;
-        if (progressWindow != 0) {
-            DestroyWindow(progressWindow);
-            progressWindow = 0;
-        }
+        enginetest::testHost.stopAtYield = 0;
         return o;
     }
 
@@ -143,7 +139,6 @@ TEST_F(UserDictionaryOnceTest, AStopAtAYieldKeepsTheSameRecords) {
 // (refused at once with message 130, never waited on), and a huge file whose reading a stop
 // ends.
 TEST_F(UserDictionaryOnceTest, OddUserDictionariesAreReadPassedOverOrRefused) {
-    ASSERT_TRUE(LoadProgramResources(0));
     Dictionary("english.vcb", {"act", "cot"});
     Request("???", "");
     struct Case {
@@ -164,14 +159,13 @@ TEST_F(UserDictionaryOnceTest, OddUserDictionariesAreReadPassedOverOrRefused) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all("kestrum.usr");
         c.make();
-        headless::Clear();
-        headless::Answer(IDOK);
+        enginetest::testHost.stops.clear();
         const Outcome o = Run(true, true, 0, false);
         EXPECT_EQ(o.records, c.records);
         EXPECT_EQ(o.code, c.code);
-        ASSERT_EQ(headless::Boxes().size(), c.boxes);
+        ASSERT_EQ(enginetest::testHost.stops.size(), c.boxes);
         if (c.boxes == 1) {
-            EXPECT_EQ(headless::Boxes()[0].text, "Kestrum was Unable to Open its Dictionary. This search will be Abandoned.");
+            EXPECT_EQ(enginetest::testHost.stops[0].text, enginetest::CannotOpenStop);
         }
     }
     std::filesystem::remove_all("kestrum.usr");
@@ -179,12 +173,12 @@ TEST_F(UserDictionaryOnceTest, OddUserDictionariesAreReadPassedOverOrRefused) {
     // Ten megabytes on one line: the first look at the program's messages (a stop asked for
     // at its first yield) ends the search before any dictionary is read.
     std::ofstream("kestrum.usr", std::ios::binary) << std::string(10 << 20, 'q') << "\r\ncat\r\n";
-    headless::Clear();
+    enginetest::testHost.stops.clear();
     const Outcome stopped = Run(true, true, 1, false);
     EXPECT_EQ(stopped.code, 3);
     EXPECT_TRUE(stopped.records.empty());
     EXPECT_EQ(stopped.checked, 0);
-    EXPECT_EQ(stopper::yields, 1);
+    EXPECT_EQ(enginetest::testHost.yields, 1);
 }
 
 }  // namespace

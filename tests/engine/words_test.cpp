@@ -30,7 +30,7 @@ TEST_F(CatalogueTest, ListsOrdinaryDictionaryFilesInDirectoryOrder) {
     EXPECT_EQ((std::vector<std::string>{"abc.vcb", "Extra.VCB", "words.vcb"}), Entries());
     EXPECT_EQ(nullptr, CatalogueEntry(0));
     EXPECT_EQ(nullptr, CatalogueEntry(4));
-    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(enginetest::testHost.stops.empty());
 }
 
 TEST_F(CatalogueTest, KeepsWhatItFoundUntilBuiltAgain) {
@@ -39,9 +39,8 @@ TEST_F(CatalogueTest, KeepsWhatItFoundUntilBuiltAgain) {
     Dictionary("two.vcb", {"dog"});
     // A search uses the catalogue as built: the new dictionary is not read.
     Request("???", "");
-    ASSERT_EQ(1, CreateResultsFile());
+    enginetest::testHost.records.clear();
     SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
-    CloseResultsFile();
     EXPECT_EQ((std::vector<std::string>{"cat"}), Records());
     EXPECT_EQ(1, dictCount);
 }
@@ -60,11 +59,10 @@ TEST_F(CatalogueTest, EmptyDirectoryAndLongNames) {
     Dictionary("short.vcb", {"cut"});
     EXPECT_EQ(3, BuildCatalogue());
     EXPECT_EQ((std::vector<std::string>{forty, "short.vcb", longest}), Entries());
-    EXPECT_TRUE(headless::Boxes().empty());
+    EXPECT_TRUE(enginetest::testHost.stops.empty());
     Request("c?t", "");
-    ASSERT_EQ(1, CreateResultsFile());
+    enginetest::testHost.records.clear();
     SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
-    CloseResultsFile();
     EXPECT_EQ((std::vector<std::string>{"cat", "cut", "cot"}), Records());
 }
 

@@ -1,4 +1,4 @@
-#include "platform/little_endian.h"
+#include "platform/kernel/little_endian.h"
 
 #include <gtest/gtest.h>
 

@@ -27,6 +27,7 @@
 #include "results/results_file.h"
 #include "results/results_window.h"
 #include "resources/program_resources.h"
+#include "results/program_search_host.h"
 
 namespace results_test {
 

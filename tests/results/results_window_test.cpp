@@ -18,6 +18,7 @@
 #include "results/results_window.h"
 #include "results_fixture.h"
 #include "vlistbox/virtual_list_box.h"
+#include "results/program_search_host.h"
 
 namespace {
 

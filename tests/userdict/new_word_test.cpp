@@ -27,6 +27,7 @@
 #include "resources/program_resources.h"
 #include "userdict/new_word.h"
 #include "engine/user_dictionary_reader.h"
+#include "results/program_search_host.h"
 
 namespace {
 

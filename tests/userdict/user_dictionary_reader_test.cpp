@@ -14,6 +14,7 @@
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 #include "engine/user_dictionary_reader.h"
+#include "results/program_search_host.h"
 
 namespace {
 

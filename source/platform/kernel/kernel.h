@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/constants.h"
+#include "platform/kernel/clock.h"
 #include "platform/types.h"
 
 // ---- Global memory ----
@@ -37,19 +38,7 @@ int LoadString(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 // program's own and serves every instance that has none of its own.
 void RegisterStringTable(HINSTANCE instance, std::map<UINT, std::string> table);
 
-// ---- Clock ----
-// Milliseconds since the layer started (or virtual milliseconds).
-DWORD GetTickCount();
-DWORD GetCurrentTime();
-struct TimeOfDay {
-    int hour, minute, second, millisecond;
-};
-TimeOfDay GetTimeOfDay();
-// The virtual clock starts at 0 ms, 12:00:00.000, and moves only when told to
-// (or when the headless backend jumps to the next timer).
-void UseVirtualClock(bool on);
-bool UsingVirtualClock();
-void AdvanceVirtualClock(DWORD ms);
+// ---- Clock ----: platform/kernel/clock.h
 
 // ---- Instances and modules ----
 // A handle no other live instance holds (nonzero), or 0 when none can be had.

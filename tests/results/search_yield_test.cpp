@@ -1,5 +1,5 @@
-// SearchYield through the message queue of the headless backend: the progress messages, the
-// throttle, the pause handshake, and stopping.
+// SearchYield through the program's host and the message queue of the headless backend: the
+// progress messages, the throttle, the pause handshake, and stopping.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include "platform/user/dialogs.h"
 #include "platform/windows.h"
 #include "resources/program_resources.h"
+#include "results/program_search_host.h"
 
 using namespace enginetest;
 
@@ -54,6 +55,8 @@ LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 class SearchYieldTest : public testing::Test {
 protected:
     void SetUp() override {
+        static const bool started = PlatformInit(Backend::Headless);
+        ASSERT_TRUE(started);
         static bool registered = false;
         if (!registered) {
             WNDCLASS wc = {};

@@ -1,0 +1,119 @@
+// The whole search against its decoder: one-word searches of the huge list run in the process
+// as kestrum-cli runs them (the program's host, the records into a results file of a working
+// directory of their own), so that the per-match work shows without the start of a process.
+//
+//   build/bench/kestrum_bench --benchmark_filter=SearchScan
+//
+// Debian's wamerican-huge (/usr/share/dict/american-english-huge) is compiled as the default
+// dictionary takes a list (lower-case words of 1 to 15 letters, of the single letters only a and
+// i). "words_per_second" is Words Checked per second, to set beside DecodeWholeDictionary's.
+// - SearchScan/star: FIND "*", every word a record.
+// - SearchScan/star_plain: the same with each match written through the line-building path
+//   (searchWordsDirect off).
+// - SearchScan/zz, zz_plain: FIND "*zz*", with and without the search for the inner letters in
+//   the words decoded ahead.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/dictionary_compiler.h"
+#include "engine/dictionary_reader.h"
+#include "engine/search_driver.h"
+#include "engine/search_state.h"
+#include "engine/words.h"
+#include "results/results_file.h"
+
+namespace {
+
+// The working directory of the scans, with the huge list compiled into it; empty (and why in
+// `problem`) when the list is missing.
+struct ScanDirectory {
+    std::string path;
+    std::string problem;
+};
+
+const ScanDirectory& Directory() {
+    static const ScanDirectory d = [] {
+        ScanDirectory made;
+        char pattern[] = "/tmp/kestrum-scan-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            made.problem = "cannot make a directory";
+            return made;
+        }
+        std::ifstream in("/usr/share/dict/american-english-huge");
+        std::vector<std::string> words;
+        for (std::string w; std::getline(in, w);) {
+            bool lower = !w.empty() && w.size() <= 15;
+            for (char c : w) lower = lower && c >= 'a' && c <= 'z';
+            if (lower && (w.size() > 1 || w == "a" || w == "i")) words.push_back(w);
+        }
+        if (words.empty()) {
+            made.problem = "/usr/share/dict/american-english-huge is missing (Debian package wamerican-huge)";
+            return made;
+        }
+        SortDictionaryWords(words);
+        const std::string file = std::string(pattern) + "/english.vcb";
+        if (WriteDictionaryFile(file.c_str(), words) != CompileOk) {
+            made.problem = "cannot write " + file;
+            return made;
+        }
+        made.path = pattern;
+        static std::string removeAtExit = made.path;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
+        return made;
+    }();
+    return d;
+}
+
+void SearchScan(benchmark::State& state, const char* find, bool fast) {
+    const ScanDirectory& d = Directory();
+    if (d.path.empty()) {
+        state.SkipWithError(d.problem.c_str());
+        return;
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(d.path);
+    BuildCatalogue();
+    std::memset(&searchRequest, 0, sizeof searchRequest);
+    std::snprintf(searchRequest.findText, FindTextSize, "%s", find);
+    std::snprintf(searchRequest.findPattern, FindTextSize, "%s", find);
+    searchWordsDirect = fast;
+    DictionaryReader::UseLiteralSearch(fast ? DictionaryReader::LiteralSearch::Vector
+                                            : DictionaryReader::LiteralSearch::Off);
+    int64_t checked = 0;
+    int64_t matches = 0;
+    for (auto _ : state) {
+        if (CreateResultsFile() != 1) {
+            state.SkipWithError("cannot create the results file");
+            break;
+        }
+        SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
+        CloseResultsFile();
+        checked += wordsChecked;
+        matches = matchCount;
+        std::remove(resultsFileName);
+    }
+    searchWordsDirect = true;
+    DictionaryReader::UseLiteralSearch(DictionaryReader::LiteralSearch::Vector);
+    std::filesystem::current_path(previous);
+    state.counters["words_per_second"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
+    state.counters["matches"] = static_cast<double>(matches);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(SearchScan, star, "*", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, star_plain, "*", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, zz, "*zz*", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, zz_plain, "*zz*", false)->Unit(benchmark::kMillisecond);
