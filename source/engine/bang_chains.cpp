@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/candidate_lists.h"
@@ -185,19 +184,17 @@ struct PoolKey {
     uint8_t startLetter;
     bool operator==(const PoolKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 };
-struct PoolKeyHash {
-    size_t operator()(const PoolKey& key) const {
-        uint64_t part[3];
-        uint32_t last;
-        std::memcpy(part, &key, sizeof part);
-        std::memcpy(&last, reinterpret_cast<const char*>(&key) + sizeof part, sizeof last);
-        uint64_t h = (part[0] * 0x9E3779B97F4A7C15ull) ^ ((part[1] * 0xC2B2AE3D27D4EB4Full) >> 7) ^
-                     (part[2] * 0x165667B19E3779F9ull) ^ (uint64_t{last} * 0xD6E8FEB86659FD93ull);
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9ull;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-};
+uint64_t HashOf(const PoolKey& key) {
+    uint64_t part[3];
+    uint32_t last;
+    std::memcpy(part, &key, sizeof part);
+    std::memcpy(&last, reinterpret_cast<const char*>(&key) + sizeof part, sizeof last);
+    uint64_t h = (part[0] * 0x9E3779B97F4A7C15ull) ^ ((part[1] * 0xC2B2AE3D27D4EB4Full) >> 7) ^
+                 (part[2] * 0x165667B19E3779F9ull) ^ (uint64_t{last} * 0xD6E8FEB86659FD93ull);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
 
 // A level walked once: its answers are knownAnswers[firstAnswer] onwards, their texts one
 // after the other from knownText[firstText] on.
@@ -216,7 +213,33 @@ struct KnownAnswer {
 };
 
 uint64_t knownSearch = 0;
-std::unordered_map<PoolKey, KnownLevel, PoolKeyHash> knownLevels;
+std::vector<KnownLevel> knownLevels;
+// The known levels by key: open addressing, at most half full; `level` is 1 + the level's
+// place in knownLevels, 0 for an empty slot.
+struct KnownSlot {
+    PoolKey key;
+    uint32_t level;
+};
+std::vector<KnownSlot> knownSlots;
+
+KnownSlot& SlotFor(const PoolKey& key) {
+    const size_t mask = knownSlots.size() - 1;
+    size_t at = static_cast<size_t>(HashOf(key)) & mask;
+    while (knownSlots[at].level != 0 && !(knownSlots[at].key == key)) at = (at + 1) & mask;
+    return knownSlots[at];
+}
+
+void AddKnown(const PoolKey& key, const KnownLevel& known) {
+    if (2 * (knownLevels.size() + 1) > knownSlots.size()) {
+        std::vector<KnownSlot> old(2 * knownSlots.size());
+        old.swap(knownSlots);
+        for (const KnownSlot& slot : old) {
+            if (slot.level != 0) SlotFor(slot.key) = slot;
+        }
+    }
+    knownLevels.push_back(known);
+    SlotFor(key) = {key, static_cast<uint32_t>(knownLevels.size())};
+}
 std::vector<KnownAnswer> knownAnswers;
 std::vector<char> knownText;
 
@@ -273,6 +296,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     if (knownSearch != currentSearch) {
         knownSearch = currentSearch;
         knownLevels.clear();
+        knownSlots.assign(size_t{1} << 12, KnownSlot{});
         knownAnswers.clear();
         knownText.clear();
     }
@@ -280,9 +304,10 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     std::memcpy(key.count, pool.count, sizeof key.count);
     key.minLength = static_cast<uint8_t>(minLength);
     key.startLetter = static_cast<uint8_t>(startLetter);
-    const auto found = knownLevels.find(key);
-    if (found != knownLevels.end()) {
-        if (abortFlag == 0 && found->second.words < WordsUntilYield()) return ListAgain(found->second, line, lineLength);
+    const uint32_t found = SlotFor(key).level;
+    if (found != 0) {
+        const KnownLevel& known = knownLevels[found - 1];
+        if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     }
     if (knownText.size() >= KeptTextLimit) return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
@@ -320,7 +345,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         const char* text = heardText.data() + h.text;
         knownText.insert(knownText.end(), text + skip, text + h.length);
     }
-    knownLevels.emplace(key, known);
+    AddKnown(key, known);
     return result;
 }
 
