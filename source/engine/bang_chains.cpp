@@ -176,7 +176,7 @@ namespace {
 
 constexpr int KeptLetters = 10;  // levels of more letters come again too seldom to be worth keeping
 constexpr size_t KeptAnswersPerLevel = size_t{1} << 16;
-constexpr size_t KeptTextLimit = size_t{64} << 20;  // bytes of answers kept for one search
+constexpr size_t KeptBytesLimit = size_t{32} << 20;  // bytes of answers kept for one search
 
 struct PoolKey {
     uint8_t count[26];
@@ -310,7 +310,8 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     }
-    if (knownText.size() >= KeptTextLimit) return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+    if (knownText.size() + sizeof(KnownAnswer) * knownAnswers.size() >= KeptBytesLimit)
+        return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
 
     // Met for the first time: walked, and what it listed kept.
     if (keeping == 0) {
