@@ -199,11 +199,12 @@ uint64_t HashOf(const PoolKey& key) {
 // A level walked once: its answers are knownAnswers[firstAnswer] onwards, their texts one
 // after the other from knownText[firstText] on.
 struct KnownLevel {
-    uint64_t words = 0;  // the words read below it in all
-    size_t firstText = 0;
+    PoolKey key;
+    int16_t result = 0;
     uint32_t firstAnswer = 0;
     uint32_t answers = 0;
-    int16_t result = 0;
+    uint64_t words = 0;  // the words read below it in all
+    size_t firstText = 0;
 };
 // An answer of a known level: the words read below the level since the answer before (or
 // since the level began), and the length of its text after the level's line.
@@ -214,31 +215,37 @@ struct KnownAnswer {
 
 uint64_t knownSearch = 0;
 std::vector<KnownLevel> knownLevels;
-// The known levels by key: open addressing, at most half full; `level` is 1 + the level's
-// place in knownLevels, 0 for an empty slot.
+// The known levels by key: open addressing, at most half full, 8 bytes a slot (most lookups
+// find their level, so the slots hold only part of the key's hash; the level holds the key).
+// `level` is 1 + the level's place in knownLevels, 0 for an empty slot.
 struct KnownSlot {
-    PoolKey key;
+    uint32_t hash;
     uint32_t level;
 };
 std::vector<KnownSlot> knownSlots;
 
-KnownSlot& SlotFor(const PoolKey& key) {
+// The slot of the key (hash `h`): its level's, or the empty slot where it would go.
+KnownSlot& SlotFor(const PoolKey& key, uint64_t h) {
     const size_t mask = knownSlots.size() - 1;
-    size_t at = static_cast<size_t>(HashOf(key)) & mask;
-    while (knownSlots[at].level != 0 && !(knownSlots[at].key == key)) at = (at + 1) & mask;
+    const uint32_t part = static_cast<uint32_t>(h >> 32);
+    size_t at = static_cast<size_t>(h) & mask;
+    while (knownSlots[at].level != 0 &&
+           (knownSlots[at].hash != part || !(knownLevels[knownSlots[at].level - 1].key == key)))
+        at = (at + 1) & mask;
     return knownSlots[at];
 }
 
-void AddKnown(const PoolKey& key, const KnownLevel& known) {
-    if (2 * (knownLevels.size() + 1) > knownSlots.size()) {
-        std::vector<KnownSlot> old(2 * knownSlots.size());
-        old.swap(knownSlots);
-        for (const KnownSlot& slot : old) {
-            if (slot.level != 0) SlotFor(slot.key) = slot;
+void AddKnown(const KnownLevel& known) {
+    knownLevels.push_back(known);
+    if (2 * knownLevels.size() > knownSlots.size()) {
+        knownSlots.assign(2 * knownSlots.size(), KnownSlot{});
+        for (size_t k = 0; k + 1 < knownLevels.size(); ++k) {
+            const uint64_t h = HashOf(knownLevels[k].key);
+            SlotFor(knownLevels[k].key, h) = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(k + 1)};
         }
     }
-    knownLevels.push_back(known);
-    SlotFor(key) = {key, static_cast<uint32_t>(knownLevels.size())};
+    const uint64_t h = HashOf(known.key);
+    SlotFor(known.key, h) = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(knownLevels.size())};
 }
 std::vector<KnownAnswer> knownAnswers;
 std::vector<char> knownText;
@@ -304,7 +311,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     std::memcpy(key.count, pool.count, sizeof key.count);
     key.minLength = static_cast<uint8_t>(minLength);
     key.startLetter = static_cast<uint8_t>(startLetter);
-    const uint32_t found = SlotFor(key).level;
+    const uint32_t found = SlotFor(key, HashOf(key)).level;
     if (found != 0) {
         const KnownLevel& known = knownLevels[found - 1];
         if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
@@ -326,6 +333,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     --keeping;
     if (result == 3 || heard.size() - from > KeptAnswersPerLevel) return result;
     KnownLevel known;
+    known.key = key;
     known.words = static_cast<uint64_t>(wordsChecked - checked);
     known.firstText = knownText.size();
     known.firstAnswer = static_cast<uint32_t>(knownAnswers.size());
@@ -346,7 +354,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         const char* text = heardText.data() + h.text;
         knownText.insert(knownText.end(), text + skip, text + h.length);
     }
-    AddKnown(key, known);
+    AddKnown(known);
     return result;
 }
 
