@@ -11,7 +11,9 @@
 
 #include "engine/bang_chains.h"
 #include "engine/dictionary_format.h"
+#include "engine/search_host.h"
 #include "engine_harness.h"
+#include "results/program_search_host.h"
 #include "search_fixture.h"
 
 namespace {
@@ -182,6 +184,81 @@ TEST_F(CandidateListsTest, AStopAtAYieldKeepsTheSameRecords) {
         }
     }
     EXPECT_GT(laterStops, 0);
+}
+
+// A sink of the test's own: it takes records no wider than `width`, and ends the search once
+// it holds `takeAtMost` of them (0: never).
+struct Sink {
+    int16_t width = 80;
+    size_t takeAtMost = 0;
+    Lines records;
+};
+Sink sink;
+const SearchHost sinkHost = {
+    [] { return "kestrum.usr"; },
+    [] { return int16_t{64}; },
+    [] { return sink.width; },
+    [](const char* text) {
+        sink.records.emplace_back(text);
+        return 1;
+    },
+    [] { return sink.takeAtMost != 0 && sink.records.size() >= sink.takeAtMost; },
+    [] { return abortFlag == 1 ? 1 : 0; },
+    [] { return false; },
+    [] { return HINSTANCE{7}; },
+    [](bool) {},
+    [](HWND, const char*, const char*) {},
+};
+
+// A sink that ends the search, or takes only narrow records, gets the same records and counts
+// whether the levels walk the file, the lists, or list again what a level of the same pool
+// listed (under a line of another length).
+TEST_F(CandidateListsTest, ASinkThatEndsTheSearchOrIsNarrowGetsTheWalksRecords) {
+    Dictionary("english.vcb", Random(3, 4000));
+    SetSearchHost(&sinkHost);
+    const struct {
+        size_t takeAtMost;
+        int16_t width;
+    } cases[] = {{1, 80}, {40, 80}, {400, 80}, {0, 10}, {0, 11}, {0, 12}};
+    for (const auto& c : cases) {
+        for (const Ask& r : {Asks[0], Asks[1]}) {
+            SCOPED_TRACE(testing::Message() << r.from << (r.suppress ? " -p" : "") << ", at most " << c.takeAtMost
+                                            << ", width " << c.width);
+            Outcome ways[3];
+            for (int way = 0; way < 3; ++way) {
+                searchCandidateLists = way > 0;
+                searchKnownPools = way == 2;
+                sink.width = c.width;
+                sink.takeAtMost = c.takeAtMost;
+                sink.records.clear();
+                wordsChecked = 0;
+                matchCount = 0;
+                abortFlag = 0;
+                const int64_t againBefore = levelsListedAgain;
+                Request(r.find, r.from, r.useAll, r.suppress);
+                BuildCatalogue();
+                ways[way].code = SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
+                ways[way].records = sink.records;
+                ways[way].matches = matchCount;
+                ways[way].checked = wordsChecked;
+                ways[way].again = levelsListedAgain - againBefore;
+            }
+            for (int way = 1; way < 3; ++way) {
+                EXPECT_EQ(ways[0].records, ways[way].records) << way;
+                EXPECT_EQ(ways[0].matches, ways[way].matches) << way;
+                EXPECT_EQ(ways[0].checked, ways[way].checked) << way;
+                EXPECT_EQ(ways[0].code, ways[way].code) << way;
+            }
+            if (c.takeAtMost != 0) {
+                EXPECT_EQ(3, ways[2].code);
+                EXPECT_EQ(c.takeAtMost, ways[2].records.size());
+            } else {
+                EXPECT_GT(ways[2].again, 0);
+                for (const std::string& record : ways[2].records) EXPECT_LE(record.size(), static_cast<size_t>(c.width));
+            }
+        }
+    }
+    InstallProgramSearchHost();
 }
 
 // A dictionary that decodes soundly but whose index or order does not tell the walk from the
