@@ -16,8 +16,9 @@
 # Cases:
 #   anagrams  `kestrum-cli search -u -p -f LETTERS '!'` against `an -d LIST LETTERS` and
 #             `wordplay LETTERS -s -a -i -f LIST` (silent, a word may recur, the letters
-#             themselves may be an answer), letter sets of 12, 15 and 16 letters; the answers
-#             are compared as sets of words.
+#             themselves may be an answer), letter sets of 12, 15 and 16 letters (LETTERS12,
+#             LETTERS15, LETTERS16, then the everyday mixes of LETTERS_MORE; LETTERS_MORE=""
+#             leaves those out); the answers are compared as sets of words.
 #   patterns  one-word FIND c?t, ?a?e?, *ing, re*, s*t*s, 15 against `grep -x` with the same
 #             expression; the words are compared without regard to order.
 #   from      one-word FIND * with FROM of 12 letters against `an -w`.
@@ -42,6 +43,7 @@ LISTS=${LISTS:-american-english american-english-large}
 LETTERS12=${LETTERS12:-kestrumwords}
 LETTERS15=${LETTERS15:-anagramsolution}
 LETTERS16=${LETTERS16:-kestrumwordgames}
+LETTERS_MORE=${LETTERS_MORE-conservationist internationally experimentation misunderstanding uncharacteristic counterintuitive}
 FROM12=${FROM12:-kestrumwords}
 
 die() { echo "bench: $*" >&2; exit 1; }
@@ -173,7 +175,7 @@ for c in $CASES; do
       header "1. multi-word anagrams"
       for list in $LISTS; do
         d=$WORK/$list
-        for letters in "$LETTERS12" "$LETTERS15" "$LETTERS16"; do
+        for letters in "$LETTERS12" "$LETTERS15" "$LETTERS16" $LETTERS_MORE; do
           race "$list ${#letters} $letters" as_sets \
             "$CLI" search -C "$d/vowels" -u -p -f "$letters" '!' \
             -- an "$AN" -d "$d/vowels.list" "$letters" \

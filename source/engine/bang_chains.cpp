@@ -1,5 +1,6 @@
 #include "engine/bang_chains.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,11 @@ bool ChainReady() {
 
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
                    int16_t minLength, int16_t startLetter);
+int16_t ChainMatch(char* line, size_t lineLength);
+int16_t WalkedLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
+                    int16_t startLetter);
+int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
+                       int16_t startLetter);
 bool UserWordsFit(size_t depth, const LetterPool& pool);
 int16_t UserWalkOnly(const LetterPool& pool);
 
@@ -153,6 +159,205 @@ int16_t ChainUserStep(size_t depth, char* line, size_t lineLength, int16_t resul
     return result;
 }
 
+// Levels met again.
+//
+// Below a level of the run, what the search lists (every record, in order), the words it reads
+// (between the records and in all) and the level's result depend on the level's pool, shortest
+// length and start letter alone, as long as nothing from outside comes in: the readers that may
+// be open at once are not all taken below it, the line has room for any answer it finds, and
+// no yield falls inside it (a yield may stop the search). A long search meets the same few
+// thousand small pools millions of times: the first time such a level walks, and what it
+// listed is kept; the next time it lists that again, and counts the same words.
+
+bool searchKnownPools = true;
+int64_t levelsListedAgain = 0;
+
+namespace {
+
+constexpr int KeptLetters = 10;  // levels of more letters come again too seldom to be worth keeping
+constexpr size_t KeptAnswersPerLevel = size_t{1} << 16;
+constexpr size_t KeptBytesLimit = size_t{32} << 20;  // bytes of answers kept for one search
+
+struct PoolKey {
+    uint8_t count[26];
+    uint8_t minLength;
+    uint8_t startLetter;
+    bool operator==(const PoolKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+};
+uint64_t HashOf(const PoolKey& key) {
+    uint64_t part[3];
+    uint32_t last;
+    std::memcpy(part, &key, sizeof part);
+    std::memcpy(&last, reinterpret_cast<const char*>(&key) + sizeof part, sizeof last);
+    uint64_t h = (part[0] * 0x9E3779B97F4A7C15ull) ^ ((part[1] * 0xC2B2AE3D27D4EB4Full) >> 7) ^
+                 (part[2] * 0x165667B19E3779F9ull) ^ (uint64_t{last} * 0xD6E8FEB86659FD93ull);
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+}
+
+// A level walked once: its answers are knownAnswers[firstAnswer] onwards, their texts one
+// after the other from knownText[firstText] on.
+struct KnownLevel {
+    PoolKey key;
+    int16_t result = 0;
+    uint32_t firstAnswer = 0;
+    uint32_t answers = 0;
+    uint64_t words = 0;  // the words read below it in all
+    size_t firstText = 0;
+};
+// An answer of a known level: the words read below the level since the answer before (or
+// since the level began), and the length of its text after the level's line.
+struct KnownAnswer {
+    uint32_t words;
+    uint32_t length;
+};
+
+uint64_t knownSearch = 0;
+std::vector<KnownLevel> knownLevels;
+// The known levels by key: open addressing, at most half full, 8 bytes a slot (most lookups
+// find their level, so the slots hold only part of the key's hash; the level holds the key).
+// `level` is 1 + the level's place in knownLevels, 0 for an empty slot.
+struct KnownSlot {
+    uint32_t hash;
+    uint32_t level;
+};
+std::vector<KnownSlot> knownSlots;
+
+// The slot of the key (hash `h`): its level's, or the empty slot where it would go.
+KnownSlot& SlotFor(const PoolKey& key, uint64_t h) {
+    const size_t mask = knownSlots.size() - 1;
+    const uint32_t part = static_cast<uint32_t>(h >> 32);
+    size_t at = static_cast<size_t>(h) & mask;
+    while (knownSlots[at].level != 0 &&
+           (knownSlots[at].hash != part || !(knownLevels[knownSlots[at].level - 1].key == key)))
+        at = (at + 1) & mask;
+    return knownSlots[at];
+}
+
+void AddKnown(const KnownLevel& known) {
+    knownLevels.push_back(known);
+    if (2 * knownLevels.size() > knownSlots.size()) {
+        knownSlots.assign(2 * knownSlots.size(), KnownSlot{});
+        for (size_t k = 0; k + 1 < knownLevels.size(); ++k) {
+            const uint64_t h = HashOf(knownLevels[k].key);
+            SlotFor(knownLevels[k].key, h) = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(k + 1)};
+        }
+    }
+    const uint64_t h = HashOf(known.key);
+    SlotFor(known.key, h) = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(knownLevels.size())};
+}
+std::vector<KnownAnswer> knownAnswers;
+std::vector<char> knownText;
+
+// While levels are being kept: every answer the run lists (its line after the first
+// `heardFrom` characters) and wordsChecked when it was listed.
+struct HeardAnswer {
+    int64_t checked;
+    uint32_t text;
+    uint32_t length;
+};
+int keeping = 0;
+size_t heardFrom = 0;
+std::vector<HeardAnswer> heard;
+std::vector<char> heardText;
+
+// Lists the known level's answers after `line` again, counting the words read before each
+// and after the last as its walk did (no yield among them: the caller made sure of it).
+int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength) {
+    ++levelsListedAgain;
+    uint64_t counted = 0;
+    const KnownAnswer* answer = knownAnswers.data() + known.firstAnswer;
+    const char* text = knownText.data() + known.firstText;
+    for (uint32_t k = 0; k < known.answers; ++k, ++answer) {
+        CountWordsRead(answer->words);
+        counted += answer->words;
+        std::memcpy(line + lineLength, text, answer->length);
+        text += answer->length;
+        line[lineLength + answer->length] = '\0';
+        if (ChainMatch(line, lineLength + answer->length) == 3) return 3;
+    }
+    CountWordsRead(known.words - counted);
+    return known.result;
+}
+
+}  // namespace
+
+int16_t ChainMatch(char* line, size_t lineLength) {
+    if (lineLength == 0) return 0;
+    if (keeping > 0) {
+        heard.push_back({wordsChecked, static_cast<uint32_t>(heardText.size()),
+                         static_cast<uint32_t>(lineLength - heardFrom)});
+        heardText.insert(heardText.end(), line + heardFrom, line + lineLength);
+    }
+    return WriteMatch(line) ? 0 : 3;
+}
+
+int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
+                       int16_t startLetter) {
+    // Below the level: at most one more reader open for each letter of the pool, and answers
+    // at most two characters longer for each.
+    if (pool.total > KeptLetters || openReaders + pool.total + 1 > MaxOpenReaders ||
+        lineLength + 2 * static_cast<size_t>(pool.total) + 2 > SearchLineSize)
+        return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+    if (knownSearch != currentSearch) {
+        knownSearch = currentSearch;
+        knownLevels.clear();
+        knownSlots.assign(size_t{1} << 12, KnownSlot{});
+        knownAnswers.clear();
+        knownText.clear();
+    }
+    PoolKey key;
+    std::memcpy(key.count, pool.count, sizeof key.count);
+    key.minLength = static_cast<uint8_t>(minLength);
+    key.startLetter = static_cast<uint8_t>(startLetter);
+    const uint32_t found = SlotFor(key, HashOf(key)).level;
+    if (found != 0) {
+        const KnownLevel& known = knownLevels[found - 1];
+        if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
+        return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+    }
+    if (knownText.size() + sizeof(KnownAnswer) * knownAnswers.size() >= KeptBytesLimit)
+        return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+
+    // Met for the first time: walked, and what it listed kept.
+    if (keeping == 0) {
+        heardFrom = lineLength;
+        heard.clear();
+        heardText.clear();
+    }
+    ++keeping;
+    const size_t from = heard.size();
+    const int64_t checked = wordsChecked;
+    const int16_t result = WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+    --keeping;
+    if (result == 3 || heard.size() - from > KeptAnswersPerLevel) return result;
+    KnownLevel known;
+    known.key = key;
+    known.words = static_cast<uint64_t>(wordsChecked - checked);
+    known.firstText = knownText.size();
+    known.firstAnswer = static_cast<uint32_t>(knownAnswers.size());
+    known.answers = static_cast<uint32_t>(heard.size() - from);
+    known.result = result;
+    const size_t skip = lineLength - heardFrom;
+    int64_t last = checked;
+    for (size_t k = from; k < heard.size(); ++k) {
+        const HeardAnswer& h = heard[k];
+        if (h.checked - last > int64_t{UINT32_MAX}) {
+            // (Too many words between two answers to keep: never for the pools kept.)
+            knownAnswers.resize(known.firstAnswer);
+            knownText.resize(known.firstText);
+            return result;
+        }
+        knownAnswers.push_back({static_cast<uint32_t>(h.checked - last), h.length - static_cast<uint32_t>(skip)});
+        last = h.checked;
+        const char* text = heardText.data() + h.text;
+        knownText.insert(knownText.end(), text + skip, text + h.length);
+    }
+    AddKnown(known);
+    return result;
+}
+
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
                    int16_t minLength, int16_t startLetter) {
     const LetterPool& pool = letterPool;
@@ -163,10 +368,7 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
             startLetter = 0;
         }
     }
-    if (pool.total == 0) {
-        if (lineLength == 0) return 0;
-        return WriteMatch(line) ? 0 : 3;
-    }
+    if (pool.total == 0) return ChainMatch(line, lineLength);
     if (searchRequest.fromLetters[0] != '\0' && pool.vowels == 0) return 1;
 
     ListedLevel* listed = nullptr;
@@ -182,7 +384,13 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
         return ChainUserStep(depth, line, lineLength, result);
     }
 
-    listed = &DepthAt(depth).level;
+    if (searchKnownPools) return KnownPoolLevel(depth, pool, line, lineLength, minLength, startLetter);
+    return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+}
+
+int16_t WalkedLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
+                    int16_t startLetter) {
+    ListedLevel* listed = &DepthAt(depth).level;
     listed->number = ++levelsStarted;
     StartListing(*listed, pool, minLength, startLetter);
 

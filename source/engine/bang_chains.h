@@ -14,6 +14,12 @@
 
 namespace fast_search {
 
+// Whether a `!` level whose pool, shortest length and start letter the run has met before in
+// this search lists again what it listed then (records, words read, result) instead of walking
+// its lists anew (see bang_chains.cpp). Off: every level walks.
+extern bool searchKnownPools;
+extern int64_t levelsListedAgain;  // levels that listed what a level met before listed
+
 // True when the levels below a `!` level of the search in progress can run without readers:
 // every dictionary of the search decoded and well ordered, and no user dictionary that has to
 // be read from its file.

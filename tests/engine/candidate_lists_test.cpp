@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/bang_chains.h"
 #include "engine/dictionary_format.h"
+#include "engine/search_host.h"
 #include "engine_harness.h"
+#include "results/program_search_host.h"
 #include "search_fixture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using fast_search::levelsListedAgain;
+using fast_search::searchKnownPools;
 
 // Everyday words over a few letters, many of them anagrams of each other.
 WordList Everyday() {
@@ -37,24 +42,28 @@ struct Outcome {
     int64_t checked = 0;
     int16_t code = 0;
     int64_t listed = 0;  // levels that took lists
+    int64_t again = 0;   // levels that listed what a level of the same pool listed before
 };
 
 class CandidateListsTest : public SearchDirectory {
 protected:
     void TearDown() override {
         searchCandidateLists = true;
+        searchKnownPools = true;
         SearchDirectory::TearDown();
     }
 
     // The search of the request; with `subsets`, first the subset step of a multi-word search
     // with FROM letters, as the search window and kestrum-cli take it (its words counted too).
-    Outcome Run(bool lists, int stopAtYield = 0, bool subsets = false) {
+    Outcome Run(bool lists, int stopAtYield = 0, bool subsets = false, bool knownPools = true) {
         searchCandidateLists = lists;
+        searchKnownPools = knownPools;
         wordsChecked = 0;
         matchCount = 0;
         abortFlag = 0;
         if (stopAtYield > 0) StopAtYield(stopAtYield);
         const int64_t before = levelsFromLists;
+        const int64_t againBefore = levelsListedAgain;
         Outcome o;
         if (subsets) {
             BuildCatalogue();
@@ -70,6 +79,7 @@ protected:
             readerBufferSize = OneWordReaderBufferSize;
         }
         o.listed = levelsFromLists - before;
+        o.again = levelsListedAgain - againBefore;
         o.records = Records();
         o.matches = matchCount;
         o.checked = wordsChecked;
@@ -77,17 +87,23 @@ protected:
         return o;
     }
 
-    // The search with lists and without: the same outcome. Answers the outcome with lists.
+    // The search with lists and without, and with lists but every level walked: the same
+    // outcome. Answers the outcome with lists.
     Outcome Same(const std::string& what, int stopAtYield = 0, bool subsets = false) {
         SCOPED_TRACE(what);
         const Outcome plain = Run(false, stopAtYield, subsets);
+        const Outcome walked = Run(true, stopAtYield, subsets, false);
         const Outcome listed = Run(true, stopAtYield, subsets);
         EXPECT_EQ(0, plain.listed);
-        EXPECT_EQ(plain.records, listed.records);
-        EXPECT_EQ(plain.matches, listed.matches);
+        EXPECT_EQ(0, plain.again);
+        EXPECT_EQ(0, walked.again);
+        for (const Outcome* o : {&walked, &listed}) {
+            EXPECT_EQ(plain.records, o->records);
+            EXPECT_EQ(plain.matches, o->matches);
+            EXPECT_EQ(plain.checked, o->checked);
+            EXPECT_EQ(plain.code, o->code);
+        }
         EXPECT_EQ(static_cast<int32_t>(listed.records.size()), listed.matches);
-        EXPECT_EQ(plain.checked, listed.checked);
-        EXPECT_EQ(plain.code, listed.code);
         return listed;
     }
 };
@@ -126,31 +142,119 @@ TEST_F(CandidateListsTest, ListsGiveTheWalksRecordsAndCounts) {
             Dictionary(std::string(1, static_cast<char>('a' + k)) + ".vcb", d.compressed[k]);
         if (!d.user.empty()) UserDictionary(d.user);
         int64_t listed = 0;
+        int64_t again = 0;
         bool found = false;
         for (const Ask& r : Asks) {
             Request(r.find, r.from, r.useAll, r.suppress);
             const Outcome o = Same(std::string(d.what) + ": " + r.find + " from " + r.from);
             listed += o.listed;
+            again += o.again;
             found = found || o.matches > 0;
             // From subsets of the dictionaries for the FROM letters.
             if (std::strpbrk(r.from, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") == nullptr)
                 listed += Same(std::string(d.what) + ", subsets: " + r.find + " from " + r.from, 0, true).listed;
         }
         EXPECT_TRUE(found) << d.what;
-        // Every set-up is decoded and well ordered: lists were taken.
+        // Every set-up is decoded and well ordered: lists were taken, and `!` runs met pools
+        // they had met before.
         EXPECT_GT(listed, 0) << d.what;
+        EXPECT_GT(again, 0) << d.what;
     }
 }
 
-TEST_F(CandidateListsTest, AStopAtTheFirstYieldKeepsTheSameRecords) {
+TEST_F(CandidateListsTest, AStopAtAYieldKeepsTheSameRecords) {
     Dictionary("english.vcb", Random(3, 4000));
+    int laterStops = 0;
     for (const Ask& r : {Asks[0], Asks[1], Asks[3]}) {
-        Request(r.find, r.from, r.useAll, r.suppress);
-        const Outcome o = Same(std::string("stopped: ") + r.find + " from " + r.from, 1);
-        EXPECT_EQ(3, o.code);
-        EXPECT_EQ(200, o.checked);  // the first yield comes after 200 words
-        EXPECT_GT(o.listed, 0);
+        // At the first yield, and at later ones, where levels met before fall across a yield.
+        for (const int yield : {1, 2, 3}) {
+            Request(r.find, r.from, r.useAll, r.suppress);
+            const Outcome o = Same(std::string("stopped at yield ") + std::to_string(yield) + ": " + r.find +
+                                   " from " + r.from, yield);
+            EXPECT_GT(o.listed, 0);
+            if (yield > 1) {
+                laterStops += o.code == 3 ? 1 : 0;
+                continue;
+            }
+            EXPECT_EQ(3, o.code);
+            EXPECT_EQ(200, o.checked);  // the first yield comes after 200 words
+        }
     }
+    EXPECT_GT(laterStops, 0);
+}
+
+// A sink of the test's own: it takes records no wider than `width`, and ends the search once
+// it holds `takeAtMost` of them (0: never).
+struct Sink {
+    int16_t width = 80;
+    size_t takeAtMost = 0;
+    Lines records;
+};
+Sink sink;
+const SearchHost sinkHost = {
+    [] { return "kestrum.usr"; },
+    [] { return int16_t{64}; },
+    [] { return sink.width; },
+    [](const char* text, size_t length) {
+        sink.records.emplace_back(text, length);
+        return sink.takeAtMost != 0 && sink.records.size() >= sink.takeAtMost ? RecordTakenLast : RecordTaken;
+    },
+    [] { return abortFlag == 1 ? 1 : 0; },
+    [] { return false; },
+    [] { return ProgramInstance{7}; },
+    [](bool) {},
+    [](StopOwner, const char*, const char*) {},
+};
+
+// A sink that ends the search, or takes only narrow records, gets the same records and counts
+// whether the levels walk the file, the lists, or list again what a level of the same pool
+// listed (under a line of another length).
+TEST_F(CandidateListsTest, ASinkThatEndsTheSearchOrIsNarrowGetsTheWalksRecords) {
+    Dictionary("english.vcb", Random(3, 4000));
+    SetSearchHost(&sinkHost);
+    const struct {
+        size_t takeAtMost;
+        int16_t width;
+    } cases[] = {{1, 80}, {40, 80}, {400, 80}, {0, 10}, {0, 11}, {0, 12}};
+    for (const auto& c : cases) {
+        for (const Ask& r : {Asks[0], Asks[1]}) {
+            SCOPED_TRACE(testing::Message() << r.from << (r.suppress ? " -p" : "") << ", at most " << c.takeAtMost
+                                            << ", width " << c.width);
+            Outcome ways[3];
+            for (int way = 0; way < 3; ++way) {
+                searchCandidateLists = way > 0;
+                searchKnownPools = way == 2;
+                sink.width = c.width;
+                sink.takeAtMost = c.takeAtMost;
+                sink.records.clear();
+                wordsChecked = 0;
+                matchCount = 0;
+                abortFlag = 0;
+                const int64_t againBefore = levelsListedAgain;
+                Request(r.find, r.from, r.useAll, r.suppress);
+                BuildCatalogue();
+                ways[way].code = SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
+                ways[way].records = sink.records;
+                ways[way].matches = matchCount;
+                ways[way].checked = wordsChecked;
+                ways[way].again = levelsListedAgain - againBefore;
+            }
+            for (int way = 1; way < 3; ++way) {
+                EXPECT_EQ(ways[0].records, ways[way].records) << way;
+                EXPECT_EQ(ways[0].matches, ways[way].matches) << way;
+                EXPECT_EQ(ways[0].checked, ways[way].checked) << way;
+                EXPECT_EQ(ways[0].code, ways[way].code) << way;
+            }
+            if (c.takeAtMost != 0) {
+                EXPECT_EQ(3, ways[2].code);
+                EXPECT_EQ(c.takeAtMost, ways[2].records.size());
+            } else {
+                EXPECT_GT(ways[2].again, 0);
+                for (const std::string& record : ways[2].records) EXPECT_LE(record.size(), static_cast<size_t>(c.width));
+            }
+        }
+    }
+    enginetest::InstallTestHost();
 }
 
 // A dictionary that decodes soundly but whose index or order does not tell the walk from the
