@@ -74,7 +74,9 @@ int BuildSubsets(const char* fromLetters) {
         CompressedDictionaryReader reader(CatalogueEntry(n), SubsetSourceBufferSize);
         if (abortFlag == 1) return Fail(SubsetsStopped);
 
-        // Written whole beside its name, and put in place once it is on the disk.
+        // Written whole beside its name and put in place when complete, so a half-written
+        // subset is never searched. It is a scratch file, removed again when the program ends,
+        // so it is not synced to the disk first.
         DosFile* file = DosCreateReplacement(name, "wb");
         if (file == nullptr) {
             CurrentSearchHost().showStop(StopOwner::Progress, CannotCreateText, SubsetErrorCaption);
@@ -96,7 +98,7 @@ int BuildSubsets(const char* fromLetters) {
             return Fail(SubsetsStopped);
         }
         if (writer.finish() != WriterOk) return WriteFailed(file, name);
-        if (DosCommitReplacement(file) != 0) return WriteFailed(nullptr, name);
+        if (DosCommitReplacement(file, DosDurability::Scratch) != 0) return WriteFailed(nullptr, name);
     }
     std::snprintf(lastSubsetFrom, sizeof lastSubsetFrom, "%s", fromLetters);
     return SubsetsReady;

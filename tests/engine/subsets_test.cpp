@@ -111,6 +111,19 @@ TEST_F(SubsetTest, AFullDiskLeavesNoSubsetBehind) {
     EXPECT_EQ(1u, enginetest::testHost.stops.size());
 }
 
+// A subset is a scratch file: put in place whole, but never waited on to reach the disk (a
+// sync that would fail is never asked for).
+TEST_F(SubsetTest, ASubsetIsNotSyncedToTheDisk) {
+    enginetest::testHost.instance = 0xD;
+    Dictionary("english.vcb", {"at", "ate", "tea"});
+    BuildCatalogue();
+    DosInjectFault(DosOp::Sync, 1);
+    EXPECT_EQ(SubsetsReady, BuildSubsets("aet"));
+    DosClearFaults();
+    EXPECT_EQ((WordList{"at", "ate", "tea"}), ReadDictionary("D1.{}"));
+    EXPECT_TRUE(enginetest::testHost.stops.empty());
+}
+
 TEST_F(SubsetTest, AMultiWordSearchReadsTheSubsetsAndFindsTheSame) {
     enginetest::testHost.instance = 0xD;
     Dictionary("a.vcb", {"a", "at", "do", "go", "act", "cat", "cod", "dog", "god", "tag"});

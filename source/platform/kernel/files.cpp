@@ -277,7 +277,7 @@ enum class Placed { Synced, No, NotSynced };
 // Puts the complete, synced file `temporary` in the place of `destination` in one step, and
 // syncs the directory so that the new name survives a power cut. Refuses a destination that is
 // read-only or not a regular file. The temporary file is left where it is when not placed.
-Placed PutInPlace(const std::string& temporary, const char* destination) {
+Placed PutInPlace(const std::string& temporary, const char* destination, bool sync) {
     if (FaultDue(DosOp::Rename)) return Placed::No;
     const std::string target = ReplacementTarget(destination);
     if (target.empty()) return Placed::No;
@@ -286,6 +286,7 @@ Placed PutInPlace(const std::string& temporary, const char* destination) {
         return Placed::No;
     }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) return Placed::No;
+    if (!sync) return Placed::Synced;
     return SyncDirectory(DirectoryOf(target)) ? Placed::Synced : Placed::NotSynced;
 }
 
@@ -584,7 +585,7 @@ int DosReplace(const char* from, const char* to) {
     const bool synced = !FaultDue(DosOp::Sync) && fsync(fd) == 0;
     close(fd);
     if (!synced) return -1;
-    return PutInPlace(realFrom, to) == Placed::Synced ? 0 : -1;
+    return PutInPlace(realFrom, to, true) == Placed::Synced ? 0 : -1;
 }
 
 std::string DosReplacementTarget(const char* destination) {
@@ -638,13 +639,14 @@ DosFile* DosCreateReplacement(const char* destination, const char* mode, size_t 
     return f;
 }
 
-int DosCommitReplacement(DosFile* f) {
+int DosCommitReplacement(DosFile* f, DosDurability durability) {
     if (!f) return -1;
+    const bool sync = durability == DosDurability::Synced;
     bool ok = !f->failed && std::fflush(f->fp) == 0 && !std::ferror(f->fp);
-    if (ok && (FaultDue(DosOp::Sync) || fsync(fileno(f->fp)) != 0)) ok = false;
+    if (ok && sync && (FaultDue(DosOp::Sync) || fsync(fileno(f->fp)) != 0)) ok = false;
     if (std::fclose(f->fp) != 0) ok = false;
     if (FaultDue(DosOp::Close)) ok = false;
-    const Placed placed = ok ? PutInPlace(f->temporary, f->target.c_str()) : Placed::No;
+    const Placed placed = ok ? PutInPlace(f->temporary, f->target.c_str(), sync) : Placed::No;
     if (placed == Placed::No) {
         const int error = errno;
         unlink(f->temporary.c_str());

@@ -72,7 +72,10 @@ DosFile* DosCreateReplacement(const char* destination, const char* mode, size_t 
 // be written whole, -2 when it could not take the destination's place (for both the temporary
 // file is removed and the destination is as it was); -3 when it took the place but the
 // directory could not be synced (a power cut may still bring back the old file, whole).
-int DosCommitReplacement(DosFile* file);
+// A scratch file (one the program makes for itself and removes again, which a crash need not
+// keep) is put in place the same way without either sync: Scratch.
+enum class DosDurability { Synced, Scratch };
+int DosCommitReplacement(DosFile* file, DosDurability durability = DosDurability::Synced);
 // Closes and removes the temporary file; the destination is untouched.
 void DosDiscardReplacement(DosFile* file);
 int DosMakeDirectory(const char* path);              // 0 ok
