@@ -541,7 +541,7 @@ const Operation Operations[] = {
     {"subset build",
      {CannotCreateSubset, CannotWriteSubset(1), CannotWriteSubset(2), DictionaryAbandoned},
      PrepareSubsets, RunSubsets, {"a.vcb", "b.vcb"}, {"a.vcb", "b.vcb"}, {}, {},
-     {"make directory"}},
+     {"make directory", "sync"}},  // subsets are scratch files: never synced
     {"save",
      {CannotOpenSource, CannotOpenDestination, CopyFailed},
      PrepareSave, RunSave, {}, {}, {"saved.kst"}, {}, {"delete", "make directory"}},
