@@ -433,8 +433,10 @@ private:
     }
 
     // Draws `text` from pixel (x, y) within `room` pixels (squeezed when wider), with the
-    // character at `underline` underlined.
-    void drawText(const std::string& text, int x, int y, int room, bool bold, Rgb colour, int underline) {
+    // characters from `underline` to `underlineEnd` (inclusive; -1 for the same) underlined.
+    void drawText(const std::string& text, int x, int y, int room, bool bold, Rgb colour, int underline,
+                  int underlineEnd = -1) {
+        if (underlineEnd < underline) underlineEnd = underline;
         SDL_Surface* s = renderText(text, bold, colour);
         if (!s) return;
         int ty = y + (ch_ - font_.lineHeight()) / 2;
@@ -449,7 +451,7 @@ private:
         }
         if (underline >= 0 && underline < static_cast<int>(text.size())) {
             int from = font_.textWidth(text.substr(0, static_cast<size_t>(underline)), bold);
-            int to = font_.textWidth(text.substr(0, static_cast<size_t>(underline) + 1), bold);
+            int to = font_.textWidth(text.substr(0, static_cast<size_t>(underlineEnd) + 1), bold);
             int base = ty + font_.ascent() + 1;
             hline(x + static_cast<int>(from * squeeze), x + static_cast<int>(to * squeeze), base, colour);
         }
@@ -566,13 +568,16 @@ private:
                 ++x;
                 continue;
             }
-            int start = x, underline = -1;
+            int start = x, underline = -1, underlineEnd = -1;
             std::string text;
             while (x < cols) {
                 Cell d = screen.at(x, y);
                 if (!mine(x) || IsGlyph(d.ch) || static_cast<CellAttr>(d.attr & RunMask) != look || inCentred(x)) break;
                 if (d.ch == ' ' && (x + 1 >= cols || screen.at(x + 1, y).ch == ' ')) break;
-                if (d.attr & AttrUnderline) underline = static_cast<int>(text.size());
+                if (d.attr & AttrUnderline) {
+                    if (underline < 0) underline = static_cast<int>(text.size());
+                    underlineEnd = static_cast<int>(text.size());
+                }
                 text += d.ch;
                 ++x;
             }
@@ -583,7 +588,8 @@ private:
                    static_cast<CellAttr>(screen.at(roomEnd, y).attr & RunMask) == look && !inCentred(roomEnd))
                 ++roomEnd;
             Colours k = ColoursOf(c.attr);
-            drawText(text, start * cw_ + 1, y * ch_, (roomEnd - start) * cw_ - 1, k.bold, k.fg, underline);
+            if (underlineEnd >= static_cast<int>(text.size())) underlineEnd = static_cast<int>(text.size()) - 1;
+            drawText(text, start * cw_ + 1, y * ch_, (roomEnd - start) * cw_ - 1, k.bold, k.fg, underline, underlineEnd);
         }
     }
 
