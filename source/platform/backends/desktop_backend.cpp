@@ -241,7 +241,8 @@ private:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
             uint8_t button = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
-            int x = e.button.x / cw_, y = e.button.y / ch_;
+            int x, y;
+            cellAt(e.button.x, e.button.y, x, y);
             InputEvent m;
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 mouse_.press(button, x, y, e.button.timestamp, m);
@@ -256,7 +257,8 @@ private:
             break;
         }
         case SDL_MOUSEMOTION: {
-            int x = e.motion.x / cw_, y = e.motion.y / ch_;
+            int x, y;
+            cellAt(e.motion.x, e.motion.y, x, y);
             if (x == mouseX_ && y == mouseY_) break;
             mouseX_ = x;
             mouseY_ = y;
@@ -507,6 +509,7 @@ private:
     struct Span {
         int y, left, right;
         int shift = 0;  // pixels down from the row, to centre the text in a taller shape
+        bool skip = false;  // no text at all: a shape is drawn over these cells
     };
     // The layer (index of the Cover) each cell was composed by; -1 for the desktop.
     std::vector<int> owner_;
@@ -535,10 +538,72 @@ private:
             if (mine(x) && IsGlyph(screen.at(x, y).ch)) drawGlyph(screen, x, y);
     }
 
+    // An entry field's row: its characters drawn in the proportional font from its first cell;
+    // edge[i] is the pixel where character i starts (edge[n] where the text ends), for the caret
+    // and for the mouse.
+    struct FieldRun {
+        int y, left, right;
+        std::vector<int> edge;
+    };
+    std::vector<FieldRun> fields_;
+
+    void drawField(const Screen& screen, int y, int left, int right) {
+        FieldRun run{y, left, right, {}};
+        std::string text;
+        for (int x = left; x < right; ++x) text += screen.at(x, y).ch;
+        const Colours base = ColoursOf(screen.at(right - 1, y).attr);
+        const int x0 = left * cw_ + 2;
+        run.edge.push_back(x0);
+        for (size_t i = 1; i <= text.size(); ++i) run.edge.push_back(x0 + font_.textWidth(text.substr(0, i), base.bold));
+        // The field's own background, then the selection's, then the text in runs of one look.
+        fill(cellRect(left, y, right, y + 1), base.bg);
+        for (int i = 0; i < right - left;) {
+            const CellAttr a = screen.at(left + i, y).attr;
+            int j = i + 1;
+            while (j < right - left && screen.at(left + j, y).attr == a) ++j;
+            Colours k = ColoursOf(a);
+            if (k.bg.r != base.bg.r || k.bg.g != base.bg.g || k.bg.b != base.bg.b) {
+                int to = j == right - left ? std::min(right * cw_, run.edge[static_cast<size_t>(j)]) : run.edge[static_cast<size_t>(j)];
+                fill(SDL_Rect{run.edge[static_cast<size_t>(i)], y * ch_ + 1, to - run.edge[static_cast<size_t>(i)], ch_ - 2}, k.bg);
+            }
+            std::string piece = text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i));
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            if (!piece.empty())
+                drawText(piece, run.edge[static_cast<size_t>(i)], y * ch_, right * cw_ - run.edge[static_cast<size_t>(i)], k.bold,
+                         k.fg, -1);
+            i = j;
+        }
+        fields_.push_back(std::move(run));
+    }
+
+    // The cell a pointer at pixel (px, py) stands for: in a field, the cell of the character
+    // nearest it; elsewhere the cell under it.
+    void cellAt(int px, int py, int& x, int& y) const {
+        x = px / cw_;
+        y = py / ch_;
+        for (const FieldRun& f : fields_) {
+            if (f.y != y || x < f.left || x >= f.right) continue;
+            size_t i = 0;
+            while (i + 1 < f.edge.size() && (f.edge[i] + f.edge[i + 1]) / 2 < px) ++i;
+            x = f.left + static_cast<int>(i);
+            return;
+        }
+    }
+
     // Draws the text of the cells of row y that layer `layer` composed.
     void drawRowText(const Screen& screen, int y, int layer, const std::vector<Span>& centred) {
         const int cols = screen.width();
         auto mine = [&](int x) { return ownerAt(x, y) == layer; };
+        for (int x = 0; x < cols;) {
+            if (!mine(x) || !(screen.at(x, y).attr & AttrField)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < cols && mine(end) && (screen.at(end, y).attr & AttrField)) ++end;
+            drawField(screen, y, x, end);
+            x = end;
+        }
         auto inCentred = [&](int x) -> const Span* {
             for (const Span& s : centred)
                 if (s.y == y && x >= s.left && x < s.right) return &s;
@@ -553,19 +618,13 @@ private:
                 continue;
             }
             if (const Span* s = inCentred(x)) {
-                drawCentred(screen, *s, layer);
+                if (!s->skip) drawCentred(screen, *s, layer);
                 x = s->right;
                 continue;
             }
             const CellAttr look = static_cast<CellAttr>(c.attr & RunMask);
             if (c.attr & AttrField) {
-                // A field's characters keep to their cells, where its caret and selection are.
-                Colours k = ColoursOf(c.attr);
-                std::string one(1, c.ch);
-                int w = font_.textWidth(one, k.bold);
-                SDL_Rect r = cellRect(x, y, x + 1, y + 1);
-                drawText(one, r.x + (cw_ - w) / 2, r.y, cw_ + 2, k.bold, k.fg, k.underline ? 0 : -1);
-                ++x;
+                ++x;  // drawn with its field
                 continue;
             }
             int start = x, underline = -1, underlineEnd = -1;
@@ -694,7 +753,7 @@ private:
                 hline(lower.x + 1, lower.x + lower.w, lower.y + lower.h - 2, Shadow);
                 vline(lower.x + lower.w - 2, lower.y + 1, lower.y + lower.h, Shadow);
             }
-            if (d.flags & DecoFocused) {
+            if ((d.flags & DecoFocused) && r.h > ch_) {
                 SDL_Rect f = inset(b, 3);
                 for (int x = f.x; x < f.x + f.w; x += 2) {
                     fill(SDL_Rect{x, f.y, 1, 1}, Black);
@@ -755,6 +814,24 @@ private:
             }
             break;
         }
+        case Decoration::BoxIcon: {
+            fill(r, Face);
+            int size = std::min(r.h - 1, r.w), cx = r.x + r.w / 2, cy = r.y + r.h / 2, radius = size / 2;
+            std::string mark(1, static_cast<char>(d.value));
+            Rgb ink = White;
+            if (d.value == '!') {
+                // A yellow triangle.
+                for (int i = 0; i < size; ++i) hline(cx - i / 2, cx + i / 2 + 1, r.y + (r.h - size) / 2 + i, Palette[11]);
+                ink = Black;
+            } else {
+                disc(cx, cy, radius, Black);
+                disc(cx, cy, radius - 1, d.value == 'X' ? Palette[9] : d.value == 'i' ? Palette[12] : White);
+                if (d.value == '?') ink = Palette[4];
+            }
+            int w = font_.textWidth(mark, true);
+            drawText(mark, cx - w / 2, r.y, r.w, true, ink, -1);
+            break;
+        }
         case Decoration::DropArrow: {
             int w = std::max(cw_, ch_ - 2);
             SDL_Rect b{r.x + r.w - w, r.y, w, r.h};
@@ -781,6 +858,9 @@ private:
     }
 
     void addCentred(const Screen& screen, const Decoration& d, std::vector<Span>& centred) const {
+        if (d.kind == Decoration::BoxIcon || d.kind == Decoration::Check || d.kind == Decoration::Radio ||
+            d.kind == Decoration::Icon)
+            for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
         if (d.kind == Decoration::Raised) {
             int rows = d.bottom - d.top, label = d.top + (rows - 1) / 2;
             centred.push_back(Span{label, d.left, d.right, (rows * ch_ - ch_) / 2 - (label - d.top) * ch_});
@@ -817,6 +897,7 @@ private:
         }
         SDL_SetClipRect(surface_, nullptr);
         SDL_FillRect(surface_, nullptr, map(Palette[4]));
+        fields_.clear();
         drawCells(screen, 0, screen.height(), -1, {});
         // Each window: its cells, then its shapes over them.
         int layer = -1;
@@ -838,6 +919,10 @@ private:
         SDL_SetClipRect(surface_, nullptr);
         if (screen.cursorVisible()) {
             SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
+            for (const FieldRun& f : fields_)
+                if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
+                    static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
+                    c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
             fill(SDL_Rect{c.x, c.y + 2, std::max(1, font_.dpi() / 96), c.h - 4}, Black);
         }
         bool busy = CursorIsHourglass();
@@ -919,7 +1004,7 @@ private:
             out << "beeps: " << beeps_ << "\n";
             out << "busy: " << (busyShown_ ? 1 : 0) << "\n";
             static const char* const Names[] = {"cover", "frame", "button", "sunken", "check", "radio",
-                                                "droparrow", "icon", "vscroll", "hscroll"};
+                                                "droparrow", "icon", "vscroll", "hscroll", "boxicon"};
             for (const Decoration& d : shownDecorations_) {
                 if (d.kind == Decoration::Cover) continue;
                 out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom

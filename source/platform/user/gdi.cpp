@@ -342,6 +342,11 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
                             (GetFocus() == hwnd ? DecoFocused : 0) | disabled;
             Decorate(radio ? Decoration::Radio : Decoration::Check, flags, mark, clip);
         }
+    } else if (ResourceNameEquals(cls, "STATIC") && w->id == 0xFFFF && w->text.size() == 3 && w->text[0] == '(' &&
+               w->text[2] == ')' && std::strchr("X?!i", w->text[1])) {
+        // A message box's icon.
+        Decorate(Decoration::BoxIcon, 0, r, clip);
+        composing->back().value = w->text[1];
     } else if (ResourceNameEquals(cls, "SCROLLBAR")) {
         DecorateScrollBar(FrameScrollBar(hwnd, SB_CTL), (w->style & SBS_VERT) != 0, r, clip);
     } else if (ResourceNameEquals(cls, "EDIT")) {

@@ -71,6 +71,7 @@ struct Decoration {
         Icon,      // the picture of a minimised window
         VScroll,   // a scroll bar, arrows at its ends, the thumb at value in low..high
         HScroll,
+        BoxIcon,   // a message box's icon: value 'X' stop, '?' question, '!' exclamation, 'i' information
     };
     Kind kind = Cover;
     uint8_t flags = 0;
