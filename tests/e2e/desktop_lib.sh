@@ -16,7 +16,7 @@ DRAWN="$WORK/drawn.txt"
 # start_x: an X server on a free display; Xvfb chooses the number and writes it to the pipe.
 start_x() {
     exec 3>"$WORK/display"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1600x1000x24 >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     exec 3>&-
     E2E_AT_EXIT+=("kill $XVFB_PID")

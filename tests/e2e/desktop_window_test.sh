@@ -2,8 +2,8 @@
 # the main window drawn with its frame, buttons, fields and check boxes; c?t searched and cat
 # in the results list; Save and Save ASCII through the file dialogs; F1 help and Escape; a long
 # search paused and resumed; Add New Word; a resized window; Exit, and View of the saved file in
-# a second run, which brings the saved search back into the form. A screenshot of each step is
-# left in the build directory (desktop-screens/).
+# a second run, which brings the saved search back into the form; and the main window at twice
+# the DPI. A screenshot of each step is left in the build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -29,6 +29,7 @@ done
 # terminal's brackets.
 grep -qE '^shape: button .* flags [0-9]*[13579]$' "$DRAWN" || fail "no default button"
 lacks "< Search >"
+read -r cell_w cell_h < <(cell_size)
 screenshot 01-main-window
 
 # c?t: cat in the results list.
@@ -129,4 +130,14 @@ wait_for "c?t"
 screenshot 11-form-restored
 keys alt+e
 expect_eq "exit status of the second run" 0 "$(wait_exit 15)"
+
+# At twice the DPI the cells are twice as large, and the same windows are shown whole.
+start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run" KESTRUM_DPI=192
+wait_for "Use All FROM Letters"
+read -r wide high < <(cell_size)
+[ "$wide" -ge $((2 * cell_w - 2)) ] && [ "$high" -ge $((2 * cell_h - 2)) ] ||
+    fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
+screenshot 12-main-window-at-192-dpi
+keys alt+e
+expect_eq "exit status at 192 DPI" 0 "$(wait_exit 15)"
 echo ok

@@ -116,8 +116,9 @@ bool DesktopFont::open(int dpi, std::string* why) {
     total = textWidth(letters);
     averageWidth_ = std::max(1, (total + 26) / 52);
     // A cell holds one character of the layer's layout; the layout gives each text a cell per
-    // character, so the cell is the average character with a pixel of room on each side.
-    cellWidth_ = averageWidth_ + 2;
+    // character, so the cell is the average character with a little room on each side (a pixel
+    // at 96 DPI, in proportion at other resolutions).
+    cellWidth_ = averageWidth_ + std::max(2, 2 * dpi / 96);
     cellHeight_ = lineHeight_ + std::max(2, lineHeight_ / 5);
     return true;
 }
