@@ -29,7 +29,12 @@ start_x() {
 start_desktop() {
     local dir=$1; shift
     rm -f "$DRAWN"
-    (cd "$dir" && exec env KESTRUM_UI=desktop KESTRUM_DRAWN="$DRAWN" "$@" "$PROGRAM" >"$WORK/program.out" 2>&1) &
+    # In a sanitizer build every fault is still reported, but not the allocations that the
+    # desktop's own libraries (the session bus, X, fontconfig) keep until the process ends:
+    # the fast unwinder cannot follow their stacks to tell them from ours. The program's own
+    # memory is checked for leaks by the headless tests and the valgrind session.
+    (cd "$dir" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KESTRUM_UI=desktop \
+        KESTRUM_DRAWN="$DRAWN" "$@" "$PROGRAM" >"$WORK/program.out" 2>&1) &
     PROGRAM_PID=$!
     E2E_AT_EXIT+=("kill -9 $PROGRAM_PID")
     poll 20 test -s "$DRAWN" || { cat "$WORK/program.out" >&2; fail "the program drew no frame"; }

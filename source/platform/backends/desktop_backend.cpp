@@ -78,7 +78,9 @@ public:
         if (cursorWait_) SDL_FreeCursor(cursorWait_);
         if (cursorArrow_) SDL_FreeCursor(cursorArrow_);
         if (window_) SDL_DestroyWindow(window_);
-        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        font_.close();
+        if (TTF_WasInit()) TTF_Quit();
+        if (started_) SDL_Quit();  // the video subsystem and what it started (the session bus)
     }
 
     bool start(std::string* why, int columns, int rows) {

@@ -11,7 +11,6 @@ namespace {
 
 // The first of the families that fontconfig has a file of, in the order given.
 std::string MatchFamily(const char* family, bool bold) {
-    if (!FcInit()) return "";
     std::string found;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
@@ -40,11 +39,14 @@ std::string MatchFamily(const char* family, bool bold) {
 }  // namespace
 
 std::string FindDialogFontFile(bool bold) {
+    if (!FcInit()) return "";
+    std::string file;
     for (const char* family : {"DejaVu Sans", "Liberation Sans", "sans"}) {
-        std::string file = MatchFamily(family, bold);
-        if (!file.empty()) return file;
+        file = MatchFamily(family, bold);
+        if (!file.empty()) break;
     }
-    return "";
+    FcFini();  // fontconfig is not needed again: the font is opened by its file
+    return file;
 }
 
 std::string Latin1ToUtf8(const std::string& text) {
@@ -70,9 +72,12 @@ int DesktopDpi() {
     return 96;
 }
 
-DesktopFont::~DesktopFont() {
+DesktopFont::~DesktopFont() { close(); }
+
+void DesktopFont::close() {
     if (bold_) TTF_CloseFont(bold_);
     if (regular_) TTF_CloseFont(regular_);
+    bold_ = regular_ = nullptr;
 }
 
 bool DesktopFont::open(int dpi, std::string* why) {

@@ -21,6 +21,7 @@ public:
     // Opens the font at `dpi` (96 is the ordinary screen); false with the reason in *why.
     bool open(int dpi, std::string* why);
     bool isOpen() const { return regular_ != nullptr; }
+    void close();
 
     // Width in pixels of a text of single-byte characters (Latin-1) in the plain or bold face.
     int textWidth(const std::string& text, bool bold = false) const;
