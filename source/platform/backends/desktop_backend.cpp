@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr uint32_t FrameMs = 40;   // frames while busy: 25 a second
+constexpr uint32_t FrameMs = 100;  // frames while busy: 10 a second
 constexpr uint32_t PollMs = 1;     // the pump's polls look at the window this often at most
 
 struct Rgb {
