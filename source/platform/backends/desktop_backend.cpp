@@ -606,9 +606,15 @@ private:
             drawField(screen, y, x, end);
             x = end;
         }
+        // A face partly covered by another window shows its text where the cells put it.
+        auto whole = [&](const Span& s) {
+            for (int x = std::max(0, s.left); x < std::min(cols, s.right); ++x)
+                if (!mine(x)) return false;
+            return true;
+        };
         auto inCentred = [&](int x) -> const Span* {
             for (const Span& s : centred)
-                if (s.y == y && x >= s.left && x < s.right) return &s;
+                if (s.y == y && x >= s.left && x < s.right && (s.skip || whole(s))) return &s;
             return nullptr;
         };
         // Text: runs of one look, broken at glyphs and at two blanks together.
