@@ -747,7 +747,14 @@ private:
             break;
         }
         case Decoration::Raised: {
+            // A button one row high is drawn a little taller than its row, into the margins the
+            // layouts leave around buttons, so that its label clears the edges.
             SDL_Rect b = inset(r, 1);
+            if (d.bottom - d.top == 1) {
+                const int grow = ch_ / 5;
+                b.y -= grow;
+                b.h += 2 * grow;
+            }
             if (d.flags & DecoDefault) {
                 edge(b, Black, Black);
                 b = inset(b, 1);
