@@ -359,7 +359,7 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
         Decorate(Decoration::Sunken, disabled, field, clip);
         RECT button{static_cast<int16_t>(r.right - 1), r.top, r.right, static_cast<int16_t>(r.top + 1)};
         Decorate(Decoration::DropArrow, disabled, button, clip);
-    } else if (ResourceNameEquals(cls, "LISTBOX") || (w->style & WS_BORDER)) {
+    } else if (ResourceNameEquals(cls, "LISTBOX") || ResourceNameEquals(cls, "COMBOLBOX") || (w->style & WS_BORDER)) {
         Decorate(Decoration::Sunken, disabled, r, clip);
     }
 }
