@@ -1,6 +1,7 @@
 // kestrum: the word-game solver, in a desktop window or in the terminal. It works in its current
-// directory: the dictionaries (*.vcb), kestrum.usr, kestrum.ini and the files folder. Its only arguments are
-// --version and --help; the launcher installed beside it prepares a data directory to run in.
+// directory: the dictionaries (*.vcb), kestrum.usr, kestrum.ini and the files folder. Its only
+// arguments are --version and --help; the launcher installed beside it prepares a data directory
+// to run in.
 #include <unistd.h>
 
 #include <cstdio>

@@ -28,14 +28,22 @@ start_x() {
 # first frame.
 start_desktop() {
     local dir=$1; shift
-    rm -f "$DRAWN"
+    rm -f "$DRAWN" "$WORK/status" "$WORK/pid"
     # In a sanitizer build every fault is still reported, but not the allocations that the
     # desktop's own libraries (the session bus, X, fontconfig) keep until the process ends:
     # the fast unwinder cannot follow their stacks to tell them from ours. The program's own
     # memory is checked for leaks by the headless tests and the valgrind session.
-    (cd "$dir" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KESTRUM_UI=desktop \
-        KESTRUM_DRAWN="$DRAWN" "$@" "$PROGRAM" >"$WORK/program.out" 2>&1) &
-    PROGRAM_PID=$!
+    # Its exit status lands in $WORK/status, written last.
+    (
+        cd "$dir" || exit 1
+        env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KESTRUM_UI=desktop \
+            KESTRUM_DRAWN="$DRAWN" "$@" "$PROGRAM" >"$WORK/program.out" 2>&1 &
+        echo $! >"$WORK/pid"
+        wait $! && rc=0 || rc=$?
+        echo "$rc" >"$WORK/status"
+    ) &
+    poll 10 test -s "$WORK/pid" || fail "the program did not start"
+    PROGRAM_PID=$(cat "$WORK/pid")
     E2E_AT_EXIT+=("kill -9 $PROGRAM_PID")
     poll 20 test -s "$DRAWN" || { cat "$WORK/program.out" >&2; fail "the program drew no frame"; }
     WINDOW=$(xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1)
@@ -99,11 +107,7 @@ screenshot() { import -window root "$SCREENS/$1.png" 2>/dev/null || fail "no scr
 
 # wait_exit [SECONDS]: waits for the program to end; prints its status.
 wait_exit() {
-    local end=$((SECONDS + ${1:-15} * E2E_PATIENCE)) rc
-    while kill -0 "$PROGRAM_PID" 2>/dev/null; do
-        [ "$SECONDS" -lt "$end" ] || { drawn_text >&2; fail "the program did not end"; }
-        sleep 0.05
-    done
-    wait "$PROGRAM_PID" && rc=0 || rc=$?
-    echo "$rc"
+    poll "${1:-15}" test -s "$WORK/status" && { cat "$WORK/status"; return 0; }
+    drawn_text >&2
+    fail "the program did not end"
 }
