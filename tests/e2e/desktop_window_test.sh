@@ -3,7 +3,9 @@
 # in the results list; Save and Save ASCII through the file dialogs; F1 help and Escape; a long
 # search paused and resumed; Add New Word; a resized window; Exit, and View of the saved file in
 # a second run, which brings the saved search back into the form; and the main window at twice
-# the DPI. A screenshot of each step is left in the build directory (desktop-screens/).
+# the DPI, ended with the window manager's close button. The native window carries the main
+# window's caption and the program's icon. A screenshot of each step is left in the build
+# directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -20,6 +22,9 @@ cp "$KESTRUM_SOURCE/resources/kestrum.hlp" "$data/kestrum.hlp"
 start_x
 start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run"
 wait_until "the window is not titled after the main window" 15 title_is "Kestrum for Windows"
+# The native window has the main window's caption and the program's icon.
+expect_eq "the native window's title" "Kestrum for Windows" "$(xdotool getwindowname "$WINDOW")"
+xprop -id "$WINDOW" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the native window has no 32x32 icon"
 wait_for "Search"
 wait_for "Use All FROM Letters"
 for shape in frame button check sunken droparrow; do
@@ -138,6 +143,7 @@ read -r wide high < <(cell_size)
 [ "$wide" -ge $((2 * cell_w - 2)) ] && [ "$high" -ge $((2 * cell_h - 2)) ] ||
     fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
 screenshot 12-main-window-at-192-dpi
-keys alt+e
-expect_eq "exit status at 192 DPI" 0 "$(wait_exit 15)"
+# The window manager's close button is the system menu's Close: the program ends in order.
+"$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
+expect_eq "exit status after the close button" 0 "$(wait_exit 15)"
 echo ok
