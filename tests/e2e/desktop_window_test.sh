@@ -1,11 +1,11 @@
 # The program in its desktop window, on an X server of the test's own, driven with real X input:
-# the main window drawn with its frame, buttons, fields and check boxes; c?t searched and cat
-# in the results list; Save and Save ASCII through the file dialogs; F1 help and Escape; a long
-# search paused and resumed; Add New Word; a resized window; Exit, and View of the saved file in
-# a second run, which brings the saved search back into the form; and the main window at twice
-# the DPI, ended with the window manager's close button. The native window carries the main
-# window's caption and the program's icon. A screenshot of each step is left in the build
-# directory (desktop-screens/).
+# the main window drawn with its frame, buttons, fields and check boxes; a character beyond ASCII
+# refused with a beep; c?t searched and cat in the results list; Save and Save ASCII through the
+# file dialogs; F1 help and Escape; a long search paused and resumed; Add New Word; a resized
+# window; Exit, and View of the saved file in a second run, which brings the saved search back
+# into the form; and the main window at twice the DPI, ended with the window manager's close
+# button. The native window carries the main window's caption and the program's icon. A
+# screenshot of each step is left in the build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -36,6 +36,12 @@ grep -qE '^shape: button .* flags [0-9]*[13579]$' "$DRAWN" || fail "no default b
 lacks "< Search >"
 read -r cell_w cell_h < <(cell_size)
 screenshot 01-main-window
+
+# A character beyond ASCII typed into FIND is refused with a beep, as in the terminal.
+type_text "é"
+beeped() { [ "$(drawn_field beeps)" -ge 1 ]; }
+wait_until "a typed é did not beep" 10 beeped
+lacks "é"
 
 # c?t: cat in the results list.
 keys BackSpace

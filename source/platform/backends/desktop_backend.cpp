@@ -85,7 +85,7 @@ public:
 
     bool start(std::string* why, int columns, int rows) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // interrupt and terminate end the program in order
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop program, not a game
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             if (why) *why = std::string("no desktop to open a window on: ") + SDL_GetError();
             return false;
