@@ -11,7 +11,7 @@ for tool in Xvfb xdotool import xprop; do
 done
 SCREENS="$KESTRUM_BUILD/desktop-screens"
 mkdir -p "$SCREENS"
-DRAWN="$WORK/drawn.txt"
+RUN=0
 
 # start_x: an X server on a free display; Xvfb chooses the number and writes it to the pipe.
 start_x() {
@@ -25,29 +25,42 @@ start_x() {
 }
 
 # start_desktop DIR [ENV=VALUE...]: the program in DIR in its desktop window; waits for its
-# first frame.
+# first frame. Each start is a run of its own (RUN counts them), with its own drawn file, pid,
+# exit status and window; use_run N makes an earlier run the one the helpers below act on.
+declare -A RUN_PID RUN_WINDOW
 start_desktop() {
     local dir=$1; shift
-    rm -f "$DRAWN" "$WORK/status" "$WORK/pid"
+    RUN=$((RUN + 1))
+    local run=$RUN
+    DRAWN="$WORK/drawn.$run.txt"
     # In a sanitizer build every fault is still reported, but not the allocations that the
     # desktop's own libraries (the session bus, X, fontconfig) keep until the process ends:
     # the fast unwinder cannot follow their stacks to tell them from ours. The program's own
     # memory is checked for leaks by the headless tests and the valgrind session.
-    # Its exit status lands in $WORK/status, written last.
+    # Its exit status lands in $WORK/status.N, written last.
     (
         cd "$dir" || exit 1
         env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KESTRUM_UI=desktop \
-            KESTRUM_DRAWN="$DRAWN" "$@" "$PROGRAM" >"$WORK/program.out" 2>&1 &
-        echo $! >"$WORK/pid"
+            KESTRUM_DRAWN="$DRAWN" "$@" "$PROGRAM" >"$WORK/program.$run.out" 2>&1 &
+        echo $! >"$WORK/pid.$run"
         wait $! && rc=0 || rc=$?
-        echo "$rc" >"$WORK/status"
+        echo "$rc" >"$WORK/status.$run"
     ) &
-    poll 10 test -s "$WORK/pid" || fail "the program did not start"
-    PROGRAM_PID=$(cat "$WORK/pid")
+    poll 10 test -s "$WORK/pid.$run" || fail "the program did not start"
+    PROGRAM_PID=$(cat "$WORK/pid.$run")
     E2E_AT_EXIT+=("kill -9 $PROGRAM_PID")
-    poll 20 test -s "$DRAWN" || { cat "$WORK/program.out" >&2; fail "the program drew no frame"; }
+    poll 20 test -s "$DRAWN" || { cat "$WORK/program.$run.out" >&2; fail "the program drew no frame"; }
     WINDOW=$(xdotool search --sync --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] || fail "no window of the program"
+    RUN_PID[$run]=$PROGRAM_PID
+    RUN_WINDOW[$run]=$WINDOW
+    xdotool windowfocus --sync "$WINDOW"
+}
+use_run() {
+    RUN=$1
+    DRAWN="$WORK/drawn.$RUN.txt"
+    PROGRAM_PID=${RUN_PID[$RUN]}
+    WINDOW=${RUN_WINDOW[$RUN]}
     xdotool windowfocus --sync "$WINDOW"
 }
 
@@ -107,7 +120,7 @@ screenshot() { import -window root "$SCREENS/$1.png" 2>/dev/null || fail "no scr
 
 # wait_exit [SECONDS]: waits for the program to end; prints its status.
 wait_exit() {
-    poll "${1:-15}" test -s "$WORK/status" && { cat "$WORK/status"; return 0; }
+    poll "${1:-15}" test -s "$WORK/status.$RUN" && { cat "$WORK/status.$RUN"; return 0; }
     drawn_text >&2
     fail "the program did not end"
 }

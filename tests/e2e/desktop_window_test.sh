@@ -3,8 +3,8 @@
 # refused with a beep; c?t searched and cat in the results list; Save and Save ASCII through the
 # file dialogs; F1 help and Escape; a long search paused and resumed; Add New Word; a resized
 # window; Exit, and View of the saved file in a second run, which brings the saved search back
-# into the form; and the main window at twice the DPI, ended with the window manager's close
-# button. The native window carries the main window's caption and the program's icon. A
+# into the form; text copied there and pasted into a third run beside it, at twice the DPI,
+# through the desktop's clipboard; that run ended with the window manager's close button. The native window carries the main window's caption and the program's icon. A
 # screenshot of each step is left in the build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
@@ -139,12 +139,20 @@ keys Escape
 wait_gone "View Search Results"
 wait_for "c?t"
 screenshot 11-form-restored
-keys alt+e
-expect_eq "exit status of the second run" 0 "$(wait_exit 15)"
 
-# At twice the DPI the cells are twice as large, and the same windows are shown whole.
+# A third run beside the second, at twice the DPI: its cells are twice as large, and the same
+# windows are shown whole. What the second copies is pasted in the third through the
+# desktop's clipboard (with Ctrl+Insert and Shift+Insert: the form's filters refuse the
+# characters that Ctrl+C and Ctrl+V type).
+click_text "c?t"
+keys End shift+Home
+type_text "d?g"
+wait_for "d?g"
+keys End shift+Home ctrl+Insert
 start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run" KESTRUM_DPI=192
 wait_for "Use All FROM Letters"
+keys End shift+Home shift+Insert
+wait_for "d?g"
 read -r wide high < <(cell_size)
 [ "$wide" -ge $((2 * cell_w - 2)) ] && [ "$high" -ge $((2 * cell_h - 2)) ] ||
     fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
@@ -152,4 +160,7 @@ screenshot 12-main-window-at-192-dpi
 # The window manager's close button is the system menu's Close: the program ends in order.
 "$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
 expect_eq "exit status after the close button" 0 "$(wait_exit 15)"
+use_run 2
+keys alt+e
+expect_eq "exit status of the second run" 0 "$(wait_exit 15)"
 echo ok
