@@ -35,6 +35,10 @@ done
 grep -qE '^shape: button .* flags [0-9]*[13579]$' "$DRAWN" || fail "no default button"
 lacks "< Search >"
 read -r cell_w cell_h < <(cell_size)
+# Nothing happens, nothing is drawn: the window has no frame to draw while it waits.
+frames=$(drawn_field frames)
+sleep 1
+expect_eq "frames drawn while idle" "$frames" "$(drawn_field frames)"
 screenshot 01-main-window
 
 # A character beyond ASCII typed into FIND is refused with a beep, as in the terminal.

@@ -811,22 +811,18 @@ private:
         case Decoration::HScroll: {
             const bool vertical = d.kind == Decoration::VScroll;
             fill(r, Track);
-            int length = vertical ? r.h : r.w, thick = vertical ? r.w : r.h;
-            int arrow = std::min(thick + 2, length / 3);
-            SDL_Rect first = vertical ? SDL_Rect{r.x, r.y, r.w, arrow} : SDL_Rect{r.x, r.y, arrow, r.h};
-            SDL_Rect last = vertical ? SDL_Rect{r.x, r.y + r.h - arrow, r.w, arrow} : SDL_Rect{r.x + r.w - arrow, r.y, arrow, r.h};
+            // The arrows and the thumb lie in the cells where the layer finds the clicks on them.
+            auto cell = [&](int i) {
+                return vertical ? SDL_Rect{r.x, r.y + i * ch_, r.w, ch_} : SDL_Rect{r.x + i * cw_, r.y, cw_, r.h};
+            };
+            const int cells = vertical ? d.bottom - d.top : d.right - d.left;
             Rgb mark = (d.flags & DecoDisabled) ? Shadow : Black;
+            SDL_Rect first = cell(0), last = cell(cells - 1);
             raised(first, true);
             raised(last, true);
             triangle(first, vertical ? 0 : 2, mark);
             triangle(last, vertical ? 1 : 3, mark);
-            if (!(d.flags & DecoDisabled) && d.high > d.low) {
-                int track = length - 2 * arrow, size = std::min(track, std::max(thick, 8));
-                int offset = static_cast<int>(static_cast<long long>(track - size) * (d.value - d.low) / (d.high - d.low));
-                SDL_Rect thumb = vertical ? SDL_Rect{r.x, r.y + arrow + offset, r.w, size}
-                                          : SDL_Rect{r.x + arrow + offset, r.y, size, r.h};
-                if (track > 0) raised(thumb, true);
-            }
+            if (d.thumb > 0 && d.thumb < cells - 1) raised(cell(d.thumb), true);
             break;
         }
         case Decoration::BoxIcon: {

@@ -302,6 +302,9 @@ void DecorateScrollBar(const ScrollBarState& s, bool vertical, const RECT& r, co
     composing->back().value = s.pos;
     composing->back().low = s.minPos;
     composing->back().high = s.maxPos;
+    // Where the clicks find it.
+    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    composing->back().thumb = static_cast<int16_t>(usable ? ScrollThumbOffset(s, length) : -1);
 }
 
 void DecorateWindow(HWND hwnd, const RECT& clip) {
