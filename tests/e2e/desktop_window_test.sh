@@ -1,11 +1,13 @@
 # The program in its desktop window, on an X server of the test's own, driven with real X input:
-# the main window drawn with its frame, buttons, fields and check boxes; a character beyond ASCII
-# refused with a beep; c?t searched and cat in the results list; Save and Save ASCII through the
-# file dialogs; F1 help and Escape; a long search paused and resumed; Add New Word; a resized
-# window; Exit, and View of the saved file in a second run, which brings the saved search back
-# into the form; text copied there and pasted into a third run beside it, at twice the DPI,
-# through the desktop's clipboard; that run ended with the window manager's close button. The native window carries the main window's caption and the program's icon. A
-# screenshot of each step is left in the build directory (desktop-screens/).
+# the main window drawn with its frame, buttons, fields and check boxes, and nothing drawn while
+# it waits; a character beyond ASCII refused with a beep; c?t searched and cat in the results
+# list; Save and Save ASCII through the file dialogs; F1 help and Escape; a long search paused
+# and resumed; Add New Word; a resized window; Exit, and View of the saved file (a double click
+# in the Open dialog) in a second run, which brings the saved search back into the form; text
+# copied there and pasted into a third run beside it, at twice the DPI, through the desktop's
+# clipboard; that run ended with the window manager's close button. The native window carries
+# the main window's caption and the program's icon. A screenshot of each step is left in the
+# build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -134,8 +136,8 @@ start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run"
 wait_for "Search"
 keys alt+v
 wait_for "View Kestrum File"
-type_text "mine.kst"
-keys Return
+wait_for "mine.kst"
+click_text "mine.kst" 2  # a double click in the list of files
 wait_for "View Search Results" 15
 wait_until "the viewed results do not show cat" 15 shows_cat
 screenshot 10-view-saved
