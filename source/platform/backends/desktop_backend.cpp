@@ -220,6 +220,7 @@ private:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int cols = std::max(1, e.window.data1 / cw_), rows = std::max(1, e.window.data2 / ch_);
                 full_ = true;
+                if ((cols == cols_ && rows == rows_) && shown_) drawFrame(*shown_);  // same cells, a new surface
                 if (cols != cols_ || rows != rows_) {
                     cols_ = cols;
                     rows_ = rows;
@@ -230,7 +231,10 @@ private:
                     pending_.push_back(resize);
                 }
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                SDL_UpdateWindowSurface(window_);
+                if (shown_) {
+                    full_ = true;
+                    drawFrame(*shown_);
+                }
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 InputEvent close;
                 close.kind = InputKind::Close;
@@ -964,6 +968,7 @@ private:
             if (!rows.empty()) SDL_UpdateWindowSurfaceRects(window_, rows.data(), static_cast<int>(rows.size()));
         }
         full_ = false;
+        shown_ = &screen;
         shownDecorations_ = decorations;
         caretShown_ = screen.cursorVisible();
         caretX_ = screen.cursorX();
@@ -1038,6 +1043,7 @@ private:
     int mouseX_ = -1, mouseY_ = -1;
     std::unordered_map<std::string, SDL_Surface*> textCache_;
     Screen* deferred_ = nullptr;
+    Screen* shown_ = nullptr;  // the screen of the last frame, drawn again when the window needs it
     uint32_t lastFrame_ = 0, lastPoll_ = 0;
     bool full_ = true;
     std::vector<Decoration> shownDecorations_;
