@@ -91,6 +91,14 @@ public:
             return false;
         }
         started_ = true;
+        // Where there is no desktop SDL would still start a driver that shows nothing (offscreen,
+        // dummy): only a desktop's own window system will do, unless SDL_VIDEODRIVER names one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!driver || (!(asked && *asked) && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+            if (why) *why = std::string("no desktop to open a window on: SDL found only its \"") + (driver ? driver : "") + "\" driver";
+            return false;
+        }
         int dpi = DesktopDpi();
         if (!std::getenv("KESTRUM_DPI")) {
             float ddpi = 0, hdpi = 0, vdpi = 0;
