@@ -37,12 +37,18 @@ ensure_terminal_type() {
   infocmp tmux-256color >/dev/null 2>&1 || ensure_packages ncurses-term
 }
 
-BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev)
-RUN_PACKAGES=(wamerican)
+# The desktop window builds on SDL2, SDL2_ttf and fontconfig (found with pkg-config), and draws
+# with the DejaVu Sans font.
+BUILD_PACKAGES=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev)
+RUN_PACKAGES=(wamerican fonts-dejavu-core)
 # The installation tests read the manual pages (groff-base, man-db), build the Debian package
 # (dpkg-dev, for dpkg-shlibdeps), try the completion (bash-completion) and check the desktop
-# entry (desktop-file-utils).
-TEST_PACKAGES=(tmux wamerican an valgrind groff-base man-db dpkg-dev bash-completion desktop-file-utils)
+# entry (desktop-file-utils). The desktop window's tests run the program on an X server of their
+# own (xvfb), type and click with xdotool, read window properties with xprop (x11-utils) and take
+# screenshots with imagemagick's import.
+TEST_PACKAGES=(tmux wamerican an valgrind groff-base man-db dpkg-dev bash-completion desktop-file-utils
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core)
 
 # build_project [TARGET...]: configures (once) and builds the checkout in $KESTRUM_BUILD.
 build_project() {

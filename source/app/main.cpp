@@ -1,13 +1,20 @@
-// kestrum: the word-game solver in the terminal. It works in its current directory: the
-// dictionaries (*.vcb), kestrum.usr, kestrum.ini and the files folder. Its only arguments are
-// --version and --help; the launcher installed beside it prepares a data directory to run in.
+// kestrum: the word-game solver, in a desktop window or in the terminal. It works in its current
+// directory: the dictionaries (*.vcb), kestrum.usr, kestrum.ini and the files folder. Its only
+// arguments are --version and --help; the launcher installed beside it prepares a data directory
+// to run in.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/startup.h"
+#include "platform/backends/backend.h"
+#ifdef KESTRUM_HAVE_DESKTOP
+#include "platform/backends/desktop_backend.h"
+#endif
 #include "platform/user/commdlg.h"
 #include "resources/program_resources.h"
 
@@ -27,6 +34,38 @@ void AddInstalledHelpDirectory() {
 #endif
 }
 
+// Starts the layer on the screen KESTRUM_UI or the display chooses (see ChooseScreen). A desktop
+// window that cannot open gives way to the terminal, with the reason on standard error.
+bool StartScreen() {
+    const ScreenChoice choice =
+        ChooseScreen(std::getenv("KESTRUM_UI"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (choice == ScreenChoice::Invalid) {
+        std::fprintf(stderr, "kestrum: KESTRUM_UI must be \"terminal\" or \"desktop\", not \"%s\"\n",
+                     std::getenv("KESTRUM_UI"));
+        return false;
+    }
+    if (choice == ScreenChoice::Desktop) {
+#ifdef KESTRUM_HAVE_DESKTOP
+        std::string why;
+        if (PlatformInit(Backend::Console)) {
+            if (std::unique_ptr<BackendDriver> desktop = MakeDesktopBackend(&why)) {
+                InstallBackend(std::move(desktop));
+                return true;
+            }
+        }
+        std::fprintf(stderr, "kestrum: the desktop window cannot open (%s); running in the terminal\n",
+                     why.c_str());
+#else
+        std::fprintf(stderr, "kestrum: this build has no desktop window; running in the terminal\n");
+#endif
+    }
+    if (!PlatformInit(Backend::Terminal)) {
+        std::fprintf(stderr, "kestrum: needs a terminal to run in\n");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,10 +81,7 @@ int main(int argc, char** argv) {
                      "then kestrum.usr. See kestrum(1).\n");
         return help ? 0 : 2;
     }
-    if (!PlatformInit(Backend::Terminal)) {
-        std::fprintf(stderr, "kestrum: needs a terminal to run in\n");
-        return 1;
-    }
+    if (!StartScreen()) return 1;
     AddInstalledHelpDirectory();
     HINSTANCE instance = AcquireInstance();
     if (instance == 0) {

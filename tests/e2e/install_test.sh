@@ -112,9 +112,9 @@ for size in 32 48 128; do
   ' "$f" "$size" 2>"$WORK/png.err" || fail "icon ${size}x$size: $(cat "$WORK/png.err")"
 done
 
-# The desktop entry: the launcher in a terminal, with the installed icon.
+# The desktop entry: the launcher, which opens the program's own window, with the installed icon.
 entry="$P/share/applications/kestrum.desktop"
-for line in '[Desktop Entry]' Type=Application Name=Kestrum Exec=kestrum Icon=kestrum Terminal=true; do
+for line in '[Desktop Entry]' Type=Application Name=Kestrum Exec=kestrum Icon=kestrum Terminal=false; do
   grep -qxF "$line" "$entry" || fail "kestrum.desktop has no line $line"
 done
 command -v desktop-file-validate >/dev/null 2>&1 || fail "desktop-file-validate is missing (Debian package desktop-file-utils)"

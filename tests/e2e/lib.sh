@@ -28,6 +28,10 @@ poll() {
     done
 }
 
+# The programs of a test run where the test puts them: in its terminal, or on an X server of
+# its own; never on the desktop of whoever runs the tests.
+unset DISPLAY WAYLAND_DISPLAY KESTRUM_UI
+
 # A registry of running instances of this test's own, so that tests running side by side do
 # not see each other's programs as other instances.
 mkdir -p "$WORK/run"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/user/screen.h"
 #include "platform/types.h"
@@ -18,6 +19,7 @@ enum class InputKind : uint8_t {
     MouseUp,
     MouseDouble,  // a double click (sent after the first down/up pair)
     MouseMove,
+    Wheel,        // the wheel turned at screen cell (x, y): button 0 away from the user, 1 towards
     Resize,       // the screen is now x by y cells
     Close,        // the user asked the program to end (hang-up, interrupt)
     Exhausted,    // the input source has ended while the program waits (headless script)
@@ -52,12 +54,26 @@ public:
     // Whether present must run although no cell changed (the caret moved, a mark of the
     // backend's own changed).
     virtual bool needsPresent(const Screen&) const { return false; }
+    // Whether the screen draws the shapes of controls itself from the screen's decorations
+    // (3-D buttons, check boxes, fields); the layer then paints the terminal's marks no more.
+    virtual bool drawsControls() const { return false; }
+    // The desktop's clipboard, where the backend has one: the layer hands it the text it puts
+    // on its own clipboard, and asks for the desktop's text when the clipboard is opened
+    // (false: none, or nothing new).
+    virtual void putClipboard(const std::string&) {}
+    virtual bool takeClipboard(std::string&) { return false; }
 };
 
 // Installs a backend of one's own (task of the terminal and the tests);
 // PlatformInit installs the standard ones. The layer owns it from then on.
 void InstallBackend(std::unique_ptr<BackendDriver> backend);
 BackendDriver* CurrentBackend();
+
+// Which screen the program shows its windows on: KESTRUM_UI ("terminal" or "desktop", any case)
+// when set; else the desktop window when there is a display (DISPLAY or WAYLAND_DISPLAY set and
+// not empty), else the terminal. Invalid for any other KESTRUM_UI.
+enum class ScreenChoice { Terminal, Desktop, Invalid };
+ScreenChoice ChooseScreen(const char* ui, const char* display, const char* waylandDisplay);
 
 // The terminal backend (ncurses). nullptr when it cannot start (no terminal).
 std::unique_ptr<BackendDriver> MakeTerminalBackend();

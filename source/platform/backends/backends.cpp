@@ -188,6 +188,18 @@ void InstallBackend(std::unique_ptr<BackendDriver> backend) {
     if (Installed()) platform::TheScreen().resize(Installed()->screenWidth(), Installed()->screenHeight());
 }
 
+ScreenChoice ChooseScreen(const char* ui, const char* display, const char* waylandDisplay) {
+    if (ui && *ui) {
+        std::string lower(ui);
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (lower == "terminal") return ScreenChoice::Terminal;
+        if (lower == "desktop") return ScreenChoice::Desktop;
+        return ScreenChoice::Invalid;
+    }
+    if ((display && *display) || (waylandDisplay && *waylandDisplay)) return ScreenChoice::Desktop;
+    return ScreenChoice::Terminal;
+}
+
 BackendDriver* CurrentBackend() {
     if (!Installed()) Installed() = std::make_unique<ConsoleBackend>();
     return Installed().get();

@@ -196,6 +196,19 @@ void ButtonClicked(HWND hwnd) {
     NotifyParent(hwnd, BN_CLICKED);
 }
 
+}  // namespace
+
+bool DesktopLook() { return CurrentBackend()->drawsControls(); }
+
+bool ButtonLook(HWND hwnd, UINT* check) {
+    Window* w = FindWindowRecord(hwnd);
+    const ButtonState* b = w && w->moduleData ? static_cast<ButtonState*>(w->moduleData.get()) : nullptr;
+    if (check) *check = b ? b->check : 0;
+    return b && b->pressed;
+}
+
+namespace {
+
 void PaintButton(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(hwnd, &ps);
@@ -212,6 +225,7 @@ void PaintButton(HWND hwnd) {
     GetWindowText(hwnd, raw, sizeof raw);
     int ul;
     std::string label = StripMnemonic(raw, &ul);
+    const bool desktop = DesktopLook();
     if (type != BS_GROUPBOX) FillClient(hwnd, r, face);
     if (type == BS_GROUPBOX) {
         // The frame alone: the controls inside show through.
@@ -224,9 +238,10 @@ void PaintButton(HWND hwnd) {
         bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
         UINT check = b ? b->check : 0;
         std::string mark = radio ? (check ? "(*)" : "( )") : (check == 2 ? "[-]" : check ? "[X]" : "[ ]");
+        if (desktop) mark = "   ";  // the screen draws the box
         int row = (h - 1) / 2;
-        CellAttr markAttr = focused ? HighlightAttr() : textAttr;
-        if (b && b->pressed) markAttr = HighlightAttr();
+        CellAttr markAttr = focused && !desktop ? HighlightAttr() : textAttr;
+        if (b && b->pressed && !desktop) markAttr = HighlightAttr();
         PutClientText(hwnd, 0, row, mark, markAttr);
         // A blank between the mark and the text when the text then still fits.
         int textX = static_cast<int>(label.size()) + 4 <= w ? 4 : 3;
@@ -236,7 +251,11 @@ void PaintButton(HWND hwnd) {
         int len = static_cast<int>(label.size());
         std::string shown;
         int shift;
-        if (len + 4 <= w) {
+        if (desktop) {
+            // The screen draws the face, the default frame and the focus.
+            shown = label.substr(0, static_cast<size_t>(std::max(0, w)));
+            shift = 0;
+        } else if (len + 4 <= w) {
             shown = std::string(isDefault ? "< " : "[ ") + label + (isDefault ? " >" : " ]");
             shift = 2;
         } else {
@@ -247,8 +266,8 @@ void PaintButton(HWND hwnd) {
         int row = (h - 1) / 2;
         int x = (w - static_cast<int>(shown.size())) / 2;
         CellAttr attr = textAttr;
-        if (isDefault && enabled) attr = static_cast<CellAttr>(attr | AttrBold);
-        if (focused || (b && b->pressed)) attr = static_cast<CellAttr>(HighlightAttr() | (attr & AttrBold));
+        if (isDefault && enabled && !desktop) attr = static_cast<CellAttr>(attr | AttrBold);
+        if (!desktop && (focused || (b && b->pressed))) attr = static_cast<CellAttr>(HighlightAttr() | (attr & AttrBold));
         PutClientText(hwnd, x, row, shown, attr, ul >= 0 ? ul + shift : -1);
     }
     EndPaint(hwnd, &ps);
@@ -446,6 +465,7 @@ namespace {
 HGLOBAL clipboardBlock = 0;
 HWND clipboardOwner = 0;
 bool clipboardOpen = false;
+bool clipboardChanged = false;  // since it was opened: the desktop's clipboard is told on closing
 }  // namespace
 
 }  // namespace platform
@@ -456,23 +476,40 @@ BOOL OpenClipboard(HWND owner) {
     if (clipboardOpen) return FALSE;
     clipboardOpen = true;
     clipboardOwner = owner;
+    clipboardChanged = false;
+    // What another program put on the desktop's clipboard since is what this one finds on it.
+    std::string desktop;
+    if (CurrentBackend()->takeClipboard(desktop)) {
+        if (HGLOBAL block = GlobalAlloc(GHND, static_cast<DWORD>(desktop.size() + 1))) {
+            if (char* p = static_cast<char*>(GlobalLock(block))) {
+                std::memcpy(p, desktop.c_str(), desktop.size() + 1);
+                GlobalUnlock(block);
+            }
+            if (clipboardBlock) GlobalFree(clipboardBlock);
+            clipboardBlock = block;
+        }
+    }
     return TRUE;
 }
 BOOL CloseClipboard() {
     if (!clipboardOpen) return FALSE;
     clipboardOpen = false;
+    if (clipboardChanged) CurrentBackend()->putClipboard(ClipboardText());
+    clipboardChanged = false;
     return TRUE;
 }
 BOOL EmptyClipboard() {
     if (!clipboardOpen) return FALSE;
     if (clipboardBlock) GlobalFree(clipboardBlock);
     clipboardBlock = 0;
+    clipboardChanged = true;
     return TRUE;
 }
 HANDLE SetClipboardData(UINT format, HANDLE data) {
     if (!clipboardOpen || format != CF_TEXT) return 0;
     if (clipboardBlock && clipboardBlock != data) GlobalFree(clipboardBlock);
     clipboardBlock = data;
+    clipboardChanged = true;
     return data;
 }
 HANDLE GetClipboardData(UINT format) {

@@ -277,11 +277,102 @@ bool IsOutline(HWND hwnd) {
     return false;
 }
 
+// The decorations of the window being composed, when the screen draws controls itself.
+std::vector<Decoration>* composing = nullptr;
+
+void Decorate(Decoration::Kind kind, uint8_t flags, const RECT& r, const RECT& clip) {
+    if (!composing) return;
+    Decoration d;
+    d.kind = kind;
+    d.flags = flags;
+    d.left = r.left;
+    d.top = r.top;
+    d.right = r.right;
+    d.bottom = r.bottom;
+    d.clipLeft = clip.left;
+    d.clipTop = clip.top;
+    d.clipRight = clip.right;
+    d.clipBottom = clip.bottom;
+    composing->push_back(d);
+}
+
+void DecorateScrollBar(const ScrollBarState& s, bool vertical, const RECT& r, const RECT& clip) {
+    bool usable = s.enabled && s.maxPos > s.minPos;
+    Decorate(vertical ? Decoration::VScroll : Decoration::HScroll, usable ? 0 : DecoDisabled, r, clip);
+    composing->back().value = s.pos;
+    composing->back().low = s.minPos;
+    composing->back().high = s.maxPos;
+    // Where the clicks find it.
+    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    composing->back().thumb = static_cast<int16_t>(usable ? ScrollThumbOffset(s, length) : -1);
+}
+
+void DecorateWindow(HWND hwnd, const RECT& clip) {
+    Window* w = FindWindowRecord(hwnd);
+    if (!composing || !w || !w->cls) return;
+    RECT r = WindowRectOnScreen(hwnd);
+    const uint8_t disabled = (w->style & WS_DISABLED) ? DecoDisabled : uint8_t{0};
+    RECT cr = ClientRectOnScreen(hwnd);
+    if (w->style & WS_VSCROLL)
+        DecorateScrollBar(FrameScrollBar(hwnd, SB_VERT), true,
+                          RECT{cr.right, cr.top, static_cast<int16_t>(cr.right + 1), cr.bottom}, clip);
+    if (w->style & WS_HSCROLL)
+        DecorateScrollBar(FrameScrollBar(hwnd, SB_HORZ), false,
+                          RECT{cr.left, cr.bottom, cr.right, static_cast<int16_t>(cr.bottom + 1)}, clip);
+    if (!(w->style & WS_CHILD)) {
+        Insets in = UserFrameInsets(w->style, w->exStyle);
+        if (in.left || in.top) {
+            uint8_t flags = ((w->style & WS_CAPTION) == WS_CAPTION ? DecoCaption : 0) |
+                            (GetActiveWindow() == hwnd ? DecoActive : 0);
+            Decorate(Decoration::Frame, flags, r, clip);
+        }
+        return;
+    }
+    const std::string& cls = w->cls->name;
+    if (ResourceNameEquals(cls, "BUTTON")) {
+        DWORD type = w->style & BS_TYPEMASK;
+        UINT check = 0;
+        bool pressed = ButtonLook(hwnd, &check);
+        if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
+            uint8_t flags = (type == BS_DEFPUSHBUTTON ? DecoDefault : 0) | (pressed ? DecoPressed : 0) |
+                            (GetFocus() == hwnd ? DecoFocused : 0) | disabled;
+            Decorate(Decoration::Raised, flags, r, clip);
+        } else if (type != BS_GROUPBOX && type != BS_OWNERDRAW) {
+            bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+            int row = r.top + (r.bottom - r.top - 1) / 2;
+            RECT mark{r.left, static_cast<int16_t>(row), static_cast<int16_t>(r.left + 3), static_cast<int16_t>(row + 1)};
+            uint8_t flags = (check == 1 ? DecoOn : 0) | (check == 2 ? DecoHalf : 0) | (pressed ? DecoPressed : 0) |
+                            (GetFocus() == hwnd ? DecoFocused : 0) | disabled;
+            Decorate(radio ? Decoration::Radio : Decoration::Check, flags, mark, clip);
+        }
+    } else if (ResourceNameEquals(cls, "STATIC") && w->id == 0xFFFF && w->text.size() == 3 && w->text[0] == '(' &&
+               w->text[2] == ')' && std::strchr("X?!i", w->text[1])) {
+        // A message box's icon.
+        Decorate(Decoration::BoxIcon, 0, r, clip);
+        composing->back().value = w->text[1];
+    } else if (ResourceNameEquals(cls, "SCROLLBAR")) {
+        DecorateScrollBar(FrameScrollBar(hwnd, SB_CTL), (w->style & SBS_VERT) != 0, r, clip);
+    } else if (ResourceNameEquals(cls, "EDIT")) {
+        Window* parent = FindWindowRecord(w->parent);
+        if (parent && parent->cls && ResourceNameEquals(parent->cls->name, "COMBOBOX")) return;  // the combo's own
+        RECT field{r.left, r.top, r.right, static_cast<int16_t>(r.top + 1)};
+        Decorate(Decoration::Sunken, disabled, field, clip);
+    } else if (ResourceNameEquals(cls, "COMBOBOX")) {
+        RECT field{r.left, r.top, r.right, static_cast<int16_t>(r.top + 1)};
+        Decorate(Decoration::Sunken, disabled, field, clip);
+        RECT button{static_cast<int16_t>(r.right - 1), r.top, r.right, static_cast<int16_t>(r.top + 1)};
+        Decorate(Decoration::DropArrow, disabled, button, clip);
+    } else if (ResourceNameEquals(cls, "LISTBOX") || ResourceNameEquals(cls, "COMBOLBOX") || (w->style & WS_BORDER)) {
+        Decorate(Decoration::Sunken, disabled, r, clip);
+    }
+}
+
 void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std::pair<HWND, RECT>>& overlays) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || !(w->style & WS_VISIBLE)) return;
     DrawNonClient(hwnd);
     Blit(screen, hwnd, clip);
+    DecorateWindow(hwnd, clip);
     RECT cr = ClientRectOnScreen(hwnd), inner{};
     if (!IntersectRect(&inner, &clip, &cr)) return;
     std::vector<HWND> children = w->children;  // top first
@@ -300,6 +391,8 @@ void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std:
 
 void ComposeScreen(Screen& screen) {
     InstallUserModules();
+    std::vector<Decoration> decorations;
+    composing = DesktopLook() ? &decorations : nullptr;
     screen.blank(MakeAttr(ColourWhite, NearestColour(GetSysColor(COLOR_BACKGROUND))));
     RECT all{0, 0, static_cast<int16_t>(screen.width()), static_cast<int16_t>(screen.height())};
     std::vector<HWND> tops = TopLevelWindows();
@@ -323,12 +416,22 @@ void ComposeScreen(Screen& screen) {
             int width = std::max(1, r.right - r.left);
             if (static_cast<int>(cell.size()) > width) cell.resize(static_cast<size_t>(width));
             CellAttr attr = GetActiveWindow() == *it ? HighlightAttr() : MakeAttr(ColourBlack, ColourWhite);
+            RECT shown{r.left, r.top, static_cast<int16_t>(r.left + static_cast<int>(cell.size())),
+                       static_cast<int16_t>(r.top + 1)};
+            Decorate(Decoration::Cover, 0, shown, all);
             screen.text(r.left, r.top, cell, attr);
+            RECT markCells{r.left, r.top, static_cast<int16_t>(r.left + IconMarkCells), static_cast<int16_t>(r.top + 1)};
+            Decorate(Decoration::Icon, GetActiveWindow() == *it ? DecoActive : 0, markCells, all);
             continue;
         }
         std::vector<std::pair<HWND, RECT>> overlays;
+        Decorate(Decoration::Cover, 0, WindowRectOnScreen(*it), all);
         ComposeWindow(screen, *it, all, overlays);
         for (size_t i = 0; i < overlays.size(); ++i) {
+            RECT shown{};
+            RECT wr = WindowRectOnScreen(overlays[i].first);
+            IntersectRect(&shown, &wr, &overlays[i].second);
+            Decorate(Decoration::Cover, 0, shown, overlays[i].second);
             std::vector<std::pair<HWND, RECT>> more;
             ComposeWindow(screen, overlays[i].first, overlays[i].second, more);
             overlays.insert(overlays.end(), more.begin(), more.end());
@@ -345,6 +448,16 @@ void ComposeScreen(Screen& screen) {
         }
     }
     if (!show) screen.setCursor(0, 0, false);
+    composing = nullptr;
+    screen.setDecorations(std::move(decorations));
+    // The main window: the lowest of the windows that nothing owns and that have a caption.
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = FindWindowRecord(*it);
+        if (!w || w->owner || (w->style & WS_CAPTION) != WS_CAPTION) continue;
+        HICON icon = w->cls ? w->cls->icon : 0;
+        screen.setTitle(w->text, icon ? IconPicture(icon) : "");
+        break;
+    }
 }
 
 Insets UserFrameInsets(DWORD style, DWORD exStyle) {

@@ -275,6 +275,18 @@ void QueueInput(const InputEvent& event) {
             inputQueue.back().msg.pt = onScreen;  // where on the screen, as the message's point
             break;
         }
+        case InputKind::Wheel: {
+            // The wheel scrolls the window under the pointer that has a vertical scroll bar (a
+            // list, the help text), three lines a notch, as its own arrows would.
+            POINT pt{event.x, event.y};
+            HWND target = WindowFromPoint(pt);
+            while (target && !(GetWindowLong(target, GWL_STYLE) & WS_VSCROLL)) target = GetParent(target);
+            if (!target || !IsWindowEnabled(target)) break;
+            WPARAM code = event.button == 0 ? SB_LINEUP : SB_LINEDOWN;
+            for (int i = 0; i < 3; ++i) PostMessage(target, WM_VSCROLL, code, 0);
+            PostMessage(target, WM_VSCROLL, SB_ENDSCROLL, 0);
+            break;
+        }
         case InputKind::Resize:
             TheScreen().resize(event.x, event.y);
             KeepWindowsReachable();

@@ -55,6 +55,35 @@ constexpr char GlyphBullet = '\x14';
 // the screen back as text).
 char GlyphAscii(char ch);
 
+// What a screen that draws controls itself (the desktop window) lays over the cells: the
+// shapes of frames, buttons, fields and marks, in cells, in the order the windows were composed
+// (bottom first). A Cover starts a window: the cells of its rectangle are drawn again there, so
+// that what follows lies above everything composed before. A terminal ignores them all.
+struct Decoration {
+    enum Kind : uint8_t {
+        Cover,     // a window's rectangle, drawn above what came before
+        Frame,     // a top-level window's border (flag: it has a caption row)
+        Raised,    // a push button's face (flags: default, pressed, focused)
+        Sunken,    // a field or list: white well with a sunken edge
+        Check,     // a check box's box at (left, top) (flag on: checked, half: grey)
+        Radio,     // a radio button's circle at (left, top) (flag on: chosen)
+        DropArrow, // a drop-down combo box's button cell
+        Icon,      // the picture of a minimised window
+        VScroll,   // a scroll bar: arrows in its end cells, the thumb in cell `thumb` (-1: none)
+        HScroll,
+        BoxIcon,   // a message box's icon: value 'X' stop, '?' question, '!' exclamation, 'i' information
+    };
+    Kind kind = Cover;
+    uint8_t flags = 0;
+    int32_t value = 0, low = 0, high = 0;  // a scroll bar's position and range
+    int16_t thumb = -1;
+    int16_t left = 0, top = 0, right = 0, bottom = 0;      // the shape, screen cells
+    int16_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // drawn only inside
+    bool operator==(const Decoration&) const = default;
+};
+constexpr uint8_t DecoDefault = 1, DecoPressed = 2, DecoFocused = 4, DecoOn = 8, DecoHalf = 16,
+                  DecoCaption = 32, DecoActive = 64, DecoDisabled = 128;
+
 class Screen {
 public:
     Screen(int width = 80, int height = 24);
@@ -98,8 +127,22 @@ public:
     int cursorY() const { return cursorY_; }
     bool cursorVisible() const { return cursorVisible_; }
 
+    // The decorations of the last composition (see Decoration).
+    void setDecorations(std::vector<Decoration> decorations) { decorations_ = std::move(decorations); }
+    const std::vector<Decoration>& decorations() const { return decorations_; }
+    // The caption and icon picture of the program's main window, for a screen that is a
+    // window of its own.
+    void setTitle(std::string title, std::string icon) {
+        title_ = std::move(title);
+        icon_ = std::move(icon);
+    }
+    const std::string& title() const { return title_; }
+    const std::string& iconPicture() const { return icon_; }
+
 private:
     int width_, height_;
+    std::vector<Decoration> decorations_;
+    std::string title_, icon_;
     std::vector<Cell> cells_, shown_;
     bool full_ = true;
     int cursorX_ = 0, cursorY_ = 0;

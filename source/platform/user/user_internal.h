@@ -98,6 +98,13 @@ bool GdiBrushColour(HBRUSH brush, COLORREF* colour);
 // minimise and maximise boxes and frame scroll bars.
 void DrawNonClient(HWND hwnd);
 
+// Whether the screen draws the shapes of controls itself (the desktop window): then buttons
+// paint their label alone, check boxes leave their mark's cells blank, and the screen is given
+// the decorations of each composition (screen.h). The terminal's look otherwise.
+bool DesktopLook();
+// A button's pushed state and check state, for the decorations.
+bool ButtonLook(HWND button, UINT* check);
+
 // ---- Controls ----
 // The state a control keeps in its window record (Window::moduleData).
 template <class T>

@@ -1,0 +1,1072 @@
+// The desktop backend. The layer lays its windows out in cells; here a cell is a box of pixels
+// as large as the dialog font's average character and line (DesktopFont), and the screen is drawn
+// into the native window: each cell's background, its text in the proportional font (a run of
+// text is drawn as one line from its first cell, so that letters keep their own widths), the
+// line-drawing glyphs as lines and scroll-bar parts, and over them the decorations the layer
+// gives (3-D window frames, raised buttons, sunken fields and lists, check boxes, radio
+// buttons, combo-box arrows, icons).
+//
+// It costs nothing while nothing happens: input is waited for with SDL_WaitEventTimeout up to
+// the layer's next timer, and a frame is drawn only when the screen changed, at most every
+// FrameMs while the program is busy (the frame left over is drawn when the wait comes), and only
+// the rows that changed are sent to the display. The yield's polls look at the window's events
+// at most once a millisecond, so that a search is not slowed by its own message pump.
+//
+// KESTRUM_DRAWN names a file that is given, after each frame, what the frame showed: the title,
+// the cell size, the decorations and the screen's text (for the whole-program tests).
+#include "platform/backends/desktop_backend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backends/desktop_font.h"
+#include "platform/backends/terminal_input.h"
+#include "platform/user/gdi.h"
+
+namespace {
+
+constexpr uint32_t FrameMs = 100;  // frames while busy: 10 a second
+constexpr uint32_t PollMs = 1;     // the pump's polls look at the window this often at most
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+// The layer's sixteen colours (the same as its colour matching).
+constexpr Rgb Palette[16] = {
+    {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
+    {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
+    {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
+};
+constexpr Rgb White{255, 255, 255}, Black{0, 0, 0}, Shadow{128, 128, 128}, Face{192, 192, 192},
+    Track{224, 224, 224};
+
+bool IsGlyph(char ch) { return (ch >= '\x01' && ch <= '\x06') || (ch >= '\x0E' && ch <= '\x14'); }
+
+std::string Utf8ToLatin1(const char* text) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        unsigned code = *p;
+        int more = code < 0x80 ? 0 : (code >= 0xC2 && code <= 0xDF) ? 1 : (code >= 0xE0 && code <= 0xEF) ? 2
+                                                                     : (code >= 0xF0 && code <= 0xF4) ? 3 : -1;
+        if (more < 0) {
+            out += '?';
+            ++p;
+            continue;
+        }
+        if (more > 0) code &= 0x3Fu >> more;
+        ++p;
+        for (int i = 0; i < more && *p && (*p & 0xC0) == 0x80; ++i, ++p) code = (code << 6) | (*p & 0x3F);
+        out += code < 256 ? static_cast<char>(code) : '?';
+    }
+    return out;
+}
+
+class DesktopBackend : public BackendDriver {
+public:
+    ~DesktopBackend() override {
+        for (auto& [key, surface] : textCache_) SDL_FreeSurface(surface);
+        if (cursorWait_) SDL_FreeCursor(cursorWait_);
+        if (cursorArrow_) SDL_FreeCursor(cursorArrow_);
+        if (window_) SDL_DestroyWindow(window_);
+        font_.close();
+        if (TTF_WasInit()) TTF_Quit();
+        if (started_) SDL_Quit();  // the video subsystem and what it started (the session bus)
+    }
+
+    bool start(std::string* why, int columns, int rows) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");  // interrupt and terminate end the program in order
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");  // a desktop program, not a game
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (why) *why = std::string("no desktop to open a window on: ") + SDL_GetError();
+            return false;
+        }
+        started_ = true;
+        // Where there is no desktop SDL would still start a driver that shows nothing (offscreen,
+        // dummy): only a desktop's own window system will do, unless SDL_VIDEODRIVER names one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if (!driver || (!(asked && *asked) && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+            if (why) *why = std::string("no desktop to open a window on: SDL found only its \"") + (driver ? driver : "") + "\" driver";
+            return false;
+        }
+        int dpi = DesktopDpi();
+        if (!std::getenv("KESTRUM_DPI")) {
+            float ddpi = 0, hdpi = 0, vdpi = 0;
+            // A display that says it is dense is drawn larger, in steps of a quarter.
+            if (SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0 && hdpi >= 120 && hdpi <= 480)
+                dpi = static_cast<int>(hdpi / 24 + 0.5f) * 24;
+        }
+        if (!font_.open(dpi, why)) return false;
+        cw_ = font_.cellWidth();
+        ch_ = font_.cellHeight();
+        cols_ = columns;
+        rows_ = rows;
+        window_ = SDL_CreateWindow("Kestrum", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cols_ * cw_, rows_ * ch_,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+        if (!window_) {
+            if (why) *why = std::string("the window cannot open: ") + SDL_GetError();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, 20 * cw_, 8 * ch_);
+        SDL_StartTextInput();
+        SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
+        SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+        cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+        cursorWait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+        if (const char* drawn = std::getenv("KESTRUM_DRAWN")) dumpPath_ = drawn;
+        return true;
+    }
+
+    // ---- Input ----
+    bool nextInput(InputEvent& event, int timeoutMs) override {
+        const uint32_t start = SDL_GetTicks();
+        if (timeoutMs == 0 && pending_.empty() && !deferred_ && start - lastPoll_ < PollMs) return false;
+        for (;;) {
+            if (!pending_.empty()) {
+                event = pending_.front();
+                pending_.pop_front();
+                return true;
+            }
+            const uint32_t now = SDL_GetTicks();
+            if (deferred_ && now - lastFrame_ >= FrameMs) {
+                drawFrame(*deferred_);
+                deferred_->markPresented();
+                deferred_ = nullptr;
+            }
+            int wait = -1;
+            if (timeoutMs >= 0) wait = std::max(0, timeoutMs - static_cast<int>(now - start));
+            if (deferred_) {
+                int frame = static_cast<int>(FrameMs - (now - lastFrame_));
+                wait = wait < 0 ? frame : std::min(wait, frame);
+            }
+            SDL_Event e;
+            int got = wait == 0 ? SDL_PollEvent(&e) : wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+            lastPoll_ = SDL_GetTicks();
+            if (got) {
+                take(e);
+                continue;
+            }
+            if (timeoutMs >= 0 && static_cast<int>(SDL_GetTicks() - start) >= timeoutMs) return false;
+        }
+    }
+
+    // ---- Output ----
+    bool needsPresent(const Screen& screen) const override {
+        return screen.decorations() != shownDecorations_ || screen.cursorVisible() != caretShown_ ||
+               (caretShown_ && (screen.cursorX() != caretX_ || screen.cursorY() != caretY_)) ||
+               CursorIsHourglass() != busyShown_ || screen.title() != titleShown_;
+    }
+
+    void present(Screen& screen) override {
+        if (!screen.changed() && !needsPresent(screen)) return;
+        if (SDL_GetTicks() - lastFrame_ < FrameMs) {
+            // Busy: the frame is drawn when FrameMs have passed (or the wait comes).
+            deferred_ = &screen;
+            return;
+        }
+        deferred_ = nullptr;
+        drawFrame(screen);
+        screen.markPresented();
+    }
+
+    void beep(UINT) override {
+        ++beeps_;
+        SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
+        writeDump(nullptr);
+    }
+    int screenWidth() const override { return cols_; }
+    int screenHeight() const override { return rows_; }
+    int messageBox(HWND, LPCSTR, LPCSTR, UINT) override { return 0; }
+    bool drawsControls() const override { return true; }
+
+    void putClipboard(const std::string& text) override {
+        sentClipboard_ = Latin1ToUtf8(text);
+        SDL_SetClipboardText(sentClipboard_.c_str());
+    }
+    bool takeClipboard(std::string& text) override {
+        if (!SDL_HasClipboardText()) return false;
+        char* got = SDL_GetClipboardText();
+        if (!got) return false;
+        bool fresh = sentClipboard_ != got;
+        if (fresh) text = Utf8ToLatin1(got);
+        SDL_free(got);
+        return fresh;
+    }
+
+private:
+    // ---- Input ----
+    static InputEvent KeyEvent(WPARAM vk, char ch, bool shift, bool ctrl, bool alt) {
+        InputEvent e;
+        e.kind = InputKind::Key;
+        e.vk = vk;
+        e.ch = ch;
+        e.shift = shift;
+        e.ctrl = ctrl;
+        e.alt = alt;
+        return e;
+    }
+
+    void take(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT: {
+            InputEvent close;
+            close.kind = InputKind::Close;
+            pending_.push_back(close);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                int cols = std::max(1, e.window.data1 / cw_), rows = std::max(1, e.window.data2 / ch_);
+                full_ = true;
+                if ((cols == cols_ && rows == rows_) && shown_) drawFrame(*shown_);  // same cells, a new surface
+                if (cols != cols_ || rows != rows_) {
+                    cols_ = cols;
+                    rows_ = rows;
+                    InputEvent resize;
+                    resize.kind = InputKind::Resize;
+                    resize.x = static_cast<int16_t>(cols);
+                    resize.y = static_cast<int16_t>(rows);
+                    pending_.push_back(resize);
+                }
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                if (shown_) {
+                    full_ = true;
+                    drawFrame(*shown_);
+                }
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                InputEvent close;
+                close.kind = InputKind::Close;
+                pending_.push_back(close);
+            }
+            break;
+        case SDL_KEYDOWN: keyDown(e.key); break;
+        case SDL_TEXTINPUT: textInput(e.text.text); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
+            uint8_t button = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
+            int x, y;
+            cellAt(e.button.x, e.button.y, x, y);
+            InputEvent m;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                mouse_.press(button, x, y, e.button.timestamp, m);
+                withModifiers(m);
+                pending_.push_back(m);
+            } else if (mouse_.release(button, x, y, m)) {
+                withModifiers(m);
+                pending_.push_back(m);
+            }
+            mouseX_ = x;
+            mouseY_ = y;
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            int x, y;
+            cellAt(e.motion.x, e.motion.y, x, y);
+            if (x == mouseX_ && y == mouseY_) break;
+            mouseX_ = x;
+            mouseY_ = y;
+            InputEvent m;
+            mouse_.move(x, y, m);
+            withModifiers(m);
+            pending_.push_back(m);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.y == 0) break;
+            int px = 0, py = 0;
+            SDL_GetMouseState(&px, &py);
+            int notches = std::min(5, std::abs(e.wheel.y));
+            for (int i = 0; i < notches; ++i) {
+                InputEvent w;
+                w.kind = InputKind::Wheel;
+                w.button = e.wheel.y > 0 ? 0 : 1;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) w.button = static_cast<uint8_t>(1 - w.button);
+                w.x = static_cast<int16_t>(px / cw_);
+                w.y = static_cast<int16_t>(py / ch_);
+                pending_.push_back(w);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static void withModifiers(InputEvent& m) {
+        SDL_Keymod mod = SDL_GetModState();
+        m.shift = (mod & KMOD_SHIFT) != 0;
+        m.ctrl = (mod & KMOD_CTRL) != 0;
+    }
+
+    void keyDown(const SDL_KeyboardEvent& k) {
+        const SDL_Keycode sym = k.keysym.sym;
+        const bool shift = (k.keysym.mod & KMOD_SHIFT) != 0, ctrl = (k.keysym.mod & KMOD_CTRL) != 0,
+                   alt = (k.keysym.mod & KMOD_ALT) != 0;
+        WPARAM vk = 0;
+        char ch = 0;
+        switch (sym) {
+        case SDLK_UP: vk = VK_UP; break;
+        case SDLK_DOWN: vk = VK_DOWN; break;
+        case SDLK_LEFT: vk = VK_LEFT; break;
+        case SDLK_RIGHT: vk = VK_RIGHT; break;
+        case SDLK_HOME: vk = VK_HOME; break;
+        case SDLK_END: vk = VK_END; break;
+        case SDLK_PAGEUP: vk = VK_PRIOR; break;
+        case SDLK_PAGEDOWN: vk = VK_NEXT; break;
+        case SDLK_INSERT: vk = VK_INSERT; break;
+        case SDLK_DELETE: vk = VK_DELETE; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: vk = VK_RETURN; ch = '\r'; break;
+        case SDLK_TAB: vk = VK_TAB; ch = '\t'; break;
+        case SDLK_BACKSPACE: vk = VK_BACK; ch = '\b'; break;
+        case SDLK_ESCAPE: vk = VK_ESCAPE; ch = 27; break;
+        default:
+            if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+                vk = static_cast<WPARAM>(VK_F1 + (sym - SDLK_F1));
+            } else if (sym >= 32 && sym < 127 && (ctrl || alt)) {
+                // Ctrl and Alt with a character key: the text input types nothing for these.
+                InputEvent e;
+                int c = static_cast<int>(sym);
+                if (ctrl && !alt && c >= 'a' && c <= 'z') {
+                    if (DecodeTerminalKey(c - 'a' + 1, "", false, e)) {
+                        e.shift = shift;
+                        pending_.push_back(e);
+                    }
+                } else if (alt && !ctrl) {
+                    if (shift && c >= 'a' && c <= 'z') c = c - 'a' + 'A';
+                    if (DecodeTerminalKey(c, "", true, e)) pending_.push_back(e);
+                }
+                return;
+            }
+            break;
+        }
+        if (!vk) return;
+        if (alt && vk != VK_ESCAPE) ch = 0;
+        if (ctrl && (vk == VK_RETURN || vk == VK_TAB || vk == VK_BACK)) ch = 0;
+        pending_.push_back(KeyEvent(vk, ch, shift, ctrl, alt));
+    }
+
+    void textInput(const char* text) {
+        const SDL_Keymod mod = SDL_GetModState();
+        if ((mod & KMOD_CTRL) || ((mod & KMOD_ALT) && !(mod & KMOD_MODE))) return;  // handled as keys
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+        while (*p) {
+            InputEvent e;
+            if (*p < 0x80) {
+                if (*p >= 32 && DecodeTerminalKey(*p, "", false, e)) pending_.push_back(e);
+                ++p;
+                continue;
+            }
+            // A character beyond ASCII types its Latin-1 code, or 0x80 for any other: the
+            // program's filters refuse it with a beep, as in the terminal.
+            std::string bytes(1, static_cast<char>(*p++));
+            while (*p && (*p & 0xC0) == 0x80) bytes += static_cast<char>(*p++);
+            if (DecodeTerminalKey(TerminalCharacterCode(bytes, true), "", false, e)) pending_.push_back(e);
+        }
+    }
+
+    // ---- Drawing ----
+    SDL_Rect cellRect(int left, int top, int right, int bottom) const {
+        return SDL_Rect{left * cw_, top * ch_, (right - left) * cw_, (bottom - top) * ch_};
+    }
+    Uint32 map(Rgb c) const { return SDL_MapRGB(surface_->format, c.r, c.g, c.b); }
+    void fill(const SDL_Rect& r, Rgb c) { SDL_FillRect(surface_, &r, map(c)); }
+    void hline(int x0, int x1, int y, Rgb c) {
+        if (x1 > x0) fill(SDL_Rect{x0, y, x1 - x0, 1}, c);
+    }
+    void vline(int x, int y0, int y1, Rgb c) {
+        if (y1 > y0) fill(SDL_Rect{x, y0, 1, y1 - y0}, c);
+    }
+    // A 1-pixel edge: top and left in one colour, bottom and right in the other.
+    void edge(const SDL_Rect& r, Rgb topLeft, Rgb bottomRight) {
+        hline(r.x, r.x + r.w, r.y, topLeft);
+        vline(r.x, r.y, r.y + r.h, topLeft);
+        hline(r.x, r.x + r.w, r.y + r.h - 1, bottomRight);
+        vline(r.x + r.w - 1, r.y, r.y + r.h, bottomRight);
+    }
+    static SDL_Rect inset(SDL_Rect r, int by) { return SDL_Rect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
+    void raised(const SDL_Rect& r, bool fillFace) {
+        if (fillFace) fill(r, Face);
+        edge(r, White, Black);
+        edge(inset(r, 1), Face, Shadow);
+    }
+    void sunken(const SDL_Rect& r) {
+        edge(r, Shadow, White);
+        edge(inset(r, 1), Black, Face);
+    }
+    // A filled triangle pointing up (0), down (1), left (2) or right (3), centred in r.
+    void triangle(const SDL_Rect& r, int direction, Rgb c) {
+        int size = std::max(2, std::min(r.w, r.h) / 3);
+        int cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+        for (int i = 0; i < size; ++i) {
+            int half = i;
+            switch (direction) {
+            case 0: hline(cx - half, cx + half + 1, cy - size / 2 + i, c); break;
+            case 1: hline(cx - half, cx + half + 1, cy + size / 2 - i, c); break;
+            case 2: vline(cx - size / 2 + i, cy - half, cy + half + 1, c); break;
+            default: vline(cx + size / 2 - i, cy - half, cy + half + 1, c); break;
+            }
+        }
+    }
+    void disc(int cx, int cy, int radius, Rgb c) {
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx)
+                if (dx * dx + dy * dy <= radius * radius + radius) fill(SDL_Rect{cx + dx, cy + dy, 1, 1}, c);
+    }
+    void setClip(int left, int top, int right, int bottom) {
+        SDL_Rect r = cellRect(left, top, right, bottom);
+        SDL_SetClipRect(surface_, &r);
+    }
+
+    SDL_Surface* renderText(const std::string& text, bool bold, Rgb colour) {
+        std::string key;
+        key.reserve(text.size() + 4);
+        key += bold ? 'B' : 'R';
+        key += static_cast<char>(colour.r);
+        key += static_cast<char>(colour.g);
+        key += static_cast<char>(colour.b);
+        key += text;
+        auto it = textCache_.find(key);
+        if (it != textCache_.end()) return it->second;
+        if (textCache_.size() > 4000) {
+            for (auto& [k, s] : textCache_) SDL_FreeSurface(s);
+            textCache_.clear();
+        }
+        SDL_Color c{colour.r, colour.g, colour.b, 255};
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font_.face(bold), Latin1ToUtf8(text).c_str(), c);
+        textCache_[key] = s;
+        return s;
+    }
+
+    // Draws `text` from pixel (x, y) within `room` pixels (squeezed when wider), with the
+    // characters from `underline` to `underlineEnd` (inclusive; -1 for the same) underlined.
+    void drawText(const std::string& text, int x, int y, int room, bool bold, Rgb colour, int underline,
+                  int underlineEnd = -1) {
+        if (underlineEnd < underline) underlineEnd = underline;
+        SDL_Surface* s = renderText(text, bold, colour);
+        if (!s) return;
+        int ty = y + (ch_ - font_.lineHeight()) / 2;
+        SDL_Rect dst{x, ty, s->w, s->h};
+        double squeeze = 1.0;
+        if (room > 0 && s->w > room) {
+            squeeze = static_cast<double>(room) / s->w;
+            dst.w = room;
+            SDL_BlitScaled(s, nullptr, surface_, &dst);
+        } else {
+            SDL_BlitSurface(s, nullptr, surface_, &dst);
+        }
+        if (underline >= 0 && underline < static_cast<int>(text.size())) {
+            int from = font_.textWidth(text.substr(0, static_cast<size_t>(underline)), bold);
+            int to = font_.textWidth(text.substr(0, static_cast<size_t>(underlineEnd) + 1), bold);
+            int base = ty + font_.ascent() + 1;
+            hline(x + static_cast<int>(from * squeeze), x + static_cast<int>(to * squeeze), base, colour);
+        }
+    }
+
+    struct Colours {
+        Rgb fg, bg;
+        bool bold, underline;
+    };
+    static Colours ColoursOf(CellAttr a) {
+        Colours c{Palette[AttrForeground(a)], Palette[AttrBackground(a)], (a & (AttrBold | AttrLarge)) != 0,
+                  (a & AttrUnderline) != 0};
+        if (a & AttrReverse) std::swap(c.fg, c.bg);
+        return c;
+    }
+
+    void drawGlyph(const Screen& screen, int x, int y) {
+        const Cell cell = screen.at(x, y);
+        Colours c = ColoursOf(cell.attr);
+        SDL_Rect r = cellRect(x, y, x + 1, y + 1);
+        int mx = r.x + r.w / 2, my = r.y + r.h / 2;
+        // Lines on the face are etched (a shadow and a light line); elsewhere in the text colour.
+        bool etched = AttrBackground(cell.attr) == 7 && AttrForeground(cell.attr) == 0;
+        Rgb line = etched ? Shadow : c.fg;
+        auto h = [&](int x0, int x1) {
+            hline(x0, x1, my, line);
+            if (etched) hline(x0, x1, my + 1, White);
+        };
+        auto v = [&](int y0, int y1) {
+            vline(mx, y0, y1, line);
+            if (etched) vline(mx + 1, y0, y1, White);
+        };
+        switch (cell.ch) {
+        case GlyphHorizontal: h(r.x, r.x + r.w); break;
+        case GlyphVertical: v(r.y, r.y + r.h); break;
+        case GlyphTopLeft: h(mx, r.x + r.w); v(my, r.y + r.h); break;
+        case GlyphTopRight: h(r.x, mx + 1); v(my, r.y + r.h); break;
+        case GlyphBottomLeft: h(mx, r.x + r.w); v(r.y, my + 1); break;
+        case GlyphBottomRight: h(r.x, mx + 1); v(r.y, my + 1); break;
+        case GlyphArrowUp: raised(r, true); triangle(r, 0, Black); break;
+        case GlyphArrowDown: raised(r, true); triangle(r, 1, Black); break;
+        case GlyphArrowLeft: raised(r, true); triangle(r, 2, Black); break;
+        case GlyphArrowRight: raised(r, true); triangle(r, 3, Black); break;
+        case GlyphShade: fill(r, Track); break;
+        case GlyphBlock: raised(r, true); break;
+        case GlyphBullet: disc(mx, my, std::max(1, ch_ / 7), c.fg); break;
+        default: break;
+        }
+    }
+
+    // A stretch of cells whose text is drawn as one line centred in it (a button's face, a
+    // caption's title), rather than from its first character.
+    struct Span {
+        int y, left, right;
+        int shift = 0;  // pixels down from the row, to centre the text in a taller shape
+        bool skip = false;  // no text at all: a shape is drawn over these cells
+    };
+    // The layer (index of the Cover) each cell was composed by; -1 for the desktop.
+    std::vector<int> owner_;
+    int ownerCols_ = 0;
+    int ownerAt(int x, int y) const {
+        return owner_[static_cast<size_t>(y * ownerCols_ + x)];
+    }
+
+    // Draws the backgrounds and glyphs of the cells of row y that layer `layer` composed.
+    void drawRowBackground(const Screen& screen, int y, int layer) {
+        const int cols = screen.width();
+        auto mine = [&](int x) { return ownerAt(x, y) == layer; };
+        // Backgrounds and glyphs.
+        for (int x = 0; x < cols;) {
+            if (!mine(x)) {
+                ++x;
+                continue;
+            }
+            CellAttr a = screen.at(x, y).attr;
+            int end = x + 1;
+            while (end < cols && mine(end) && screen.at(end, y).attr == a) ++end;
+            fill(cellRect(x, y, end, y + 1), ColoursOf(a).bg);
+            x = end;
+        }
+        for (int x = 0; x < cols; ++x)
+            if (mine(x) && IsGlyph(screen.at(x, y).ch)) drawGlyph(screen, x, y);
+    }
+
+    // An entry field's row: its characters drawn in the proportional font from its first cell;
+    // edge[i] is the pixel where character i starts (edge[n] where the text ends), for the caret
+    // and for the mouse.
+    struct FieldRun {
+        int y, left, right;
+        std::vector<int> edge;
+    };
+    std::vector<FieldRun> fields_;
+
+    void drawField(const Screen& screen, int y, int left, int right) {
+        FieldRun run{y, left, right, {}};
+        std::string text;
+        for (int x = left; x < right; ++x) text += screen.at(x, y).ch;
+        const Colours base = ColoursOf(screen.at(right - 1, y).attr);
+        const int x0 = left * cw_ + 2;
+        run.edge.push_back(x0);
+        for (size_t i = 1; i <= text.size(); ++i) run.edge.push_back(x0 + font_.textWidth(text.substr(0, i), base.bold));
+        // The field's own background, then the selection's, then the text in runs of one look.
+        fill(cellRect(left, y, right, y + 1), base.bg);
+        for (int i = 0; i < right - left;) {
+            const CellAttr a = screen.at(left + i, y).attr;
+            int j = i + 1;
+            while (j < right - left && screen.at(left + j, y).attr == a) ++j;
+            Colours k = ColoursOf(a);
+            if (k.bg.r != base.bg.r || k.bg.g != base.bg.g || k.bg.b != base.bg.b) {
+                int to = j == right - left ? std::min(right * cw_, run.edge[static_cast<size_t>(j)]) : run.edge[static_cast<size_t>(j)];
+                fill(SDL_Rect{run.edge[static_cast<size_t>(i)], y * ch_ + 1, to - run.edge[static_cast<size_t>(i)], ch_ - 2}, k.bg);
+            }
+            std::string piece = text.substr(static_cast<size_t>(i), static_cast<size_t>(j - i));
+            while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+            if (!piece.empty())
+                drawText(piece, run.edge[static_cast<size_t>(i)], y * ch_, right * cw_ - run.edge[static_cast<size_t>(i)], k.bold,
+                         k.fg, -1);
+            i = j;
+        }
+        fields_.push_back(std::move(run));
+    }
+
+    // The cell a pointer at pixel (px, py) stands for: in a field, the cell of the character
+    // nearest it; elsewhere the cell under it.
+    void cellAt(int px, int py, int& x, int& y) const {
+        x = px / cw_;
+        y = py / ch_;
+        for (const FieldRun& f : fields_) {
+            if (f.y != y || x < f.left || x >= f.right) continue;
+            size_t i = 0;
+            while (i + 1 < f.edge.size() && (f.edge[i] + f.edge[i + 1]) / 2 < px) ++i;
+            x = f.left + static_cast<int>(i);
+            return;
+        }
+    }
+
+    // Draws the text of the cells of row y that layer `layer` composed.
+    void drawRowText(const Screen& screen, int y, int layer, const std::vector<Span>& centred) {
+        const int cols = screen.width();
+        auto mine = [&](int x) { return ownerAt(x, y) == layer; };
+        for (int x = 0; x < cols;) {
+            if (!mine(x) || !(screen.at(x, y).attr & AttrField)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < cols && mine(end) && (screen.at(end, y).attr & AttrField)) ++end;
+            drawField(screen, y, x, end);
+            x = end;
+        }
+        // A face partly covered by another window shows its text where the cells put it.
+        auto whole = [&](const Span& s) {
+            for (int x = std::max(0, s.left); x < std::min(cols, s.right); ++x)
+                if (!mine(x)) return false;
+            return true;
+        };
+        auto inCentred = [&](int x) -> const Span* {
+            for (const Span& s : centred)
+                if (s.y == y && x >= s.left && x < s.right && (s.skip || whole(s))) return &s;
+            return nullptr;
+        };
+        // Text: runs of one look, broken at glyphs and at two blanks together.
+        constexpr CellAttr RunMask = static_cast<CellAttr>(~AttrUnderline);
+        for (int x = 0; x < cols;) {
+            Cell c = screen.at(x, y);
+            if (!mine(x) || c.ch == ' ' || IsGlyph(c.ch)) {
+                ++x;
+                continue;
+            }
+            if (const Span* s = inCentred(x)) {
+                if (!s->skip) drawCentred(screen, *s, layer);
+                x = s->right;
+                continue;
+            }
+            const CellAttr look = static_cast<CellAttr>(c.attr & RunMask);
+            if (c.attr & AttrField) {
+                ++x;  // drawn with its field
+                continue;
+            }
+            int start = x, underline = -1, underlineEnd = -1;
+            std::string text;
+            while (x < cols) {
+                Cell d = screen.at(x, y);
+                if (!mine(x) || IsGlyph(d.ch) || static_cast<CellAttr>(d.attr & RunMask) != look || inCentred(x)) break;
+                if (d.ch == ' ' && (x + 1 >= cols || screen.at(x + 1, y).ch == ' ')) break;
+                if (d.attr & AttrUnderline) {
+                    if (underline < 0) underline = static_cast<int>(text.size());
+                    underlineEnd = static_cast<int>(text.size());
+                }
+                text += d.ch;
+                ++x;
+            }
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            // Its room: up to the next text of the row.
+            int roomEnd = x;
+            while (roomEnd < cols && mine(roomEnd) && screen.at(roomEnd, y).ch == ' ' &&
+                   static_cast<CellAttr>(screen.at(roomEnd, y).attr & RunMask) == look && !inCentred(roomEnd))
+                ++roomEnd;
+            Colours k = ColoursOf(c.attr);
+            if (underlineEnd >= static_cast<int>(text.size())) underlineEnd = static_cast<int>(text.size()) - 1;
+            drawText(text, start * cw_ + 1, y * ch_, (roomEnd - start) * cw_ - 1, k.bold, k.fg, underline, underlineEnd);
+        }
+    }
+
+    void drawCentred(const Screen& screen, const Span& s, int layer) {
+        std::string text;
+        int underline = -1;
+        CellAttr look = 0;
+        bool any = false;
+        for (int x = s.left; x < s.right; ++x) {
+            Cell c = screen.at(x, s.y);
+            if (IsGlyph(c.ch)) continue;
+            if (x < 0 || x >= ownerCols_ || ownerAt(x, s.y) != layer) c.ch = ' ';
+            if (c.ch != ' ' && !any) {
+                look = c.attr;
+                any = true;
+            }
+            if (c.attr & AttrUnderline) underline = static_cast<int>(text.size());
+            text += c.ch;
+        }
+        size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos) return;
+        size_t last = text.find_last_not_of(' ');
+        if (underline >= 0) underline -= static_cast<int>(first);
+        text = text.substr(first, last - first + 1);
+        Colours k = ColoursOf(look);
+        int room = (s.right - s.left) * cw_ - 4;
+        int w = std::min(room, font_.textWidth(text, k.bold));
+        drawText(text, s.left * cw_ + ((s.right - s.left) * cw_ - w) / 2, s.y * ch_ + s.shift, room, k.bold, k.fg,
+                 underline);
+    }
+
+    void drawCells(const Screen& screen, int top, int bottom, int layer, const std::vector<Span>& centred) {
+        for (int y = std::max(0, top); y < std::min(bottom, screen.height()); ++y) drawRowBackground(screen, y, layer);
+        for (int y = std::max(0, top); y < std::min(bottom, screen.height()); ++y) drawRowText(screen, y, layer, centred);
+    }
+
+    // The caption's buttons, drawn where the frame put their marks.
+    void drawCaptionBoxes(const Screen& screen, const Decoration& d) {
+        for (int x = d.left + 1; x + 3 <= d.right - 1; ++x) {
+            std::string mark;
+            for (int i = 0; i < 3; ++i) mark += screen.at(x + i, d.top).ch;
+            SDL_Rect r = cellRect(x, d.top, x + 3, d.top + 1);
+            r = SDL_Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+            if (mark == "[-]") {
+                fill(r, Face);
+                edge(r, White, Shadow);
+                fill(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, White);
+                edge(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, Black, Black);
+            } else if (mark == "[_]" || mark == "[^]" || mark == "[=]") {
+                raised(r, true);
+                if (mark == "[_]") triangle(r, 1, Black);
+                else if (mark == "[^]") triangle(r, 0, Black);
+                else {
+                    SDL_Rect upper{r.x, r.y, r.w, r.h / 2 + 1}, lower{r.x, r.y + r.h / 2 - 1, r.w, r.h / 2 + 1};
+                    triangle(upper, 0, Black);
+                    triangle(lower, 1, Black);
+                }
+            } else {
+                continue;
+            }
+            x += 2;
+        }
+    }
+
+    void drawDecoration(const Screen& screen, const Decoration& d) {
+        SDL_Rect r = cellRect(d.left, d.top, d.right, d.bottom);
+        switch (d.kind) {
+        case Decoration::Cover: break;
+        case Decoration::Frame: {
+            // The border cells become a raised frame; the caption row keeps its bar.
+            int top = (d.flags & DecoCaption) ? d.top + 1 : d.top;
+            fill(cellRect(d.left, top, d.left + 1, d.bottom), Face);
+            fill(cellRect(d.right - 1, top, d.right, d.bottom), Face);
+            fill(cellRect(d.left, d.bottom - 1, d.right, d.bottom), Face);
+            if (!(d.flags & DecoCaption)) fill(cellRect(d.left, d.top, d.right, d.top + 1), Face);
+            else {
+                fill(SDL_Rect{r.x, r.y, cw_, ch_}, Face);
+                fill(SDL_Rect{r.x + r.w - cw_, r.y, cw_, ch_}, Face);
+            }
+            raised(r, false);
+            SDL_Rect client = cellRect(d.left + 1, top, d.right - 1, d.bottom - 1);
+            edge(SDL_Rect{client.x - 1, client.y - 1, client.w + 2, client.h + 2}, Shadow, White);
+            if (d.flags & DecoCaption) {
+                SDL_Rect bar = cellRect(d.left + 1, d.top, d.right - 1, d.top + 1);
+                edge(SDL_Rect{bar.x - 1, bar.y + 2, bar.w + 2, bar.h - 1}, Face, Face);
+                drawCaptionBoxes(screen, d);
+            }
+            break;
+        }
+        case Decoration::Raised: {
+            // A button one row high is drawn a little taller than its row, into the margins the
+            // layouts leave around buttons, so that its label clears the edges.
+            SDL_Rect b = inset(r, 1);
+            if (d.bottom - d.top == 1) {
+                const int grow = ch_ / 5;
+                b.y -= grow;
+                b.h += 2 * grow;
+            }
+            if (d.flags & DecoDefault) {
+                edge(b, Black, Black);
+                b = inset(b, 1);
+            }
+            edge(b, Black, Black);
+            if (d.flags & DecoPressed) {
+                edge(inset(b, 1), Shadow, Face);
+            } else {
+                edge(inset(b, 1), White, Shadow);
+                SDL_Rect lower = inset(b, 1);
+                hline(lower.x + 1, lower.x + lower.w, lower.y + lower.h - 2, Shadow);
+                vline(lower.x + lower.w - 2, lower.y + 1, lower.y + lower.h, Shadow);
+            }
+            if ((d.flags & DecoFocused) && r.h > ch_) {
+                SDL_Rect f = inset(b, 3);
+                for (int x = f.x; x < f.x + f.w; x += 2) {
+                    fill(SDL_Rect{x, f.y, 1, 1}, Black);
+                    fill(SDL_Rect{x, f.y + f.h - 1, 1, 1}, Black);
+                }
+                for (int y = f.y; y < f.y + f.h; y += 2) {
+                    fill(SDL_Rect{f.x, y, 1, 1}, Black);
+                    fill(SDL_Rect{f.x + f.w - 1, y, 1, 1}, Black);
+                }
+            }
+            break;
+        }
+        case Decoration::Sunken: sunken(r); break;
+        case Decoration::Check:
+        case Decoration::Radio: {
+            int size = std::min(ch_ - 2, r.w - 2);
+            SDL_Rect box{r.x + 1, r.y + (r.h - size) / 2, size, size};
+            fill(cellRect(d.left, d.top, d.right, d.bottom), Face);
+            Rgb inside = (d.flags & (DecoDisabled | DecoPressed)) ? Face : White;
+            if (d.kind == Decoration::Check) {
+                fill(box, inside);
+                sunken(box);
+                if (d.flags & DecoHalf) fill(inset(box, 3), Shadow);
+                if (d.flags & DecoOn) {
+                    Rgb mark = (d.flags & DecoDisabled) ? Shadow : Black;
+                    int x0 = box.x + 3, y0 = box.y + box.h / 2 - 1, n = (box.w - 6) / 3 + 1;
+                    for (int i = 0; i < n; ++i) vline(x0 + i, y0 + i, y0 + i + 3, mark);
+                    for (int i = 0; x0 + n + i < box.x + box.w - 3; ++i) vline(x0 + n + i, y0 + n - 2 - i, y0 + n + 1 - i, mark);
+                }
+            } else {
+                int radius = size / 2, cx = box.x + radius, cy = box.y + radius;
+                disc(cx, cy, radius, Shadow);
+                disc(cx, cy, radius - 1, inside);
+                if (d.flags & DecoOn) disc(cx, cy, std::max(1, radius / 2 - 1), Black);
+            }
+            if (d.flags & DecoFocused) hline(r.x + 1, r.x + r.w - 1, r.y + r.h - 1, Black);
+            break;
+        }
+        case Decoration::VScroll:
+        case Decoration::HScroll: {
+            const bool vertical = d.kind == Decoration::VScroll;
+            fill(r, Track);
+            // The arrows and the thumb lie in the cells where the layer finds the clicks on them.
+            auto cell = [&](int i) {
+                return vertical ? SDL_Rect{r.x, r.y + i * ch_, r.w, ch_} : SDL_Rect{r.x + i * cw_, r.y, cw_, r.h};
+            };
+            const int cells = vertical ? d.bottom - d.top : d.right - d.left;
+            Rgb mark = (d.flags & DecoDisabled) ? Shadow : Black;
+            SDL_Rect first = cell(0), last = cell(cells - 1);
+            raised(first, true);
+            raised(last, true);
+            triangle(first, vertical ? 0 : 2, mark);
+            triangle(last, vertical ? 1 : 3, mark);
+            if (d.thumb > 0 && d.thumb < cells - 1) raised(cell(d.thumb), true);
+            break;
+        }
+        case Decoration::BoxIcon: {
+            fill(r, Face);
+            int size = std::min(r.h - 1, r.w), cx = r.x + r.w / 2, cy = r.y + r.h / 2, radius = size / 2;
+            std::string mark(1, static_cast<char>(d.value));
+            Rgb ink = White;
+            if (d.value == '!') {
+                // A yellow triangle.
+                for (int i = 0; i < size; ++i) hline(cx - i / 2, cx + i / 2 + 1, r.y + (r.h - size) / 2 + i, Palette[11]);
+                ink = Black;
+            } else {
+                disc(cx, cy, radius, Black);
+                disc(cx, cy, radius - 1, d.value == 'X' ? Palette[9] : d.value == 'i' ? Palette[12] : White);
+                if (d.value == '?') ink = Palette[4];
+            }
+            int w = font_.textWidth(mark, true);
+            drawText(mark, cx - w / 2, r.y, r.w, true, ink, -1);
+            break;
+        }
+        case Decoration::DropArrow: {
+            int w = std::max(cw_, ch_ - 2);
+            SDL_Rect b{r.x + r.w - w, r.y, w, r.h};
+            raised(b, true);
+            triangle(b, 1, (d.flags & DecoDisabled) ? Shadow : Black);
+            break;
+        }
+        case Decoration::Icon: {
+            std::string picture = screen.iconPicture();
+            SDL_Rect tile = inset(r, 1);
+            fill(tile, (d.flags & DecoActive) ? Palette[4] : Palette[6]);
+            edge(tile, White, Black);
+            std::string letter = "K";
+            for (char c : picture)
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+                    letter = std::string(1, c);
+                    break;
+                }
+            int w = font_.textWidth(letter, true);
+            drawText(letter, tile.x + (tile.w - w) / 2, r.y, tile.w, true, White, -1);
+            break;
+        }
+        }
+    }
+
+    void addCentred(const Screen& screen, const Decoration& d, std::vector<Span>& centred) const {
+        if (d.kind == Decoration::BoxIcon || d.kind == Decoration::Check || d.kind == Decoration::Radio ||
+            d.kind == Decoration::Icon)
+            for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
+        if (d.kind == Decoration::Raised) {
+            int rows = d.bottom - d.top, label = d.top + (rows - 1) / 2;
+            centred.push_back(Span{label, d.left, d.right, (rows * ch_ - ch_) / 2 - (label - d.top) * ch_});
+        }
+        if (d.kind == Decoration::Frame && (d.flags & DecoCaption)) {
+            int left = d.left + 1, right = d.right - 1;
+            auto mark = [&](int x) {
+                std::string m;
+                for (int i = 0; i < 3; ++i) m += screen.at(x + i, d.top).ch;
+                return m;
+            };
+            if (mark(left) == "[-]") left += 3;
+            while (right - 3 >= left && (mark(right - 3) == "[_]" || mark(right - 3) == "[^]" || mark(right - 3) == "[=]"))
+                right -= 3;
+            centred.push_back(Span{d.top, left, right, 0});
+        }
+    }
+
+    void drawFrame(Screen& screen) {
+        surface_ = SDL_GetWindowSurface(window_);
+        if (!surface_) return;
+        const std::vector<Decoration>& decorations = screen.decorations();
+        const bool whole = full_ || decorations != shownDecorations_;
+        ownerCols_ = screen.width();
+        // Which window composed each cell: the last Cover over it.
+        owner_.assign(static_cast<size_t>(screen.width() * screen.height()), -1);
+        int layers = 0;
+        for (const Decoration& d : decorations) {
+            if (d.kind != Decoration::Cover) continue;
+            for (int y = std::max<int>({0, d.top, d.clipTop}); y < std::min<int>({screen.height(), d.bottom, d.clipBottom}); ++y)
+                for (int x = std::max<int>({0, d.left, d.clipLeft}); x < std::min<int>({screen.width(), d.right, d.clipRight}); ++x)
+                    owner_[static_cast<size_t>(y * screen.width() + x)] = layers;
+            ++layers;
+        }
+        SDL_SetClipRect(surface_, nullptr);
+        SDL_FillRect(surface_, nullptr, map(Palette[4]));
+        fields_.clear();
+        drawCells(screen, 0, screen.height(), -1, {});
+        // Each window: its cells, then its shapes over them.
+        int layer = -1;
+        for (size_t i = 0; i < decorations.size(); ++i) {
+            const Decoration& d = decorations[i];
+            if (d.kind == Decoration::Cover) {
+                ++layer;
+                // Button faces and captions of this window are centred.
+                std::vector<Span> centred;
+                for (size_t j = i + 1; j < decorations.size() && decorations[j].kind != Decoration::Cover; ++j)
+                    addCentred(screen, decorations[j], centred);
+                SDL_SetClipRect(surface_, nullptr);
+                drawCells(screen, d.top, d.bottom, layer, centred);
+                continue;
+            }
+            setClip(d.clipLeft, d.clipTop, d.clipRight, d.clipBottom);
+            drawDecoration(screen, d);
+        }
+        SDL_SetClipRect(surface_, nullptr);
+        if (screen.cursorVisible()) {
+            SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
+            for (const FieldRun& f : fields_)
+                if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
+                    static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
+                    c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
+            fill(SDL_Rect{c.x, c.y + 2, std::max(1, font_.dpi() / 96), c.h - 4}, Black);
+        }
+        bool busy = CursorIsHourglass();
+        if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
+        busyShown_ = busy;
+        if (screen.title() != titleShown_) {
+            titleShown_ = screen.title();
+            SDL_SetWindowTitle(window_, Latin1ToUtf8(titleShown_.empty() ? "Kestrum" : titleShown_).c_str());
+            setIcon(screen.iconPicture());
+        }
+        // Only the rows that changed go to the display, unless the shapes moved.
+        if (whole) {
+            SDL_UpdateWindowSurface(window_);
+        } else {
+            std::vector<SDL_Rect> rows;
+            std::vector<bool> dirty(static_cast<size_t>(screen.height()), false);
+            for (const Screen::Change& c : screen.changes())
+                if (c.y >= 0 && c.y < screen.height()) dirty[static_cast<size_t>(c.y)] = true;
+            for (int y : {caretY_, screen.cursorY()})
+                if (y >= 0 && y < screen.height()) dirty[static_cast<size_t>(y)] = true;
+            for (int y = 0; y < screen.height(); ++y) {
+                if (!dirty[static_cast<size_t>(y)]) continue;
+                int end = y;
+                while (end < screen.height() && dirty[static_cast<size_t>(end)]) ++end;
+                rows.push_back(SDL_Rect{0, y * ch_, surface_->w, (end - y) * ch_});
+                y = end;
+            }
+            if (!rows.empty()) SDL_UpdateWindowSurfaceRects(window_, rows.data(), static_cast<int>(rows.size()));
+        }
+        full_ = false;
+        shown_ = &screen;
+        shownDecorations_ = decorations;
+        caretShown_ = screen.cursorVisible();
+        caretX_ = screen.cursorX();
+        caretY_ = screen.cursorY();
+        lastFrame_ = SDL_GetTicks();
+        ++frames_;
+        writeDump(&screen);
+    }
+
+    // The window's icon: the program icon's letter on a tile.
+    void setIcon(const std::string& picture) {
+        constexpr int Size = 32;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, Size, Size, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 0, 0, 0, 0));
+        SDL_Rect tile{2, 2, Size - 4, Size - 4};
+        SDL_FillRect(icon, &tile, SDL_MapRGBA(icon->format, 0, 0, 128, 255));
+        char letter = 'K';
+        for (char c : picture)
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+                letter = c;
+                break;
+            }
+        SDL_Surface* glyph = TTF_RenderGlyph_Blended(font_.face(true), static_cast<Uint16>(letter), SDL_Color{255, 255, 255, 255});
+        if (glyph) {
+            SDL_Rect dst{(Size - glyph->w * 2) / 2, (Size - glyph->h * 2) / 2, glyph->w * 2, glyph->h * 2};
+            SDL_BlitScaled(glyph, nullptr, icon, &dst);
+            SDL_FreeSurface(glyph);
+        }
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    // What the frame showed, for the whole-program tests: written whole, then renamed.
+    void writeDump(const Screen* screen) {
+        if (dumpPath_.empty()) return;
+        if (screen) lastText_ = screen->toText();
+        std::string temporary = dumpPath_ + ".new";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            if (!out) return;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            out << "title: " << titleShown_ << "\n";
+            out << "window: " << w << "x" << h << " pixels, " << cols_ << "x" << rows_ << " cells of " << cw_ << "x"
+                << ch_ << " at " << font_.dpi() << " dpi\n";
+            out << "font: " << font_.path() << "\n";
+            out << "frames: " << frames_ << "\n";
+            out << "beeps: " << beeps_ << "\n";
+            out << "busy: " << (busyShown_ ? 1 : 0) << "\n";
+            static const char* const Names[] = {"cover", "frame", "button", "sunken", "check", "radio",
+                                                "droparrow", "icon", "vscroll", "hscroll", "boxicon"};
+            for (const Decoration& d : shownDecorations_) {
+                if (d.kind == Decoration::Cover) continue;
+                out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom
+                    << " flags " << static_cast<int>(d.flags) << "\n";
+            }
+            out << "screen:\n" << lastText_ << "\n";
+        }
+        std::rename(temporary.c_str(), dumpPath_.c_str());
+    }
+
+    DesktopFont font_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Cursor* cursorArrow_ = nullptr;
+    SDL_Cursor* cursorWait_ = nullptr;
+    bool started_ = false;
+    int cw_ = 8, ch_ = 16, cols_ = 80, rows_ = 24;
+    std::deque<InputEvent> pending_;
+    TerminalMouse mouse_;
+    int mouseX_ = -1, mouseY_ = -1;
+    std::unordered_map<std::string, SDL_Surface*> textCache_;
+    Screen* deferred_ = nullptr;
+    Screen* shown_ = nullptr;  // the screen of the last frame, drawn again when the window needs it
+    uint32_t lastFrame_ = 0, lastPoll_ = 0;
+    bool full_ = true;
+    std::vector<Decoration> shownDecorations_;
+    bool caretShown_ = false, busyShown_ = false;
+    int caretX_ = -1, caretY_ = -1;
+    std::string titleShown_ = "\x01";
+    std::string sentClipboard_;
+    std::string dumpPath_, lastText_;
+    unsigned long frames_ = 0, beeps_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<BackendDriver> MakeDesktopBackend(std::string* why, int columns, int rows) {
+    auto backend = std::make_unique<DesktopBackend>();
+    if (!backend->start(why, columns, rows)) return nullptr;
+    return backend;
+}

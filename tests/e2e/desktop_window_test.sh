@@ -1,0 +1,172 @@
+# The program in its desktop window, on an X server of the test's own, driven with real X input:
+# the main window drawn with its frame, buttons, fields and check boxes, and nothing drawn while
+# it waits; a character beyond ASCII refused with a beep; c?t searched and cat in the results
+# list; Save and Save ASCII through the file dialogs; F1 help and Escape; a long search paused
+# and resumed; Add New Word; a resized window; Exit, and View of the saved file (a double click
+# in the Open dialog) in a second run, which brings the saved search back into the form; text
+# copied there and pasted into a third run beside it, at twice the DPI, through the desktop's
+# clipboard; that run ended with the window manager's close button. The native window carries
+# the main window's caption and the program's icon. A screenshot of each step is left in the
+# build directory (desktop-screens/).
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/desktop_lib.sh"
+PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
+[ -x "$PROGRAM" ] || fail "no program at $PROGRAM"
+LIST=/usr/share/dict/american-english
+[ -f "$LIST" ] || fail "no default word list at $LIST (Debian package wamerican)"
+
+data="$WORK/data"
+mkdir -p "$data/files"
+"$CLI" mkdict -o "$data/english.vcb" "$LIST" >/dev/null 2>&1 || fail "mkdict failed"
+printf 'owl\r\n' >"$data/kestrum.usr"
+cp "$KESTRUM_SOURCE/resources/kestrum.hlp" "$data/kestrum.hlp"
+
+start_x
+start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run"
+wait_until "the window is not titled after the main window" 15 title_is "Kestrum for Windows"
+# The native window has the main window's caption and the program's icon.
+expect_eq "the native window's title" "Kestrum for Windows" "$(xdotool getwindowname "$WINDOW")"
+xprop -id "$WINDOW" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the native window has no 32x32 icon"
+wait_for "Search"
+wait_for "Use All FROM Letters"
+for shape in frame button check sunken droparrow; do
+    has_shape "$shape" || { cat "$DRAWN" >&2; fail "the main window has no $shape drawn"; }
+done
+# The default button has its heavier frame; the buttons' labels are drawn without the
+# terminal's brackets.
+grep -qE '^shape: button .* flags [0-9]*[13579]$' "$DRAWN" || fail "no default button"
+lacks "< Search >"
+read -r cell_w cell_h < <(cell_size)
+# Nothing happens, nothing is drawn: the window has no frame to draw while it waits.
+frames=$(drawn_field frames)
+sleep 1
+expect_eq "frames drawn while idle" "$frames" "$(drawn_field frames)"
+screenshot 01-main-window
+
+# A character beyond ASCII typed into FIND is refused with a beep, as in the terminal.
+type_text "é"
+beeped() { [ "$(drawn_field beeps)" -ge 1 ]; }
+wait_until "a typed é did not beep" 10 beeped
+lacks "é"
+
+# c?t: cat in the results list.
+keys BackSpace
+type_text "c?t"
+wait_for "c?t"
+keys Return
+wait_for "Searching Completed" 30
+shows_cat() { drawn_text | grep -qE '(^|[^a-z])cat([^a-z]|$)'; }
+wait_until "cat is not among the results of c?t" 15 shows_cat
+screenshot 02-results-of-c-t
+
+# Save: the Save As dialog, a name without extension.
+keys alt+s
+wait_for "Save Kestrum Results"
+screenshot 03-save-as
+type_text "mine"
+keys Return
+wait_gone "Save Kestrum Results"
+poll 10 test -s "$data/files/mine.kst" || fail "files/mine.kst was not saved"
+
+# Save ASCII: the words of the results in a text file.
+keys alt+a
+wait_for "Save Results as ASCII File"
+type_text "mine"
+keys Return
+ascii_done() { grep -qw cat "$data/files/mine.asc" 2>/dev/null; }
+wait_until "files/mine.asc does not hold cat" 20 ascii_done
+wait_gone "Save as ASCII" 20
+screenshot 04-saved-ascii
+
+# F1: the help window; Escape closes it.
+keys F1
+wait_for "Contents" 10
+screenshot 05-help
+keys Escape
+wait_gone "Back" 10
+keys Escape
+wait_gone "Searching Completed"
+
+# A long search: three words from seventeen letters, paused and resumed, then ended.
+keys End BackSpace BackSpace BackSpace
+type_text "* * *"
+keys Tab
+type_text "painterslodgecubs"
+keys Return
+wait_for "Searching" 30
+found_some() { drawn_text | grep -qE 'Matches Found: *[1-9]'; }
+wait_until "the search found nothing to pause on" 30 found_some
+keys alt+p
+wait_for "Searching Paused" 10
+wait_for "Resume"
+screenshot 06-search-paused
+keys alt+r
+wait_gone "Searching Paused" 10
+keys Escape
+wait_for "Do You Really Want to End Search?" 10
+screenshot 07-end-search
+keys Return
+wait_gone "Matches Found" 15
+
+# Add New Word: the word goes into kestrum.usr.
+keys alt+n
+wait_for "Enter Word to be Added:"
+type_text "zyxwv"
+keys Return
+usr_has_emu() { grep -q "^zyxwv" "$data/kestrum.usr" 2>/dev/null; }
+wait_until "kestrum.usr does not hold the word added" 15 usr_has_emu
+screenshot 08-new-word-added
+keys Escape
+wait_gone "Enter Word to be Added:"
+
+# A resized window resizes the screen; the main window stays whole on it.
+xdotool windowsize "$WINDOW" 1000 600
+resized() { drawn_field window | grep -q '^1000x600 pixels'; }
+wait_until "the screen did not follow the window's new size" 15 resized
+wait_for "Kestrum for Windows"
+wait_for "Use All FROM Letters"
+screenshot 09-resized
+
+# Exit ends the program.
+keys alt+e
+expect_eq "exit status" 0 "$(wait_exit 15)"
+
+# A second run: View opens the saved file, and the form shows its search again.
+start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run"
+wait_for "Search"
+keys alt+v
+wait_for "View Kestrum File"
+wait_for "mine.kst"
+click_text "mine.kst" 2  # a double click in the list of files
+wait_for "View Search Results" 15
+wait_until "the viewed results do not show cat" 15 shows_cat
+screenshot 10-view-saved
+keys Escape
+wait_gone "View Search Results"
+wait_for "c?t"
+screenshot 11-form-restored
+
+# A third run beside the second, at twice the DPI: its cells are twice as large, and the same
+# windows are shown whole. What the second copies is pasted in the third through the
+# desktop's clipboard (with Ctrl+Insert and Shift+Insert: the form's filters refuse the
+# characters that Ctrl+C and Ctrl+V type).
+click_text "c?t"
+keys End shift+Home
+type_text "d?g"
+wait_for "d?g"
+keys End shift+Home ctrl+Insert
+start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run" KESTRUM_DPI=192
+wait_for "Use All FROM Letters"
+keys End shift+Home shift+Insert
+wait_for "d?g"
+read -r wide high < <(cell_size)
+[ "$wide" -ge $((2 * cell_w - 2)) ] && [ "$high" -ge $((2 * cell_h - 2)) ] ||
+    fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
+screenshot 12-main-window-at-192-dpi
+# The window manager's close button is the system menu's Close: the program ends in order.
+"$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
+expect_eq "exit status after the close button" 0 "$(wait_exit 15)"
+use_run 2
+keys alt+e
+expect_eq "exit status of the second run" 0 "$(wait_exit 15)"
+echo ok
