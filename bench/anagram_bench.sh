@@ -8,6 +8,7 @@
 #
 #   bench/anagram_bench.sh [BUILD_DIR]        (default: $KESTRUM_BUILD, else build/)
 #   REPEAT=3 LETTERS12=... LETTERS15=... LETTERS16=... LIST=... bench/anagram_bench.sh
+#   (each LETTERS variable may hold several letter sets, blank-separated, as in bench/suite.sh)
 #
 # Needs the Debian packages wamerican (the word list), an and wordplay.
 set -euo pipefail
@@ -50,7 +51,7 @@ best_of() {
 }
 
 printf '%-18s %5s %12s %9s %12s %9s %12s %9s %8s %8s\n' letters count kestrum-cli lines an lines wordplay lines "k/an" "k/wp"
-for letters in "$LETTERS12" "$LETTERS15" "$LETTERS16"; do
+for letters in $LETTERS12 $LETTERS15 $LETTERS16; do
   tk=$(best_of "$REPEAT" "$CLI" search -C "$WORK" -u -p -f "$letters" '!')
   lk=$(wc -l < "$WORK/out")
   ta=$(best_of "$REPEAT" "$AN" -d "$WORK/english.list" "$letters")

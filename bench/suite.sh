@@ -1,29 +1,36 @@
 #!/usr/bin/env bash
 # Kestrum side by side with the programs a user would pick instead, on the same work in the same
 # run. Each case first checks that the results agree and stops loudly when they do not; then it
-# runs every program REPEAT times, alternating them, and prints the median wall-clock times, the
-# ratio Kestrum/peer (at most 1.0 is the target) and Kestrum's "Words Checked" per second.
+# runs every program REPEAT times, alternating them and pinned to one core, and prints the median
+# wall-clock times, the ratio Kestrum/peer, the target that ratio is judged against and a verdict
+# ("ok" or "MISS"). The suite exits with status 1 when any target is missed (or results differ).
 #
 #   bench/suite.sh BUILD_DIR [CASE...]     CASE: anagrams, patterns, from, scan, userdict (default: all)
-#   REPEAT=5 LISTS="american-english" bench/suite.sh build-bench anagrams
+#   REPEAT=5 BENCH_CPU=3 bench/suite.sh build-bench anagrams
+#   LETTERS16="kestrumwordgames thequickbrownfox" ANAGRAM_PEERS=wordplay bench/suite.sh build-bench anagrams
 #
-# Word lists: Debian's wamerican and wamerican-large (/usr/share/dict/american-english and
-# american-english-large). Each is taken as the default dictionary takes it, the lower-case
-# words of 1 to 15 letters a-z (of the single letters only a and i), compiled with `kestrum-cli mkdict` and given to the others as a
-# plain list. For the anagram programs the list leaves out the words without a vowel (a, e, i,
-# o, u, y), since a multi-word search never spells one.
+# Word lists: Debian's wamerican, wamerican-large and wamerican-huge (/usr/share/dict/
+# american-english, -large, -huge). Each is taken as the default dictionary takes it, the
+# lower-case words of 1 to 15 letters a-z (of the single letters only a and i), compiled with
+# `kestrum-cli mkdict` and given to the others as a plain list. For the anagram programs the list
+# leaves out the words without a vowel (a, e, i, o, u, y), since a multi-word search never spells
+# one.
 #
-# Cases:
-#   anagrams  `kestrum-cli search -u -p -f LETTERS '!'` against `an -d LIST LETTERS` and
+# Cases (the list each runs on can be changed with the variable named):
+#   anagrams  ANAGRAM_LISTS (large): `kestrum-cli search -u -p -f LETTERS '!'` against
 #             `wordplay LETTERS -s -a -i -f LIST` (silent, a word may recur, the letters
-#             themselves may be an answer), letter sets of 12, 15 and 16 letters; the answers
-#             are compared as sets of words.
-#   patterns  one-word FIND c?t, ?a?e?, *ing, re*, s*t*s, 15 against `grep -x` with the same
-#             expression; the words are compared without regard to order.
-#   from      one-word FIND * with FROM of 12 letters against `an -w`.
-#   scan      the whole-dictionary scan of `kestrum-cli search '*'` on the largest list (the
-#             in-memory figures, words decoded per second against the copy rate, come from
-#             kestrum_bench; scripts/bench runs both).
+#             themselves may be an answer) and `an -d LIST LETTERS`, for every letter set of
+#             LETTERS12, LETTERS15 and LETTERS16; the answers are compared as sets of words.
+#             Targets: 0.2 for 12 letters, 0.5 for 15 and 16, against every peer.
+#   patterns  PATTERN_LISTS (huge): one-word FIND against `LC_ALL=C grep -xE` with the same
+#             expression, both writing the listing to a file; the words are compared without
+#             regard to order. Target 0.8.
+#   from      ANAGRAM_LISTS: one-word FIND * with FROM of 12 letters against `an -w`. Target 1.0.
+#   scan      SCAN_LIST (huge): `kestrum-cli search -q '*'` and `kestrum-cli search '*' > FILE`
+#             against the decoder alone (kestrum_bench's DecodeWholeDictionary/huge on the same
+#             list, median of DECODE_REPEAT pinned repetitions), as words per second; the "peer"
+#             time is the time the decoder would take for the same words. Targets: half the
+#             decoder's rate without the listing (time ratio 2.0), a third with it (3.0).
 #   userdict  `kestrum-cli search -q -p -f conservationist '!'` with a user dictionary of 1,000
 #             words (words of wamerican-large that wamerican lacks, every 37th) against the same
 #             search without one, on wamerican; target: at most 1.2 times as long. The run with
@@ -35,26 +42,38 @@ shift
 CASES=${*:-anagrams patterns from scan userdict}
 USERDICT_FROM=${USERDICT_FROM:-conservationist}
 CLI="$BUILD/source/cli/kestrum-cli"
+KBENCH="$BUILD/bench/kestrum_bench"
 AN=${AN:-/usr/games/an}
 WORDPLAY=${WORDPLAY:-/usr/games/wordplay}
 REPEAT=${REPEAT:-5}
-LISTS=${LISTS:-american-english american-english-large}
-LETTERS12=${LETTERS12:-kestrumwords}
-LETTERS15=${LETTERS15:-anagramsolution}
-LETTERS16=${LETTERS16:-kestrumwordgames}
+DECODE_REPEAT=${DECODE_REPEAT:-10}
+ANAGRAM_LISTS=${ANAGRAM_LISTS:-american-english-large}
+PATTERN_LISTS=${PATTERN_LISTS:-american-english-huge}
+SCAN_LIST=${SCAN_LIST:-american-english-huge}
+ANAGRAM_PEERS=${ANAGRAM_PEERS:-wordplay an}
+# Letter sets, blank-separated: the suite's own first, then ordinary mixes of the same size.
+LETTERS12=${LETTERS12:-kestrumwords partofspeech weatherproof conversation mountainside}
+LETTERS15=${LETTERS15:-anagramsolution dictionarywords conservationist uncopyrightable}
+LETTERS16=${LETTERS16:-kestrumwordgames misunderstanding thequickbrownfox breakfastclothes}
 FROM12=${FROM12:-kestrumwords}
+# The core every timed run is pinned to (the last one unless told).
+BENCH_CPU=${BENCH_CPU:-$(($(nproc 2>/dev/null || echo 1) - 1))}
 
 die() { echo "bench: $*" >&2; exit 1; }
 [ -x "$CLI" ] || die "kestrum-cli is not built ($CLI)"
 for p in "$AN" "$WORDPLAY"; do [ -x "$p" ] || die "$p is missing (Debian packages an, wordplay)"; done
+PIN=()
+if command -v taskset >/dev/null 2>&1; then PIN=(taskset -c "$BENCH_CPU"); else echo "bench: taskset is missing, runs are not pinned" >&2; fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-suite.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
+MISSED=0
 
 # prepare LIST: $WORK/LIST/{words.list,vowels.list,words/,vowels/} with the compiled dictionaries.
 prepare() {
   local name=$1 src=/usr/share/dict/$1 d=$WORK/$1
-  [ -r "$src" ] || die "$src is missing (Debian package wamerican or wamerican-large)"
+  [ -d "$d" ] && return 0
+  [ -r "$src" ] || die "$src is missing (Debian package ${1/american-english/wamerican})"
   mkdir -p "$d/words" "$d/vowels"
   LC_ALL=C grep -E '^([a-z]{2,15}|a|i)$' "$src" > "$d/words.list"
   LC_ALL=C grep -E '[aeiouy]' "$d/words.list" > "$d/vowels.list"
@@ -63,13 +82,13 @@ prepare() {
 }
 
 now() { echo "$EPOCHREALTIME"; }
-# timed NAME OUTFILE COMMAND...: runs it once, stdout to OUTFILE, stderr to OUTFILE.err; appends
-# the wall-clock seconds to $WORK/times.NAME.
+# timed NAME OUTFILE COMMAND...: runs it once, pinned, stdout to OUTFILE, stderr to OUTFILE.err;
+# appends the wall-clock seconds to $WORK/times.NAME.
 timed() {
   local name=$1 out=$2 start end
   shift 2
   start=$(now)
-  if ! "$@" > "$out" 2> "$out.err"; then
+  if ! "${PIN[@]}" "$@" > "$out" 2> "$out.err"; then
     cat "$out.err" >&2
     die "failed: $*"
   fi
@@ -102,12 +121,24 @@ agree() {
 # build whose counter wrapped at 2^31, is read back as the unsigned 32-bit count it was).
 checked_from() { awk -F': ' '/^Words Checked:/ { n = $2 } END { n += 0; if (n < 0) n += 4294967296; printf "%.0f\n", n }' "$1"; }
 
-# race WHAT NORMALISER kestrum-command -- peer-name peer-command [-- peer-name peer-command]...
+# verdict WHAT PEER KESTRUM_SECONDS PEER_SECONDS TARGET RESULTS WORDS_CHECKED: one line of the
+# table; a ratio above TARGET counts as missed.
+verdict() {
+  local line
+  line=$(awk -v w="$1" -v peer="$2" -v tk="$3" -v tp="$4" -v t="$5" -v r="$6" -v c="$7" 'BEGIN {
+    ratio = tp > 0 ? tk / tp : 0
+    printf "%-44s %-9s %9.4fs %9.4fs %7.3f %6.2f %-4s %9d %12.0f %14.0f\n", w, peer, tk, tp, ratio, t,
+           (ratio <= t ? "ok" : "MISS"), r, c, (tk > 0 ? c / tk : 0) }')
+  echo "$line"
+  case $line in *" MISS "*) MISSED=$((MISSED + 1)) ;; esac
+}
+
+# race WHAT NORMALISER TARGET kestrum-command -- peer-name peer-command [-- peer-name peer-command]...
 # Checks the results agree, then runs all of them REPEAT times in turn (the order rotating from
 # one round to the next) and prints one line per peer.
 race() {
-  local what=$1 norm=$2
-  shift 2
+  local what=$1 norm=$2 target=$3
+  shift 3
   local -a names=(kestrum) cmds=()
   local cmd=() arg
   for arg in "$@"; do
@@ -149,45 +180,53 @@ race() {
   local tk
   tk=$(median kestrum)
   for ((j = 1; j < n; j++)); do
-    local tp
-    tp=$(median "${names[$j]}")
-    awk -v w="$what" -v peer="${names[$j]}" -v tk="$tk" -v tp="$tp" -v r="$results" -v c="$words" 'BEGIN {
-      ratio = tp > 0 ? tk / tp : 0
-      printf "%-44s %-9s %9.4fs %9.4fs %7.2f %s %9d %12.0f %14.0f\n", w, peer, tk, tp, ratio,
-             (peer == "cat" ? "ref " : ratio <= 1.0 ? "ok  " : "SLOW"), r, c, (tk > 0 ? c / tk : 0) }'
+    verdict "$what" "${names[$j]}" "$tk" "$(median "${names[$j]}")" "$target" "$results" "$words"
   done
 }
 
 header() {
   echo
-  echo "== $1 (median of $REPEAT runs, wall clock)"
-  printf '%-44s %-9s %10s %10s %7s %4s %9s %12s %14s\n' case peer kestrum peer ratio "" results words-checked checked/s
+  echo "== $1 (median of $REPEAT alternated runs pinned to cpu $BENCH_CPU, wall clock)"
+  printf '%-44s %-9s %10s %10s %7s %6s %-4s %9s %12s %14s\n' case peer kestrum peer ratio target "" results words-checked checked/s
 }
 
-for list in $LISTS; do prepare "$list"; done
-largest=$(for list in $LISTS; do echo "$(wc -l < "$WORK/$list/words.list") $list"; done | sort -n | tail -1 | cut -d' ' -f2)
+for c in $CASES; do
+  case $c in
+    anagrams | from) for list in $ANAGRAM_LISTS; do prepare "$list"; done ;;
+    patterns) for list in $PATTERN_LISTS; do prepare "$list"; done ;;
+    scan) prepare "$SCAN_LIST" ;;
+    userdict) prepare american-english ;;
+  esac
+done
 
 for c in $CASES; do
   case $c in
     anagrams)
-      header "1. multi-word anagrams"
-      for list in $LISTS; do
+      header "1. multi-word anagrams (targets: 12 letters 0.2, 15 and 16 letters 0.5)"
+      for list in $ANAGRAM_LISTS; do
         d=$WORK/$list
-        for letters in "$LETTERS12" "$LETTERS15" "$LETTERS16"; do
-          race "$list ${#letters} $letters" as_sets \
-            "$CLI" search -C "$d/vowels" -u -p -f "$letters" '!' \
-            -- an "$AN" -d "$d/vowels.list" "$letters" \
-            -- wordplay "$WORDPLAY" "$letters" -s -a -i -f "$d/vowels.list"
+        for letters in $LETTERS12 $LETTERS15 $LETTERS16; do
+          case ${#letters} in 12) target=0.2 ;; 15 | 16) target=0.5 ;; *) die "letter set $letters: 12, 15 or 16 letters" ;; esac
+          peers=()
+          for p in $ANAGRAM_PEERS; do
+            case $p in
+              wordplay) peers+=(-- wordplay "$WORDPLAY" "$letters" -s -a -i -f "$d/vowels.list") ;;
+              an) peers+=(-- an "$AN" -d "$d/vowels.list" "$letters") ;;
+              *) die "unknown anagram peer $p (wordplay, an)" ;;
+            esac
+          done
+          race "$list ${#letters} $letters" as_sets "$target" \
+            "$CLI" search -C "$d/vowels" -u -p -f "$letters" '!' "${peers[@]}"
         done
       done
       ;;
     patterns)
-      header "2. one-word patterns"
-      for list in $LISTS; do
+      header "2. one-word patterns, both listing to a file (target 0.8)"
+      for list in $PATTERN_LISTS; do
         d=$WORK/$list
         # FIND, then the same as an extended expression for grep -x.
         while read -r find expr; do
-          race "$list $find" as_words "$CLI" search -C "$d/words" "$find" \
+          race "$list $find" as_words 0.8 "$CLI" search -C "$d/words" "$find" \
             -- grep env LC_ALL=C grep -xE "$expr" "$d/words.list"
         done <<'EOF'
 c?t c.t
@@ -196,25 +235,57 @@ c?t c.t
 re* re.*
 s*t*s s.*t.*s
 15 .{15}
+* .*
+*zz* .*zz.*
+*qu* .*qu.*
+*xyl* .*xyl.*
 EOF
       done
       ;;
     from)
-      header "3. words spelled from $FROM12"
-      for list in $LISTS; do
+      header "3. words spelled from $FROM12 (target 1.0)"
+      for list in $ANAGRAM_LISTS; do
         d=$WORK/$list
-        race "$list * from $FROM12" as_words "$CLI" search -C "$d/vowels" -f "$FROM12" '*' \
+        race "$list * from $FROM12" as_words 1.0 "$CLI" search -C "$d/vowels" -f "$FROM12" '*' \
           -- an "$AN" -w -d "$d/vowels.list" "$FROM12"
       done
       ;;
     scan)
-      header "4. full scan of $largest (whole program against reading the list; no target: kestrum_bench gives the decoder alone)"
-      d=$WORK/$largest
-      race "$largest *" as_words "$CLI" search -C "$d/words" '*' \
-        -- cat cat "$d/words.list"
+      d=$WORK/$SCAN_LIST
+      [ -x "$KBENCH" ] || die "kestrum_bench is not built ($KBENCH)"
+      # The decoder alone on the same words: the median words per second of pinned repetitions.
+      KESTRUM_BENCH_HUGE_LIST="$d/words.list" "${PIN[@]}" "$KBENCH" --benchmark_filter='^DecodeWholeDictionary/huge$' \
+        --benchmark_repetitions="$DECODE_REPEAT" --benchmark_out="$WORK/decode.csv" --benchmark_out_format=csv > /dev/null 2>&1 ||
+        die "kestrum_bench failed"
+      rate=$(awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) if ($i ~ /^"?words_per_second"?$/) col = i; next }
+                      col && $1 == "\"DecodeWholeDictionary/huge\"" { print $col }' "$WORK/decode.csv" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }') ||
+        die "no words_per_second from kestrum_bench"
+      header "4. full scan of $SCAN_LIST against the decoder alone ($(awk -v r="$rate" 'BEGIN { printf "%.1f", r / 1e6 }') M words/s, median of $DECODE_REPEAT; targets: half its rate, a third listing to a file)"
+      rm -f "$WORK"/times.*
+      for ((round = 0; round <= REPEAT; round++)); do
+        order="quiet listed"
+        [ $((round % 2)) -eq 1 ] && order="listed quiet"
+        for how in $order; do
+          if [ "$how" = quiet ]; then
+            timed quiet "$WORK/out.quiet" "$CLI" search -C "$d/words" -q '*'
+          else
+            timed listed "$WORK/out.listed" "$CLI" search -C "$d/words" '*'
+          fi
+        done
+        # The first round checks the listing and warms the caches; it is not timed.
+        if [ "$round" -eq 0 ]; then
+          agree "$SCAN_LIST *" as_words "$d/words.list" "$WORK/out.listed"
+          rm -f "$WORK"/times.*
+        fi
+      done
+      words=$(checked_from "$WORK/out.quiet.err")
+      decoder=$(awk -v n="$words" -v r="$rate" 'BEGIN { printf "%.6f", n / r }')
+      verdict "$SCAN_LIST -q *" decoder "$(median quiet)" "$decoder" 2.0 0 "$words"
+      verdict "$SCAN_LIST * > file" decoder "$(median listed)" "$decoder" 3.0 "$(wc -l < "$WORK/out.listed")" "$words"
       ;;
     userdict)
-      header "5. a user dictionary of 1,000 words (with it against without it; target ratio 1.2)"
+      header "5. a user dictionary of 1,000 words (with it against without it; target 1.2)"
       list=american-english
       d=$WORK/$list
       large=/usr/share/dict/american-english-large
@@ -247,13 +318,15 @@ EOF
           timed "$dir" "$WORK/out.$dir" "$CLI" search -C "$d/$dir" -q -p -f "$USERDICT_FROM" '!'
         done
       done
-      tk=$(median user)
-      tp=$(median vowels)
-      awk -v w="$what" -v tk="$tk" -v tp="$tp" -v r="$results" -v c="$words" 'BEGIN {
-        ratio = tp > 0 ? tk / tp : 0
-        printf "%-44s %-9s %9.4fs %9.4fs %7.2f %s %9d %12.0f %14.0f\n", w, "no-user", tk, tp, ratio,
-               (ratio <= 1.2 ? "ok  " : "SLOW"), r, c, (tk > 0 ? c / tk : 0) }'
+      verdict "$what" no-user "$(median user)" "$(median vowels)" 1.2 "$results" "$words"
       ;;
     *) die "unknown case $c (anagrams, patterns, from, scan, userdict)" ;;
   esac
 done
+
+echo
+if [ "$MISSED" -gt 0 ]; then
+  echo "suite: $MISSED target(s) missed"
+  exit 1
+fi
+echo "suite: every target met"

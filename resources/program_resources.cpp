@@ -1,11 +1,14 @@
 // The embedded resource script and its registration.
 #include "resources/program_resources.h"
 
+#include "platform/kernel/kernel.h"
 #include "platform/user/resources.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 struct EmbeddedResourceFile {
     const char* name;
@@ -16,6 +19,15 @@ extern const char embeddedResourceScript[];
 extern const size_t embeddedResourceScriptSize;
 extern const EmbeddedResourceFile embeddedResourceFiles[];
 extern const size_t embeddedResourceFileCount;
+
+// The script's string table as kestrum-rc resolved it, in id order.
+struct EmbeddedString {
+    unsigned id;
+    const char* text;
+    size_t size;
+};
+extern const EmbeddedString embeddedStrings[];
+extern const size_t embeddedStringCount;
 
 namespace {
 
@@ -62,27 +74,15 @@ const Parsed& ParsedScript() {
 const ResourceScript& ProgramResourceScript() { return ParsedScript().script; }
 
 bool LoadProgramStrings(HINSTANCE instance) {
-    const std::string script(embeddedResourceScript, embeddedResourceScriptSize);
-    // The lines that start with '#' (the string ids' #include among them), then the blocks.
-    std::string strings;
-    for (size_t at = 0; at < script.size();) {
-        size_t end = script.find('\n', at);
-        end = end == std::string::npos ? script.size() : end + 1;
-        if (script[at] == '#') strings.append(script, at, end - at);
-        at = end;
-    }
-    for (size_t at = 0; (at = script.find("\nSTRINGTABLE", at)) != std::string::npos;) {
-        const size_t end = script.find("\nEND", at + 1);
-        if (end == std::string::npos) return LoadProgramResources(instance);
-        strings.append(script, at, end + 4 - at);
-        strings += '\n';
-        at = end + 4;
-    }
-    ResourceScript table;
-    ResourceScriptError error;
-    if (!ParseResourceScript(strings, table, error, EmbeddedIncludes()) || table.strings.empty())
-        return LoadProgramResources(instance);
-    RegisterResources(instance, table);
+    if (embeddedStringCount == 0) return LoadProgramResources(instance);
+    std::map<UINT, std::string> strings;
+    for (size_t i = 0; i < embeddedStringCount; ++i)
+        strings.emplace_hint(strings.end(), static_cast<UINT>(embeddedStrings[i].id),
+                             std::string(embeddedStrings[i].text, embeddedStrings[i].size));
+    // No templates nor icons of its own, as a script of string tables alone would register;
+    // the table is handed over once rather than copied twice.
+    RegisterResources(instance, ResourceScript{});
+    RegisterStringTable(instance, std::move(strings));
     return true;
 }
 

@@ -11,8 +11,9 @@
 bool LoadProgramResources(HINSTANCE instance);
 
 // Registers the string table alone, for a program that shows messages and texts but no
-// dialog (kestrum-cli): only the script's STRINGTABLE blocks are parsed, which is most of the
-// start-up saved. A script whose string table cannot be taken alone is registered whole.
+// dialog (kestrum-cli): the table kestrum-rc wrote out at build time, ids resolved, so that
+// nothing of the script is parsed at start-up. The same strings as LoadProgramResources
+// registers, byte for byte.
 bool LoadProgramStrings(HINSTANCE instance);
 
 // The embedded script, parsed once (icons carry their file's contents).

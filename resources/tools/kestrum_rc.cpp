@@ -1,7 +1,9 @@
 // kestrum-rc: checks a resource script and writes a C++ source file that
 // holds it, with the files it includes and the icon files it names, for the
 // kestrum_resources library. Included files and icons are found beside the
-// script.
+// script. The string table is also written out ready to use, its ids already
+// resolved, so that a program that needs only the strings registers them at
+// start-up without parsing the script.
 //
 //   kestrum-rc SCRIPT.rc OUTPUT.cpp
 //
@@ -32,6 +34,25 @@ void WriteBytes(std::ostream& out, const std::string& data) {
         out << static_cast<int>(static_cast<unsigned char>(data[i])) << ",";
     }
     out << "\n    0}";
+}
+
+// A C++ string literal of exactly these bytes: printable ASCII as it is, anything else as a
+// three-digit octal escape (which cannot run on into the next character).
+void WriteLiteral(std::ostream& out, const std::string& data) {
+    out << '"';
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            out << '\\' << c;
+        } else if (byte >= 0x20 && byte < 0x7f) {
+            out << c;
+        } else {
+            const char digits[] = {'\\', static_cast<char>('0' + (byte >> 6)), static_cast<char>('0' + ((byte >> 3) & 7)),
+                                   static_cast<char>('0' + (byte & 7)), 0};
+            out << digits;
+        }
+    }
+    out << '"';
 }
 
 }  // namespace
@@ -81,6 +102,9 @@ int main(int argc, char** argv) {
         << "extern const size_t embeddedResourceScriptSize;\n"
         << "extern const EmbeddedResourceFile embeddedResourceFiles[];\n"
         << "extern const size_t embeddedResourceFileCount;\n\n"
+        << "struct EmbeddedString {\n    unsigned id;\n    const char* text;\n    size_t size;\n};\n\n"
+        << "extern const EmbeddedString embeddedStrings[];\n"
+        << "extern const size_t embeddedStringCount;\n\n"
         << "const char embeddedResourceScript[] = ";
     WriteBytes(out, text);
     out << ";\nconst size_t embeddedResourceScriptSize = " << text.size() << ";\n\n";
@@ -93,7 +117,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < files.size(); ++i)
         out << "    {\"" << files[i].first << "\", embeddedFile" << i << ", " << files[i].second.size() << "},\n";
     out << "    {nullptr, nullptr, 0}\n};\n"
-        << "const size_t embeddedResourceFileCount = " << files.size() << ";\n";
+        << "const size_t embeddedResourceFileCount = " << files.size() << ";\n\n";
+    // The string table in id order, as the script defines it.
+    out << "const EmbeddedString embeddedStrings[] = {\n";
+    for (const auto& [id, textOfId] : script.strings) {
+        out << "    {" << id << ", ";
+        WriteLiteral(out, textOfId);
+        out << ", " << textOfId.size() << "},\n";
+    }
+    out << "    {0, nullptr, 0}\n};\n"
+        << "const size_t embeddedStringCount = " << script.strings.size() << ";\n";
 
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
     file << out.str();

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -295,16 +296,19 @@ int ListRecords(RecordFormat format) {
               width <= static_cast<size_t>(RecordBufferSize);
     if (ok) {
         const size_t perBlock = (size_t{1} << 16) / width;
-        std::vector<char> block(perBlock * width);
+        // Both buffers are written before they are read: left uninitialised, a search of a
+        // few matches does not pay for clearing them.
+        const size_t blockSize = perBlock * width;
+        const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
         // Each record is copied whole and the line then ended after its last letter, so the
         // buffer has room for one more record than the lines need.
-        std::vector<char> lines(perBlock * RecordLineBound(format, width) + width);
+        const auto lines = std::make_unique_for_overwrite<char[]>(perBlock * RecordLineBound(format, width) + width);
         for (;;) {
             // Only whole records are listed: a record cut short ends the list.
-            const size_t got = DosRead(file, block.data(), block.size());
-            char* out = lines.data();
+            const size_t got = DosRead(file, block.get(), blockSize);
+            char* out = lines.get();
             for (size_t at = 0; at + width <= got; at += width) {
-                const char* record = block.data() + at;
+                const char* record = block.get() + at;
                 size_t n = width;
                 uint64_t eight;
                 while (n >= 8 && (std::memcpy(&eight, record + n - 8, 8), eight == 0x2020202020202020u)) n -= 8;
@@ -317,8 +321,8 @@ int ListRecords(RecordFormat format) {
                 out += n;
                 *out++ = '\n';
             }
-            if (out != lines.data()) std::fwrite(lines.data(), 1, static_cast<size_t>(out - lines.data()), stdout);
-            if (got < block.size()) break;
+            if (out != lines.get()) std::fwrite(lines.get(), 1, static_cast<size_t>(out - lines.get()), stdout);
+            if (got < blockSize) break;
         }
     }
     DosClose(file);

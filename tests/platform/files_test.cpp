@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "test_support.h"
 
@@ -272,6 +275,64 @@ TEST_F(FilesTest, OnlyRegularFilesAreOpened) {
     WriteRawFile(dir / "list", "cat\r\n");
     ASSERT_EQ(0, symlink("list", (dir / "link").c_str()));
     EXPECT_EQ("cat\r\n", ReadAll(dir / "link"));
+}
+
+// The status flags of the one descriptor this process holds open on `path`, read from /proc;
+// -1 when there is none.
+int StatusFlagsOf(const std::filesystem::path& path) {
+    const std::filesystem::path wanted = std::filesystem::canonical(path);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) != wanted) continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        for (std::string key; info >> key;) {
+            if (key != "flags:") continue;
+            std::string octal;
+            info >> octal;
+            return static_cast<int>(std::stol(octal, nullptr, 8));
+        }
+    }
+    return -1;
+}
+
+// Every stream is opened without blocking and then made blocking again; appending ones keep
+// O_APPEND, so that every write lands at the end whatever the position says.
+TEST_F(FilesTest, StreamsBlockAndAppendOnlyWhenOpenedToAppend) {
+    const std::string path = dir / "list.kst";
+    struct Case {
+        const char* mode;
+        bool append;
+    } cases[] = {{"rb", false}, {"r+b", false}, {"wb", false}, {"w+b", false}, {"ab", true}, {"a+b", true}, {"at", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteRawFile(path, "cat\r\n");
+        DosFile* f = DosOpen(path.c_str(), c.mode);
+        ASSERT_NE(f, nullptr);
+        const int flags = StatusFlagsOf(path);
+        ASSERT_NE(flags, -1);
+        EXPECT_EQ(flags & O_NONBLOCK, 0);
+        EXPECT_EQ((flags & O_APPEND) != 0, c.append);
+        if (c.append) {
+            ASSERT_EQ(0, DosSeek(f, 0, SEEK_SET));
+            EXPECT_EQ(4u, DosWrite(f, "dog\n", 4));
+        }
+        DosClose(f);
+        if (c.append) {
+            EXPECT_EQ(ReadRawFile(path).rfind("cat\r\ndog", 0), 0u);
+        }
+    }
+    DosFile* f = DosOpenRegular(path.c_str(), 0, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(StatusFlagsOf(path) & (O_NONBLOCK | O_APPEND), 0);
+    DosClose(f);
+    f = DosCreateReplacement(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    int replacement = -1;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename() != "list.kst") replacement = StatusFlagsOf(entry.path());
+    EXPECT_NE(replacement, -1);
+    EXPECT_EQ(replacement & (O_NONBLOCK | O_APPEND), 0);
+    DosDiscardReplacement(f);
 }
 
 std::string LinkTarget(const std::string& path) {

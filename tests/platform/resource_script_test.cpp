@@ -259,6 +259,28 @@ TEST(ProgramResources, StringTableHoldsEveryMessageWithinItsLimits) {
     EXPECT_EQ(script.strings.at(146), "Kestrum for Windows");
 }
 
+// kestrum-cli registers the table kestrum-rc wrote out at build time instead of parsing the
+// script: every string must come out as the parsed script has it, and nothing else.
+TEST(ProgramResources, StringsAloneAreTheParsedTableByteForByte) {
+    const ResourceScript& script = ProgramResourceScript();
+    ASSERT_FALSE(script.strings.empty());
+    ASSERT_TRUE(LoadProgramStrings(9));
+    char text[1024];
+    for (const auto& [id, expected] : script.strings) {
+        const int n = LoadString(9, id, text, sizeof text);
+        EXPECT_EQ(std::string(text, static_cast<size_t>(n > 0 ? n : 0)), expected) << id;
+    }
+    size_t defined = 0;
+    for (UINT id = 0; id < 0xFFFF; ++id)
+        if (LoadString(9, id, text, sizeof text) > 0) ++defined;
+    EXPECT_EQ(defined, script.strings.size());
+    // The strings alone: no template or icon of its own.
+    EXPECT_EQ(FindDialogTemplate(9, "KESTWIN"), nullptr);
+    EXPECT_EQ(FindIconResource(9, "KESTRUM_ICO"), nullptr);
+    UnregisterResources(9);
+    RegisterStringTable(9, {});
+}
+
 }  // namespace
 
 namespace {

@@ -193,8 +193,11 @@ int GetTranslated(DosFile* f) {
 
 // Takes an open descriptor as a stream when it is a regular file (clearing O_NONBLOCK, and
 // emptying it when `truncate`); else closes it and answers nullptr (errno EINVAL for a device,
-// pipe or socket, EISDIR for a directory).
-FILE* AdoptRegularFile(int fd, bool truncate, const char* mode) {
+// pipe or socket, EISDIR for a directory). `openFlags` are the flags it was opened with: F_SETFL
+// changes only the status flags (O_APPEND, O_NONBLOCK and the like) and ignores the access mode
+// and creation flags, so handing them back without O_NONBLOCK clears it as reading the flags
+// with F_GETFL first would, one call fewer.
+FILE* AdoptRegularFile(int fd, int openFlags, bool truncate, const char* mode) {
     struct stat st;
     const bool known = fstat(fd, &st) == 0;
     if (!known || !S_ISREG(st.st_mode)) {
@@ -203,8 +206,7 @@ FILE* AdoptRegularFile(int fd, bool truncate, const char* mode) {
         errno = error;
         return nullptr;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
+    if (fcntl(fd, F_SETFL, openFlags & ~O_NONBLOCK) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
         const int error = errno;
         close(fd);
         errno = error;
@@ -364,7 +366,7 @@ DosFile* DosOpen(const char* path, const char* mode, size_t bufferSize) {
     if (append) flags |= O_APPEND;
     const int fd = open(real.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
-    FILE* fp = AdoptRegularFile(fd, write, read ? (plus ? "r+" : "r") : write ? (plus ? "w+" : "w") : (plus ? "a+" : "a"));
+    FILE* fp = AdoptRegularFile(fd, flags, write, read ? (plus ? "r+" : "r") : write ? (plus ? "w+" : "w") : (plus ? "a+" : "a"));
     if (!fp) return nullptr;
     return NewStream(fp, !binary, wantsWrite, bufferSize);
 }
@@ -376,7 +378,8 @@ DosFile* DosOpenRegular(const char* path, size_t bufferSize, DosEntry* found) {
     if (!path || !*path) return nullptr;
     if (FaultDue(DosOp::Open)) return nullptr;
     const std::string real = DosResolvePath(path);
-    const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = open(real.c_str(), flags);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) entry = DosEntry::Missing;
         if (errno == EISDIR) entry = DosEntry::Directory;
@@ -392,8 +395,9 @@ DosFile* DosOpenRegular(const char* path, size_t bufferSize, DosEntry* found) {
         close(fd);
         return nullptr;
     }
-    // A regular file never blocks; reads go on as they always do.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A regular file never blocks; reads go on as they always do (the status flags it was
+    // opened with, less O_NONBLOCK: see AdoptRegularFile).
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE* fp = fdopen(fd, "rb");
     if (!fp) {
         close(fd);
@@ -626,9 +630,10 @@ DosFile* DosCreateReplacement(const char* destination, const char* mode, size_t 
         return nullptr;
     }
     // Never through a link or into a pipe left under the temporary name.
-    const int fd = open(temporary.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int fd = open(temporary.c_str(), flags, 0666);
     if (fd < 0) return nullptr;
-    FILE* fp = AdoptRegularFile(fd, true, "w");
+    FILE* fp = AdoptRegularFile(fd, flags, true, "w");
     if (!fp) return nullptr;
     // The replacement keeps the permissions of the file it replaces.
     if (exists) fchmod(fileno(fp), targetStat.st_mode & 07777);

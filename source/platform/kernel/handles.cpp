@@ -1,14 +1,16 @@
 // The one 16-bit handle space of the layer. Numbers are handed out in a
 // cycle over 1..0xFFFF, skipping live ones, so a freed number comes back only
 // after every other number has been used: stale handles stay stale.
-#include <vector>
+#include <array>
 
 #include "platform/kernel/handles.h"
 
 namespace platform {
 namespace {
-std::vector<HandleKind>& Kinds() {
-    static std::vector<HandleKind> kinds(0x10000, HandleKind::None);
+// Zero-initialised (HandleKind::None) at load time: no 64 KB to clear, and only the pages of
+// the numbers in use are ever touched.
+std::array<HandleKind, 0x10000>& Kinds() {
+    static std::array<HandleKind, 0x10000> kinds{};
     return kinds;
 }
 unsigned nextHandle = 0x0100;  // small numbers are left for constants such as HWND_BOTTOM
