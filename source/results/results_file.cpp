@@ -43,6 +43,19 @@ char recordBlock[RecordBlockSize];
 size_t recordBlockUsed = 0;
 DosFile* blockFile = nullptr;
 
+// Set while a search's records go to no file (StartResultsCount): they are counted, and handed
+// a block at a time to blockReader when there is one.
+bool countingOnly = false;
+RecordBlockReader blockReader = nullptr;
+
+// Hands the records gathered to blockReader, the block empty and blank afterwards.
+void HandRecordBlock() {
+    if (recordBlockUsed == 0) return;
+    blockReader(recordBlock, recordBlockUsed, resultsLineWidth);
+    std::memset(recordBlock, ' ', recordBlockUsed);
+    recordBlockUsed = 0;
+}
+
 void BlankRecordBlock() {
     std::memset(recordBlock, ' ', sizeof recordBlock);
     recordBlockUsed = 0;
@@ -169,6 +182,7 @@ HeaderAtClose headerAtClose;
 
 int CloseResultsFile() {
     int rc = 0;
+    if (countingOnly && blockReader != nullptr) HandRecordBlock();
     if (resultsFile != nullptr) {
         const bool search = resultsFile == blockFile;
         if (search && !WriteRecordBlock()) rc = -1;
@@ -195,6 +209,7 @@ int CloseResultsFile() {
 
 int CreateResultsFile() {
     CloseResultsFile();
+    countingOnly = false;
     resultsLineWidth = ComputeLineWidth(searchRequest.findPattern);
     SetResultsFileName("");
     recordWriteFailed = false;
@@ -243,6 +258,22 @@ inline void CopyRecordText(char* to, const char* from, size_t length) {
 
 }  // namespace
 
+void StartResultsCount(RecordBlockReader reader) {
+    CloseResultsFile();
+    blockReader = reader;
+    if (reader != nullptr) BlankRecordBlock();
+    resultsLineWidth = ComputeLineWidth(searchRequest.findPattern);
+    recordWriteFailed = false;
+    stopReason = ResultsStopNone;
+    recordsTaken = 0;
+    recordsInFile = 0;
+    countingOnly = true;
+    wordsChecked = 0;
+    matchCount = 0;
+}
+
+bool ResultsTakingRecords() { return countingOnly || (resultsFile != nullptr && resultsFile == blockFile); }
+
 int TakeSearchRecord(const char* text, size_t length) {
     if (AppendResultRecord(text, length) != 1) return 0;
     return stopReason != ResultsStopNone ? 2 : 1;
@@ -250,6 +281,18 @@ int TakeSearchRecord(const char* text, size_t length) {
 
 int AppendResultRecord(const char* text, size_t length) {
     const int width = resultsLineWidth;
+    if (countingOnly && resultsFile == nullptr) {
+        // Taken as the file would take it, the count limit included, but kept nowhere.
+        if (width < 1 || width > MaxLineWidth || length > static_cast<size_t>(width)) return 0;
+        if (stopReason != ResultsStopNone) return 0;
+        if (blockReader != nullptr) {
+            if (recordBlockUsed + static_cast<size_t>(width) > RecordBlockSize) HandRecordBlock();
+            CopyRecordText(recordBlock + recordBlockUsed, text, length);
+            recordBlockUsed += static_cast<size_t>(width);
+        }
+        if (++recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;
+        return 1;
+    }
     if (resultsFile == nullptr || width < 1 || width > MaxLineWidth) return 0;
     if (length > static_cast<size_t>(width)) return 0;
     if (resultsFile == blockFile) {
@@ -274,6 +317,12 @@ int AppendResultRecord(const char* text, size_t length) {
 }
 
 int FinishResultsFile(HWND owner) {
+    // Records that went to no file have none to finish: every one taken is counted (and handed
+    // on), and none can be lost.
+    if (countingOnly && resultsFile == nullptr) {
+        CloseResultsFile();
+        return 1;
+    }
     const bool wasOpen = resultsFile != nullptr;
     CloseResultsFile();
 
@@ -306,6 +355,7 @@ int FinishResultsFile(HWND owner) {
 
 int ResumeResultsFile() {
     CloseResultsFile();
+    countingOnly = false;
     SetResultsFileName("");
     recordWriteFailed = false;
     stopReason = ResultsStopNone;
