@@ -2,7 +2,6 @@
 // fills the search form with these fields and presses Search, and the search runs to its end.
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -309,7 +308,7 @@ char* RecordLines(const char* records, size_t bytes, size_t width, RecordFormat 
 // Records are read (or handed over) this many bytes at a time.
 constexpr size_t ListBlockBytes = size_t{1} << 16;
 
-// The lines buffer for `perBlock` records of `width` bytes, left uninitialised: a search of a
+// The lines buffer for a block of records of `width` bytes, left uninitialised: a search of a
 // few matches does not pay for clearing it.
 std::unique_ptr<char[]> LinesBuffer(RecordFormat format, size_t width) {
     return std::make_unique_for_overwrite<char[]>((ListBlockBytes / width) * RecordLineBound(format, width) + width);
@@ -345,23 +344,33 @@ int ListRecords(RecordFormat format) {
 
 // A search that lists its records and saves none writes them to standard output as they come,
 // with no results file between. (On a terminal the listing waits for the search, as it would
-// otherwise share its lines with the progress line.)
+// otherwise share its lines with the progress line.) Lines of the text format are the records
+// as they come; the others are made from them through a buffer written whenever the next
+// line might not fit.
 RecordFormat streamFormat = RecordFormat::Text;
+constexpr size_t StreamBufferBytes = size_t{1} << 18;
 std::unique_ptr<char[]> streamLines;
-size_t streamWidth = 0;
 
-void ListRecordBlock(const char* records, size_t bytes, int width) {
-    const size_t w = static_cast<size_t>(width);
-    if (w == 0) return;
-    if (streamWidth != w) {
-        streamLines = LinesBuffer(streamFormat, w);
-        streamWidth = w;
+void ListRecordLines(const char* lines, size_t bytes) {
+    if (streamFormat == RecordFormat::Text) {
+        std::fwrite(lines, 1, bytes, stdout);
+        return;
     }
-    for (size_t at = 0; at < bytes; at += ListBlockBytes / w * w) {
-        const size_t part = std::min(bytes - at, ListBlockBytes / w * w);
-        char* out = RecordLines(records + at, part, w, streamFormat, streamLines.get());
-        std::fwrite(streamLines.get(), 1, static_cast<size_t>(out - streamLines.get()), stdout);
+    if (!streamLines) streamLines = std::make_unique_for_overwrite<char[]>(StreamBufferBytes);
+    char* const start = streamLines.get();
+    char* out = start;
+    for (const char* at = lines; at < lines + bytes;) {
+        const char* end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(lines + bytes - at)));
+        if (end == nullptr) end = lines + bytes;
+        const size_t n = static_cast<size_t>(end - at);
+        if (static_cast<size_t>(start + StreamBufferBytes - out) < RecordLineBound(streamFormat, n)) {
+            std::fwrite(start, 1, static_cast<size_t>(out - start), stdout);
+            out = start;
+        }
+        out = FormatRecordLine(streamFormat, at, n, out);
+        at = end + 1;
     }
+    std::fwrite(start, 1, static_cast<size_t>(out - start), stdout);
 }
 
 void PrintCounters() {
@@ -475,7 +484,7 @@ int RunSearch(int argc, char** argv) {
         StartResultsCount();
     } else if (listedAsFound) {
         streamFormat = o.format;
-        StartResultsCount(ListRecordBlock);
+        StartResultsCount(ListRecordLines);
     } else {
         files.resultsCreated = true;
         if (CreateResultsFile() == 0) {

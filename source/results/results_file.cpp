@@ -43,16 +43,16 @@ char recordBlock[RecordBlockSize];
 size_t recordBlockUsed = 0;
 DosFile* blockFile = nullptr;
 
-// Set while a search's records go to no file (StartResultsCount): they are counted, and handed
-// a block at a time to blockReader when there is one.
+// Set while a search's records go to no file (StartResultsCount): they are counted, and when
+// there is a lineReader, gathered in the block as lines (each record without the blanks after
+// it, then a line feed) and handed to it a block at a time. (A file's block is blanked again
+// when its file is created or resumed.)
 bool countingOnly = false;
-RecordBlockReader blockReader = nullptr;
+RecordLineReader lineReader = nullptr;
 
-// Hands the records gathered to blockReader, the block empty and blank afterwards.
-void HandRecordBlock() {
+void HandRecordLines() {
     if (recordBlockUsed == 0) return;
-    blockReader(recordBlock, recordBlockUsed, resultsLineWidth);
-    std::memset(recordBlock, ' ', recordBlockUsed);
+    lineReader(recordBlock, recordBlockUsed);
     recordBlockUsed = 0;
 }
 
@@ -182,7 +182,7 @@ HeaderAtClose headerAtClose;
 
 int CloseResultsFile() {
     int rc = 0;
-    if (countingOnly && blockReader != nullptr) HandRecordBlock();
+    if (countingOnly && lineReader != nullptr) HandRecordLines();
     if (resultsFile != nullptr) {
         const bool search = resultsFile == blockFile;
         if (search && !WriteRecordBlock()) rc = -1;
@@ -258,10 +258,10 @@ inline void CopyRecordText(char* to, const char* from, size_t length) {
 
 }  // namespace
 
-void StartResultsCount(RecordBlockReader reader) {
+void StartResultsCount(RecordLineReader reader) {
     CloseResultsFile();
-    blockReader = reader;
-    if (reader != nullptr) BlankRecordBlock();
+    lineReader = reader;
+    recordBlockUsed = 0;
     resultsLineWidth = ComputeLineWidth(searchRequest.findPattern);
     recordWriteFailed = false;
     stopReason = ResultsStopNone;
@@ -285,10 +285,13 @@ int AppendResultRecord(const char* text, size_t length) {
         // Taken as the file would take it, the count limit included, but kept nowhere.
         if (width < 1 || width > MaxLineWidth || length > static_cast<size_t>(width)) return 0;
         if (stopReason != ResultsStopNone) return 0;
-        if (blockReader != nullptr) {
-            if (recordBlockUsed + static_cast<size_t>(width) > RecordBlockSize) HandRecordBlock();
-            CopyRecordText(recordBlock + recordBlockUsed, text, length);
-            recordBlockUsed += static_cast<size_t>(width);
+        if (lineReader != nullptr) {
+            size_t n = length;
+            while (n > 0 && text[n - 1] == ' ') --n;
+            if (recordBlockUsed + n + 1 > RecordBlockSize) HandRecordLines();
+            CopyRecordText(recordBlock + recordBlockUsed, text, n);
+            recordBlock[recordBlockUsed + n] = '\n';
+            recordBlockUsed += n + 1;
         }
         if (++recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;
         return 1;
