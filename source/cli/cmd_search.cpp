@@ -260,11 +260,14 @@ int SaveResults(const char* destination) {
         ShowMessage(0, IDS_CANNOT_OPEN_DESTINATION, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
-    char buffer[8192];
+    // A results file of millions of records is copied in large pieces: a few hundred reads and
+    // writes, not thousands.
+    constexpr size_t CopyBytes = size_t{1} << 18;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(CopyBytes);
     bool ok = true;
     size_t got;
-    while ((got = DosRead(source, buffer, sizeof buffer)) > 0) {
-        if (DosWrite(target, buffer, got) != got) {
+    while ((got = DosRead(source, buffer.get(), CopyBytes)) > 0) {
+        if (DosWrite(target, buffer.get(), got) != got) {
             ok = false;
             break;
         }
