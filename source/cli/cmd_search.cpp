@@ -84,7 +84,7 @@ unsigned long long ResultsSize() {
 
 void DrawProgress() {
     // The subset step counts the words it writes: its line has no results file yet.
-    if (resultsFile != nullptr)
+    if (ResultsTakingRecords())
         std::fprintf(stderr, "\rWords Checked: %ld  Matches Found: %ld  Results File: %s\033[K",
                      static_cast<long>(wordsChecked), static_cast<long>(matchCount), SpaceText(ResultsSize()).c_str());
     else
@@ -260,11 +260,14 @@ int SaveResults(const char* destination) {
         ShowMessage(0, IDS_CANNOT_OPEN_DESTINATION, IDS_SAVE_ERROR_CAPTION, MB_ICONSTOP);
         return 0;
     }
-    char buffer[8192];
+    // A results file of millions of records is copied in large pieces: a few hundred reads and
+    // writes, not thousands.
+    constexpr size_t CopyBytes = size_t{1} << 18;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(CopyBytes);
     bool ok = true;
     size_t got;
-    while ((got = DosRead(source, buffer, sizeof buffer)) > 0) {
-        if (DosWrite(target, buffer, got) != got) {
+    while ((got = DosRead(source, buffer.get(), CopyBytes)) > 0) {
+        if (DosWrite(target, buffer.get(), got) != got) {
             ok = false;
             break;
         }
@@ -283,6 +286,37 @@ int SaveResults(const char* destination) {
     return 1;
 }
 
+// Appends the lines of the whole records in `records` (`bytes` bytes, each record `width`
+// bytes) to `out`, without their trailing blanks; answers the end of what it wrote. Each record
+// is copied whole and the line then ended after its last letter, so `out` needs room for one
+// more record than the lines need.
+char* RecordLines(const char* records, size_t bytes, size_t width, RecordFormat format, char* out) {
+    for (size_t at = 0; at + width <= bytes; at += width) {
+        const char* record = records + at;
+        size_t n = width;
+        uint64_t eight;
+        while (n >= 8 && (std::memcpy(&eight, record + n - 8, 8), eight == 0x2020202020202020u)) n -= 8;
+        while (n > 0 && record[n - 1] == ' ') --n;
+        if (format != RecordFormat::Text) {
+            out = FormatRecordLine(format, record, n, out);
+            continue;
+        }
+        std::memcpy(out, record, width);
+        out += n;
+        *out++ = '\n';
+    }
+    return out;
+}
+
+// Records are read (or handed over) this many bytes at a time.
+constexpr size_t ListBlockBytes = size_t{1} << 16;
+
+// The lines buffer for a block of records of `width` bytes, left uninitialised: a search of a
+// few matches does not pay for clearing it.
+std::unique_ptr<char[]> LinesBuffer(RecordFormat format, size_t width) {
+    return std::make_unique_for_overwrite<char[]>((ListBlockBytes / width) * RecordLineBound(format, width) + width);
+}
+
 // Lists the records of the finished results file, without their trailing blanks. The records
 // are read many at a time and their lines gathered into one buffer for standard output.
 int ListRecords(RecordFormat format) {
@@ -295,32 +329,13 @@ int ListRecords(RecordFormat format) {
     bool ok = DosSeek(file, ResultsHeaderSize, SEEK_SET) == 0 && width > 0 &&
               width <= static_cast<size_t>(RecordBufferSize);
     if (ok) {
-        const size_t perBlock = (size_t{1} << 16) / width;
-        // Both buffers are written before they are read: left uninitialised, a search of a
-        // few matches does not pay for clearing them.
-        const size_t blockSize = perBlock * width;
+        const size_t blockSize = (ListBlockBytes / width) * width;
         const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
-        // Each record is copied whole and the line then ended after its last letter, so the
-        // buffer has room for one more record than the lines need.
-        const auto lines = std::make_unique_for_overwrite<char[]>(perBlock * RecordLineBound(format, width) + width);
+        const auto lines = LinesBuffer(format, width);
         for (;;) {
             // Only whole records are listed: a record cut short ends the list.
             const size_t got = DosRead(file, block.get(), blockSize);
-            char* out = lines.get();
-            for (size_t at = 0; at + width <= got; at += width) {
-                const char* record = block.get() + at;
-                size_t n = width;
-                uint64_t eight;
-                while (n >= 8 && (std::memcpy(&eight, record + n - 8, 8), eight == 0x2020202020202020u)) n -= 8;
-                while (n > 0 && record[n - 1] == ' ') --n;
-                if (format != RecordFormat::Text) {
-                    out = FormatRecordLine(format, record, n, out);
-                    continue;
-                }
-                std::memcpy(out, record, width);
-                out += n;
-                *out++ = '\n';
-            }
+            char* out = RecordLines(block.get(), got, width, format, lines.get());
             if (out != lines.get()) std::fwrite(lines.get(), 1, static_cast<size_t>(out - lines.get()), stdout);
             if (got < blockSize) break;
         }
@@ -328,6 +343,37 @@ int ListRecords(RecordFormat format) {
     DosClose(file);
     std::fflush(stdout);
     return std::ferror(stdout) ? 0 : 1;
+}
+
+// A search that lists its records and saves none writes them to standard output as they come,
+// with no results file between. (On a terminal the listing waits for the search, as it would
+// otherwise share its lines with the progress line.) Lines of the text format are the records
+// as they come; the others are made from them through a buffer written whenever the next
+// line might not fit.
+RecordFormat streamFormat = RecordFormat::Text;
+constexpr size_t StreamBufferBytes = size_t{1} << 18;
+std::unique_ptr<char[]> streamLines;
+
+void ListRecordLines(const char* lines, size_t bytes) {
+    if (streamFormat == RecordFormat::Text) {
+        std::fwrite(lines, 1, bytes, stdout);
+        return;
+    }
+    if (!streamLines) streamLines = std::make_unique_for_overwrite<char[]>(StreamBufferBytes);
+    char* const start = streamLines.get();
+    char* out = start;
+    for (const char* at = lines; at < lines + bytes;) {
+        const char* end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(lines + bytes - at)));
+        if (end == nullptr) end = lines + bytes;
+        const size_t n = static_cast<size_t>(end - at);
+        if (static_cast<size_t>(start + StreamBufferBytes - out) < RecordLineBound(streamFormat, n)) {
+            std::fwrite(start, 1, static_cast<size_t>(out - start), stdout);
+            out = start;
+        }
+        out = FormatRecordLine(streamFormat, at, n, out);
+        at = end + 1;
+    }
+    std::fwrite(start, 1, static_cast<size_t>(out - start), stdout);
 }
 
 void PrintCounters() {
@@ -433,12 +479,21 @@ int RunSearch(int argc, char** argv) {
         }
     }
 
-    // The search, into the temporary results file.
+    // The search, into the temporary results file; a search whose records are neither listed
+    // nor saved only counts them, as the file would take them.
     const LetterPool pool = StartingPool();
-    files.resultsCreated = true;
-    if (CreateResultsFile() == 0) {
-        ShowMessage(0, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
-        return ExitFailure;
+    const bool listedAsFound = !o.quiet && o.output == nullptr && isatty(STDOUT_FILENO) != 1;
+    if (o.quiet && o.output == nullptr) {
+        StartResultsCount();
+    } else if (listedAsFound) {
+        streamFormat = o.format;
+        StartResultsCount(ListRecordLines);
+    } else {
+        files.resultsCreated = true;
+        if (CreateResultsFile() == 0) {
+            ShowMessage(0, IDS_CANNOT_OPEN_OUTPUT, IDS_FILE_ERROR_CAPTION, MB_ICONSTOP);
+            return ExitFailure;
+        }
     }
     const int16_t code = SearchWords(progressWindow, request.findPattern, pool, "", 0, 0, 0);
     const bool writeFailed = CloseResultsFile() != 0;
@@ -458,7 +513,11 @@ int RunSearch(int argc, char** argv) {
     const bool nothingSearched = !stopped && matchCount == 0 && !SearchHadDictionary();
     if (nothingSearched) status = ExitFailure;
 
-    if (!o.quiet && finished && !ListRecords(o.format)) status = ExitFailure;
+    if (listedAsFound) {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = ExitFailure;
+    } else if (!o.quiet && finished && !ListRecords(o.format)) {
+        status = ExitFailure;
+    }
     PrintCounters();
     if (resultsStopped && finished) ResultsStopMessage(0);
     if (nothingSearched) ShowMessage(0, IDS_NOTHING_SEARCHED, IDS_OPEN_DICTIONARY_CAPTION, MB_ICONSTOP);

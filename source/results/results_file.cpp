@@ -43,6 +43,19 @@ char recordBlock[RecordBlockSize];
 size_t recordBlockUsed = 0;
 DosFile* blockFile = nullptr;
 
+// Set while a search's records go to no file (StartResultsCount): they are counted, and when
+// there is a lineReader, gathered in the block as lines (each record without the blanks after
+// it, then a line feed) and handed to it a block at a time. (A file's block is blanked again
+// when its file is created or resumed.)
+bool countingOnly = false;
+RecordLineReader lineReader = nullptr;
+
+void HandRecordLines() {
+    if (recordBlockUsed == 0) return;
+    lineReader(recordBlock, recordBlockUsed);
+    recordBlockUsed = 0;
+}
+
 void BlankRecordBlock() {
     std::memset(recordBlock, ' ', sizeof recordBlock);
     recordBlockUsed = 0;
@@ -169,6 +182,7 @@ HeaderAtClose headerAtClose;
 
 int CloseResultsFile() {
     int rc = 0;
+    if (countingOnly && lineReader != nullptr) HandRecordLines();
     if (resultsFile != nullptr) {
         const bool search = resultsFile == blockFile;
         if (search && !WriteRecordBlock()) rc = -1;
@@ -195,6 +209,7 @@ int CloseResultsFile() {
 
 int CreateResultsFile() {
     CloseResultsFile();
+    countingOnly = false;
     resultsLineWidth = ComputeLineWidth(searchRequest.findPattern);
     SetResultsFileName("");
     recordWriteFailed = false;
@@ -243,6 +258,22 @@ inline void CopyRecordText(char* to, const char* from, size_t length) {
 
 }  // namespace
 
+void StartResultsCount(RecordLineReader reader) {
+    CloseResultsFile();
+    lineReader = reader;
+    recordBlockUsed = 0;
+    resultsLineWidth = ComputeLineWidth(searchRequest.findPattern);
+    recordWriteFailed = false;
+    stopReason = ResultsStopNone;
+    recordsTaken = 0;
+    recordsInFile = 0;
+    countingOnly = true;
+    wordsChecked = 0;
+    matchCount = 0;
+}
+
+bool ResultsTakingRecords() { return countingOnly || (resultsFile != nullptr && resultsFile == blockFile); }
+
 int TakeSearchRecord(const char* text, size_t length) {
     if (AppendResultRecord(text, length) != 1) return 0;
     return stopReason != ResultsStopNone ? 2 : 1;
@@ -250,6 +281,21 @@ int TakeSearchRecord(const char* text, size_t length) {
 
 int AppendResultRecord(const char* text, size_t length) {
     const int width = resultsLineWidth;
+    if (countingOnly && resultsFile == nullptr) {
+        // Taken as the file would take it, the count limit included, but kept nowhere.
+        if (width < 1 || width > MaxLineWidth || length > static_cast<size_t>(width)) return 0;
+        if (stopReason != ResultsStopNone) return 0;
+        if (lineReader != nullptr) {
+            size_t n = length;
+            while (n > 0 && text[n - 1] == ' ') --n;
+            if (recordBlockUsed + n + 1 > RecordBlockSize) HandRecordLines();
+            CopyRecordText(recordBlock + recordBlockUsed, text, n);
+            recordBlock[recordBlockUsed + n] = '\n';
+            recordBlockUsed += n + 1;
+        }
+        if (++recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;
+        return 1;
+    }
     if (resultsFile == nullptr || width < 1 || width > MaxLineWidth) return 0;
     if (length > static_cast<size_t>(width)) return 0;
     if (resultsFile == blockFile) {
@@ -274,6 +320,12 @@ int AppendResultRecord(const char* text, size_t length) {
 }
 
 int FinishResultsFile(HWND owner) {
+    // Records that went to no file have none to finish: every one taken is counted (and handed
+    // on), and none can be lost.
+    if (countingOnly && resultsFile == nullptr) {
+        CloseResultsFile();
+        return 1;
+    }
     const bool wasOpen = resultsFile != nullptr;
     CloseResultsFile();
 
@@ -306,6 +358,7 @@ int FinishResultsFile(HWND owner) {
 
 int ResumeResultsFile() {
     CloseResultsFile();
+    countingOnly = false;
     SetResultsFileName("");
     recordWriteFailed = false;
     stopReason = ResultsStopNone;

@@ -38,6 +38,21 @@ char* SetResultsFileName(const char* name);
 // created or written (no stream is left open then).
 int CreateResultsFile();
 
+// What takes the records of a search that goes to no file: `bytes` bytes of whole lines, each a
+// record as it would be listed (without the blanks that pad it, or any it ends with) and a line
+// feed.
+using RecordLineReader = void (*)(const char* lines, size_t bytes);
+// Starts a search whose records go to no file (none will be saved or read back): the width, the
+// counters and the stop state are set as CreateResultsFile sets them. Records are then taken as
+// a file would take them (refused when longer than the width, the count limit reached at the
+// same record) and, when `reader` is given, handed to it as lines in blocks of up to 64 KB in
+// the order they came; CloseResultsFile and FinishResultsFile hand on what is gathered, and
+// FinishResultsFile answers 1. No free-space floor applies (nothing is written here). Creating or
+// resuming a file ends the counting.
+void StartResultsCount(RecordLineReader reader = nullptr);
+// True while a search's records are being taken: its file is open for them, or they are counted.
+bool ResultsTakingRecords();
+
 // Appends one record: `text` left-aligned and padded with blanks to resultsLineWidth. Records
 // of the stream CreateResultsFile or ResumeResultsFile opened are gathered in a 64 KB block and
 // written a block at a time, each block only when it leaves the free-space floor free on the

@@ -149,6 +149,32 @@ if command -v script >/dev/null 2>&1; then
   tr '\r' '\n' < "$WORK/tty" | grep -qE '^Words Checked: [0-9]+  Matches Found: [0-9]+  Results File: [0-9.]+ [KMG]B' ||
     fail "no results file size in the progress line: $(tr '\r' '\n' < "$WORK/tty" | head -3)"
 fi
+# A search that saves nothing lists its matches as it finds them, and one that lists nothing
+# only counts them: the listing and the counters are those of the same search that saves its
+# results file (the file listed after the search), over many blocks of records.
+for args in "-- *" "--format tsv -f AEIRST -- *" "--json -- *q*" "-f aeirstn -- *" "-- c?t"; do
+  set -- $args
+  search "$B" -o "$WORK/saved.kst" "$@"
+  saved_out=$out saved_err=$err saved_rc=$rc
+  rm -f "$WORK/saved.kst"
+  search "$B" "$@"
+  expect_eq "status listed as found: $args" "$saved_rc" "$rc"
+  [ "$out" = "$saved_out" ] || fail "listed as found differs: $args"
+  expect_eq "counters listed as found: $args" "$saved_err" "$err"
+  search "$B" -q "$@"
+  expect_eq "counters, counted only: $args" "$saved_err" "$err"
+  expect_eq "files left: $args" "english.vcb " "$(cd "$B" && ls -A | tr '\n' ' ')"
+done
+if [ -w /dev/full ]; then
+  search "$B" -q '*'
+  counted=$err
+  set +e
+  "$CLI" search -C "$B" '*' >/dev/full 2>"$WORK/err"
+  rc=$?
+  set -e
+  expect_eq "status of a listing that cannot be written" 1 "$rc"
+  expect_eq "counters of a listing that cannot be written" "$counted" "$(cat "$WORK/err")"
+fi
 set +e
 "$CLI" search -C "$B" -q -o part.kst -f abcdefghijklmnoy '!' 2>"$WORK/err" &
 pid=$!

@@ -19,8 +19,10 @@ awk 'BEGIN { n = split("a b c d e f g h", L, " "); last[1] = ""; m = 1
     delete last; for (i = 1; i <= k; i++) last[i] = next_[i]; m = k; delete next_ } }' > "$WORK/list"
 "$CLI" mkdict -o "$D/strings.vcb" "$WORK/list" >/dev/null 2>&1 || fail "mkdict failed"
 printf 'hag\r\nbadge\r\n' > "$D/kestrum.usr"
-# A search runs once its temporary results file exists.
-searching() { (cd "$D" && ls | grep -qi '\.tmp$'); }
+# A search runs once its first files exist: its subset files (every search here spells from FROM
+# letters), then its temporary results file (a search that lists its matches and saves none has
+# no results file: it lists them as it finds them).
+searching() { (cd "$D" && ls | grep -qi '\.tmp$\|\.{}$'); }
 snapshot() { cp "$D/kestrum.usr" "$WORK/usr.before"; }
 listing() { (cd "$D" && ls -A | sort | tr '\n' ' '); }
 clean=$(listing)
@@ -41,10 +43,11 @@ wait_for "Kestrum for Windows"
 wait_for "Search"
 
 # Two searches at once: while both run there are two temporary files of different names, and
-# the multi-word search's subset files carry its own instance.
-"$CLI" search -C "$D" "${multi[@]}" > "$WORK/multi.out" 2>"$WORK/multi.err" &
+# the multi-word search's subset files carry its own instance. (Each saves its results, so that
+# each has a temporary results file.)
+"$CLI" search -C "$D" -o "$WORK/multi.kst" "${multi[@]}" > "$WORK/multi.out" 2>"$WORK/multi.err" &
 a=$!
-"$CLI" search -C "$D" "${one_word[@]}" > "$WORK/one.out" 2>"$WORK/one.err" &
+"$CLI" search -C "$D" -o "$WORK/one.kst" "${one_word[@]}" > "$WORK/one.out" 2>"$WORK/one.err" &
 b=$!
 seen=""
 both_running() {

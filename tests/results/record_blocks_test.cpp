@@ -155,3 +155,87 @@ TEST_F(RecordBlocksTest, AFileMadeReadOnlyDuringTheSearchIsFinishedByItsOwnStrea
     EXPECT_TRUE(ReadAll(dir_ / "2A3.tmp").substr(ResultsHeaderSize) == Body(0, Records));
     ASSERT_TRUE(DosSetReadOnly("2A3.tmp", false));
 }
+
+namespace {
+
+std::string handed;
+void TakeLines(const char* lines, size_t bytes) {
+    EXPECT_TRUE(bytes > 0 && lines[bytes - 1] == '\n');
+    handed.append(lines, bytes);
+}
+
+// The records of a file's body as lines, as a listing shows them.
+std::string Lines(const std::string& body) {
+    std::string lines;
+    for (size_t at = 0; at + Width <= body.size(); at += Width) {
+        std::string record = body.substr(at, Width);
+        record.erase(record.find_last_not_of(' ') + 1);
+        lines += record + "\n";
+    }
+    return lines;
+}
+
+// What a run of appends gave: each answer until the first stop, and the counters after it.
+struct Taken {
+    std::vector<int> answers;
+    int stop = ResultsStopNone;
+    int32_t matches = 0;
+    bool operator==(const Taken&) const = default;
+};
+
+// Appends the records of [0, Records) as a search does, with one text too long for the width
+// and one that ends with blanks among them, and stops where a search would.
+Taken AppendAsASearch() {
+    Taken taken;
+    for (int i = 0; i < Records; ++i) {
+        const std::string text = i == 4321 ? std::string(Width + 1, 'z') : i == 77 ? "ab  " : Text(i);
+        const int answer = AppendResultRecord(text.c_str(), text.size());
+        taken.answers.push_back(answer);
+        if (answer == 1) ++matchCount;
+        if (ResultsStopReason() != ResultsStopNone) break;
+    }
+    taken.stop = ResultsStopReason();
+    taken.matches = matchCount;
+    return taken;
+}
+
+}  // namespace
+
+// A search whose records go to no file (counted only, or handed on for listing) takes exactly
+// the records the file would take, stops at the same record, and hands on the file's records
+// as lines.
+TEST_F(RecordBlocksTest, RecordsThatGoToNoFileAreTakenAsTheFileTakesThem) {
+    for (int64_t limit : {int64_t{0}, int64_t{5000}}) {
+        SCOPED_TRACE(limit);
+        SetRequest("!", "anagramsolution", true);
+        SetResultsCountLimit(limit);
+        ASSERT_EQ(CreateResultsFile(), 1);
+        const Taken inFile = AppendAsASearch();
+        CloseResultsFile();
+        ASSERT_EQ(FinishResultsFile(0), 1);
+        CloseResultsFile();
+        const std::string body = ReadAll(dir_ / "2A3.tmp").substr(ResultsHeaderSize);
+        ASSERT_EQ(body.size(), static_cast<size_t>(inFile.matches) * Width);
+        ASSERT_TRUE(DosRemove("2A3.tmp") == 0);
+
+        for (RecordLineReader reader : {RecordLineReader{nullptr}, RecordLineReader{TakeLines}}) {
+            handed.clear();
+            StartResultsCount(reader);
+            EXPECT_EQ(resultsLineWidth, Width);
+            EXPECT_EQ(matchCount, 0);
+            EXPECT_TRUE(ResultsTakingRecords());
+            EXPECT_TRUE(AppendAsASearch() == inFile);
+            CloseResultsFile();
+            EXPECT_EQ(FinishResultsFile(0), 1);
+            EXPECT_EQ(matchCount, inFile.matches);
+            EXPECT_TRUE(handed == (reader != nullptr ? Lines(body) : std::string()));
+            EXPECT_TRUE(fault_test::Entries(dir_).empty());
+        }
+        EXPECT_TRUE(headless::Boxes().empty());
+    }
+    SetResultsCountLimit(0);
+    // Creating a file ends the counting.
+    ASSERT_EQ(CreateResultsFile(), 1);
+    CloseResultsFile();
+    EXPECT_FALSE(ResultsTakingRecords());
+}
