@@ -834,7 +834,12 @@ private:
             raised(last, true);
             triangle(first, vertical ? 0 : 2, mark);
             triangle(last, vertical ? 1 : 3, mark);
-            if (d.thumb > 0 && d.thumb < cells - 1) raised(cell(d.thumb), true);
+            if (d.thumb > 0 && d.thumb < cells - 1) {
+                const int n = std::clamp<int>(d.thumbCells, 1, cells - 1 - d.thumb);
+                SDL_Rect start = cell(d.thumb), end = cell(d.thumb + n - 1), thumb;
+                SDL_UnionRect(&start, &end, &thumb);
+                raised(thumb, true);
+            }
             break;
         }
         case Decoration::BoxIcon: {
