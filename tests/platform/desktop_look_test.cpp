@@ -100,6 +100,7 @@ TEST_F(DesktopLookTest, TheCompositionHandsTheScreenEveryControlsShape) {
     EXPECT_TRUE(Covers(Shapes(Decoration::Cover)[0], ScreenRect(d)));
     ASSERT_EQ(Shapes(Decoration::Frame).size(), 1u);
     EXPECT_TRUE(Shapes(Decoration::Frame)[0].flags & DecoCaption);
+    EXPECT_EQ(Shapes(Decoration::Frame)[0].value, CaptionSysMenu);  // its caption's boxes, told
 
     const std::vector<Decoration> buttons = Shapes(Decoration::Raised);
     ASSERT_EQ(buttons.size(), 2u);

@@ -705,31 +705,50 @@ private:
         for (int y = std::max(0, top); y < std::min(bottom, screen.height()); ++y) drawRowText(screen, y, layer, centred);
     }
 
-    // The caption's buttons, drawn where the frame put their marks.
-    void drawCaptionBoxes(const Screen& screen, const Decoration& d) {
-        for (int x = d.left + 1; x + 3 <= d.right - 1; ++x) {
-            std::string mark;
-            for (int i = 0; i < 3; ++i) mark += screen.at(x + i, d.top).ch;
-            SDL_Rect r = cellRect(x, d.top, x + 3, d.top + 1);
+    // The boxes of a caption, from the frame's own account of them (not from the cells, which
+    // another window may cover in part): the first cell of each and its picture, and the cells
+    // left between them for the title.
+    struct CaptionBox {
+        int left;
+        int32_t kind;
+    };
+    static std::vector<CaptionBox> CaptionBoxes(const Decoration& d, int* titleLeft = nullptr, int* titleRight = nullptr) {
+        std::vector<CaptionBox> boxes;
+        int left = d.left + 1, right = d.right - 1;
+        if (d.value & CaptionSysMenu) {
+            boxes.push_back({left, CaptionSysMenu});
+            left += 3;
+        }
+        for (int32_t kind : {CaptionMaximize | CaptionRestore, CaptionMinimize})
+            if (d.value & kind) {
+                right -= 3;
+                boxes.push_back({right, d.value & kind});
+            }
+        if (titleLeft) *titleLeft = left;
+        if (titleRight) *titleRight = right;
+        return boxes;
+    }
+
+    void drawCaptionBoxes(const Decoration& d) {
+        for (const CaptionBox& box : CaptionBoxes(d)) {
+            if (box.left < d.left + 1 || box.left + 3 > d.right - 1) continue;
+            SDL_Rect r = cellRect(box.left, d.top, box.left + 3, d.top + 1);
             r = SDL_Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-            if (mark == "[-]") {
+            if (box.kind == CaptionSysMenu) {
                 fill(r, Face);
                 edge(r, White, Shadow);
                 fill(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, White);
                 edge(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, Black, Black);
-            } else if (mark == "[_]" || mark == "[^]" || mark == "[=]") {
-                raised(r, true);
-                if (mark == "[_]") triangle(r, 1, Black);
-                else if (mark == "[^]") triangle(r, 0, Black);
-                else {
-                    SDL_Rect upper{r.x, r.y, r.w, r.h / 2 + 1}, lower{r.x, r.y + r.h / 2 - 1, r.w, r.h / 2 + 1};
-                    triangle(upper, 0, Black);
-                    triangle(lower, 1, Black);
-                }
-            } else {
                 continue;
             }
-            x += 2;
+            raised(r, true);
+            if (box.kind == CaptionMinimize) triangle(r, 1, Black);
+            else if (box.kind == CaptionMaximize) triangle(r, 0, Black);
+            else {
+                SDL_Rect upper{r.x, r.y, r.w, r.h / 2 + 1}, lower{r.x, r.y + r.h / 2 - 1, r.w, r.h / 2 + 1};
+                triangle(upper, 0, Black);
+                triangle(lower, 1, Black);
+            }
         }
     }
 
@@ -754,7 +773,7 @@ private:
             if (d.flags & DecoCaption) {
                 SDL_Rect bar = cellRect(d.left + 1, d.top, d.right - 1, d.top + 1);
                 edge(SDL_Rect{bar.x - 1, bar.y + 2, bar.w + 2, bar.h - 1}, Face, Face);
-                drawCaptionBoxes(screen, d);
+                drawCaptionBoxes(d);
             }
             break;
         }
@@ -885,7 +904,7 @@ private:
         }
     }
 
-    void addCentred(const Screen& screen, const Decoration& d, std::vector<Span>& centred) const {
+    void addCentred(const Decoration& d, std::vector<Span>& centred) const {
         if (d.kind == Decoration::BoxIcon || d.kind == Decoration::Check || d.kind == Decoration::Radio ||
             d.kind == Decoration::Icon)
             for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
@@ -894,15 +913,10 @@ private:
             centred.push_back(Span{label, d.left, d.right, (rows * ch_ - ch_) / 2 - (label - d.top) * ch_});
         }
         if (d.kind == Decoration::Frame && (d.flags & DecoCaption)) {
-            int left = d.left + 1, right = d.right - 1;
-            auto mark = [&](int x) {
-                std::string m;
-                for (int i = 0; i < 3; ++i) m += screen.at(x + i, d.top).ch;
-                return m;
-            };
-            if (mark(left) == "[-]") left += 3;
-            while (right - 3 >= left && (mark(right - 3) == "[_]" || mark(right - 3) == "[^]" || mark(right - 3) == "[=]"))
-                right -= 3;
+            // The boxes' cells carry no text, even where another window covers part of a box.
+            int left = 0, right = 0;
+            for (const CaptionBox& box : CaptionBoxes(d, &left, &right))
+                centred.push_back(Span{d.top, box.left, box.left + 3, 0, true});
             centred.push_back(Span{d.top, left, right, 0});
         }
     }
@@ -936,7 +950,7 @@ private:
                 // Button faces and captions of this window are centred.
                 std::vector<Span> centred;
                 for (size_t j = i + 1; j < decorations.size() && decorations[j].kind != Decoration::Cover; ++j)
-                    addCentred(screen, decorations[j], centred);
+                    addCentred(decorations[j], centred);
                 SDL_SetClipRect(surface_, nullptr);
                 drawCells(screen, d.top, d.bottom, layer, centred);
                 continue;

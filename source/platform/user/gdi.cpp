@@ -328,6 +328,10 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
             uint8_t flags = ((w->style & WS_CAPTION) == WS_CAPTION ? DecoCaption : 0) |
                             (GetActiveWindow() == hwnd ? DecoActive : 0);
             Decorate(Decoration::Frame, flags, r, clip);
+            if (flags & DecoCaption)
+                composing->back().value = ((w->style & WS_SYSMENU) ? CaptionSysMenu : 0) |
+                                          ((w->style & WS_MINIMIZEBOX) ? CaptionMinimize : 0) |
+                                          ((w->style & WS_MAXIMIZEBOX) ? (w->zoomed ? CaptionRestore : CaptionMaximize) : 0);
         }
         return;
     }

@@ -62,7 +62,7 @@ char GlyphAscii(char ch);
 struct Decoration {
     enum Kind : uint8_t {
         Cover,     // a window's rectangle, drawn above what came before
-        Frame,     // a top-level window's border (flag: it has a caption row)
+        Frame,     // a top-level window's border (flag: it has a caption row; value: its boxes)
         Raised,    // a push button's face (flags: default, pressed, focused)
         Sunken,    // a field or list: white well with a sunken edge
         Check,     // a check box's box at (left, top) (flag on: checked, half: grey)
@@ -81,6 +81,9 @@ struct Decoration {
     int16_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // drawn only inside
     bool operator==(const Decoration&) const = default;
 };
+// The boxes of a Frame's caption (its value): the system menu's three cells at the left, the
+// minimise and maximise (or restore) boxes' three cells each at the right, maximise rightmost.
+constexpr int32_t CaptionSysMenu = 1, CaptionMinimize = 2, CaptionMaximize = 4, CaptionRestore = 8;
 constexpr uint8_t DecoDefault = 1, DecoPressed = 2, DecoFocused = 4, DecoOn = 8, DecoHalf = 16,
                   DecoCaption = 32, DecoActive = 64, DecoDisabled = 128;
 
