@@ -108,6 +108,7 @@ public:
         }
         if (!font_.open(dpi, why)) return false;
         cw_ = font_.cellWidth();
+        px_ = std::max(1, (font_.dpi() + 48) / 96);  // a line: one pixel at 96 DPI, two at 192
         ch_ = font_.cellHeight();
         cols_ = columns;
         rows_ = rows;
@@ -387,22 +388,26 @@ private:
     void vline(int x, int y0, int y1, Rgb c) {
         if (y1 > y0) fill(SDL_Rect{x, y0, 1, y1 - y0}, c);
     }
-    // A 1-pixel edge: top and left in one colour, bottom and right in the other.
+    // An edge one line (px_ pixels) thick: top and left in one colour, bottom and right in the
+    // other.
     void edge(const SDL_Rect& r, Rgb topLeft, Rgb bottomRight) {
-        hline(r.x, r.x + r.w, r.y, topLeft);
-        vline(r.x, r.y, r.y + r.h, topLeft);
-        hline(r.x, r.x + r.w, r.y + r.h - 1, bottomRight);
-        vline(r.x + r.w - 1, r.y, r.y + r.h, bottomRight);
+        for (int i = 0; i < px_; ++i) {
+            const SDL_Rect e = inset(r, i);
+            hline(e.x, e.x + e.w, e.y, topLeft);
+            vline(e.x, e.y, e.y + e.h, topLeft);
+            hline(e.x, e.x + e.w, e.y + e.h - 1, bottomRight);
+            vline(e.x + e.w - 1, e.y, e.y + e.h, bottomRight);
+        }
     }
     static SDL_Rect inset(SDL_Rect r, int by) { return SDL_Rect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
     void raised(const SDL_Rect& r, bool fillFace) {
         if (fillFace) fill(r, Face);
         edge(r, White, Black);
-        edge(inset(r, 1), Face, Shadow);
+        edge(inset(r, px_), Face, Shadow);
     }
     void sunken(const SDL_Rect& r) {
         edge(r, Shadow, White);
-        edge(inset(r, 1), Black, Face);
+        edge(inset(r, px_), Black, Face);
     }
     // A filled triangle pointing up (0), down (1), left (2) or right (3), centred in r.
     void triangle(const SDL_Rect& r, int direction, Rgb c) {
@@ -493,12 +498,12 @@ private:
         bool etched = AttrBackground(cell.attr) == 7 && AttrForeground(cell.attr) == 0;
         Rgb line = etched ? Shadow : c.fg;
         auto h = [&](int x0, int x1) {
-            hline(x0, x1, my, line);
-            if (etched) hline(x0, x1, my + 1, White);
+            fill(SDL_Rect{x0, my, x1 - x0, px_}, line);
+            if (etched) fill(SDL_Rect{x0, my + px_, x1 - x0, px_}, White);
         };
         auto v = [&](int y0, int y1) {
-            vline(mx, y0, y1, line);
-            if (etched) vline(mx + 1, y0, y1, White);
+            fill(SDL_Rect{mx, y0, px_, y1 - y0}, line);
+            if (etched) fill(SDL_Rect{mx + px_, y0, px_, y1 - y0}, White);
         };
         switch (cell.ch) {
         case GlyphHorizontal: h(r.x, r.x + r.w); break;
@@ -733,12 +738,13 @@ private:
         for (const CaptionBox& box : CaptionBoxes(d)) {
             if (box.left < d.left + 1 || box.left + 3 > d.right - 1) continue;
             SDL_Rect r = cellRect(box.left, d.top, box.left + 3, d.top + 1);
-            r = SDL_Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+            r = inset(r, px_);
             if (box.kind == CaptionSysMenu) {
                 fill(r, Face);
                 edge(r, White, Shadow);
-                fill(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, White);
-                edge(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, Black, Black);
+                const SDL_Rect bar{r.x + r.w / 4, r.y + r.h / 2 - px_, r.w / 2, 3 * px_};
+                fill(bar, White);
+                edge(bar, Black, Black);
                 continue;
             }
             raised(r, true);
@@ -769,10 +775,10 @@ private:
             }
             raised(r, false);
             SDL_Rect client = cellRect(d.left + 1, top, d.right - 1, d.bottom - 1);
-            edge(SDL_Rect{client.x - 1, client.y - 1, client.w + 2, client.h + 2}, Shadow, White);
+            edge(inset(client, -px_), Shadow, White);
             if (d.flags & DecoCaption) {
                 SDL_Rect bar = cellRect(d.left + 1, d.top, d.right - 1, d.top + 1);
-                edge(SDL_Rect{bar.x - 1, bar.y + 2, bar.w + 2, bar.h - 1}, Face, Face);
+                edge(SDL_Rect{bar.x - px_, bar.y + 2 * px_, bar.w + 2 * px_, bar.h - px_}, Face, Face);
                 drawCaptionBoxes(d);
             }
             break;
@@ -780,7 +786,7 @@ private:
         case Decoration::Raised: {
             // A button one row high is drawn a little taller than its row, into the margins the
             // layouts leave around buttons, so that its label clears the edges.
-            SDL_Rect b = inset(r, 1);
+            SDL_Rect b = inset(r, px_);
             if (d.bottom - d.top == 1) {
                 const int grow = ch_ / 5;
                 b.y -= grow;
@@ -788,26 +794,28 @@ private:
             }
             if (d.flags & DecoDefault) {
                 edge(b, Black, Black);
-                b = inset(b, 1);
+                b = inset(b, px_);
             }
             edge(b, Black, Black);
             if (d.flags & DecoPressed) {
-                edge(inset(b, 1), Shadow, Face);
+                edge(inset(b, px_), Shadow, Face);
             } else {
-                edge(inset(b, 1), White, Shadow);
-                SDL_Rect lower = inset(b, 1);
-                hline(lower.x + 1, lower.x + lower.w, lower.y + lower.h - 2, Shadow);
-                vline(lower.x + lower.w - 2, lower.y + 1, lower.y + lower.h, Shadow);
+                edge(inset(b, px_), White, Shadow);
+                // A second line of shadow inside the first, bottom and right.
+                SDL_Rect lower = inset(b, 2 * px_);
+                fill(SDL_Rect{lower.x, lower.y + lower.h - px_, lower.w, px_}, Shadow);
+                fill(SDL_Rect{lower.x + lower.w - px_, lower.y, px_, lower.h}, Shadow);
             }
             if ((d.flags & DecoFocused) && r.h > ch_) {
-                SDL_Rect f = inset(b, 3);
-                for (int x = f.x; x < f.x + f.w; x += 2) {
-                    fill(SDL_Rect{x, f.y, 1, 1}, Black);
-                    fill(SDL_Rect{x, f.y + f.h - 1, 1, 1}, Black);
+                // Dotted, a dot and a gap of one line each.
+                SDL_Rect f = inset(b, 3 * px_);
+                for (int x = f.x; x < f.x + f.w; x += 2 * px_) {
+                    fill(SDL_Rect{x, f.y, px_, px_}, Black);
+                    fill(SDL_Rect{x, f.y + f.h - px_, px_, px_}, Black);
                 }
-                for (int y = f.y; y < f.y + f.h; y += 2) {
-                    fill(SDL_Rect{f.x, y, 1, 1}, Black);
-                    fill(SDL_Rect{f.x + f.w - 1, y, 1, 1}, Black);
+                for (int y = f.y; y < f.y + f.h; y += 2 * px_) {
+                    fill(SDL_Rect{f.x, y, px_, px_}, Black);
+                    fill(SDL_Rect{f.x + f.w - px_, y, px_, px_}, Black);
                 }
             }
             break;
@@ -822,20 +830,22 @@ private:
             if (d.kind == Decoration::Check) {
                 fill(box, inside);
                 sunken(box);
-                if (d.flags & DecoHalf) fill(inset(box, 3), Shadow);
+                if (d.flags & DecoHalf) fill(inset(box, 3 * px_), Shadow);
                 if (d.flags & DecoOn) {
                     Rgb mark = (d.flags & DecoDisabled) ? Shadow : Black;
-                    int x0 = box.x + 3, y0 = box.y + box.h / 2 - 1, n = (box.w - 6) / 3 + 1;
-                    for (int i = 0; i < n; ++i) vline(x0 + i, y0 + i, y0 + i + 3, mark);
-                    for (int i = 0; x0 + n + i < box.x + box.w - 3; ++i) vline(x0 + n + i, y0 + n - 2 - i, y0 + n + 1 - i, mark);
+                    const int m = 3 * px_;  // the mark's margin and stroke
+                    int x0 = box.x + m, y0 = box.y + box.h / 2 - px_, n = (box.w - 2 * m) / 3 + 1;
+                    for (int i = 0; i < n; ++i) vline(x0 + i, y0 + i, y0 + i + m, mark);
+                    for (int i = 0; x0 + n + i < box.x + box.w - m; ++i)
+                        vline(x0 + n + i, y0 + n - 2 * px_ - i, y0 + n - 2 * px_ + m - i, mark);
                 }
             } else {
                 int radius = size / 2, cx = box.x + radius, cy = box.y + radius;
                 disc(cx, cy, radius, Shadow);
-                disc(cx, cy, radius - 1, inside);
+                disc(cx, cy, radius - px_, inside);
                 if (d.flags & DecoOn) disc(cx, cy, std::max(1, radius / 2 - 1), Black);
             }
-            if (d.flags & DecoFocused) hline(r.x + 1, r.x + r.w - 1, r.y + r.h - 1, Black);
+            if (d.flags & DecoFocused) fill(SDL_Rect{r.x + px_, r.y + r.h - px_, r.w - 2 * px_, px_}, Black);
             break;
         }
         case Decoration::VScroll:
@@ -888,7 +898,7 @@ private:
         }
         case Decoration::Icon: {
             std::string picture = screen.iconPicture();
-            SDL_Rect tile = inset(r, 1);
+            SDL_Rect tile = inset(r, px_);
             fill(tile, (d.flags & DecoActive) ? Palette[4] : Palette[6]);
             edge(tile, White, Black);
             std::string letter = "K";
@@ -965,7 +975,7 @@ private:
                 if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
                     static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
                     c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
-            fill(SDL_Rect{c.x, c.y + 2, std::max(1, font_.dpi() / 96), c.h - 4}, Black);
+            fill(SDL_Rect{c.x, c.y + 2 * px_, px_, c.h - 4 * px_}, Black);
         }
         bool busy = CursorIsHourglass();
         if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
@@ -1065,6 +1075,7 @@ private:
     SDL_Cursor* cursorWait_ = nullptr;
     bool started_ = false;
     int cw_ = 8, ch_ = 16, cols_ = 80, rows_ = 24;
+    int px_ = 1;  // the thickness of a line of the frames, edges and focus rectangles
     std::deque<InputEvent> pending_;
     TerminalMouse mouse_;
     int mouseX_ = -1, mouseY_ = -1;
