@@ -52,6 +52,13 @@ constexpr Rgb White{255, 255, 255}, Black{0, 0, 0}, Shadow{128, 128, 128}, Face{
 
 bool IsGlyph(char ch) { return (ch >= '\x01' && ch <= '\x06') || (ch >= '\x0E' && ch <= '\x14'); }
 
+// The letter an icon shows: the first letter of the program icon's picture.
+char IconLetter(const std::string& picture) {
+    for (char c : picture)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return c;
+    return 'K';
+}
+
 std::string Utf8ToLatin1(const char* text) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
@@ -217,14 +224,15 @@ private:
         return e;
     }
 
+    void askToClose() {
+        InputEvent close;
+        close.kind = InputKind::Close;
+        pending_.push_back(close);
+    }
+
     void take(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: {
-            InputEvent close;
-            close.kind = InputKind::Close;
-            pending_.push_back(close);
-            break;
-        }
+        case SDL_QUIT: askToClose(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int cols = std::max(1, e.window.data1 / cw_), rows = std::max(1, e.window.data2 / ch_);
@@ -245,9 +253,7 @@ private:
                     drawFrame(*shown_);
                 }
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                InputEvent close;
-                close.kind = InputKind::Close;
-                pending_.push_back(close);
+                askToClose();
             }
             break;
         case SDL_KEYDOWN: keyDown(e.key); break;
@@ -897,16 +903,10 @@ private:
             break;
         }
         case Decoration::Icon: {
-            std::string picture = screen.iconPicture();
             SDL_Rect tile = inset(r, px_);
             fill(tile, (d.flags & DecoActive) ? Palette[4] : Palette[6]);
             edge(tile, White, Black);
-            std::string letter = "K";
-            for (char c : picture)
-                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-                    letter = std::string(1, c);
-                    break;
-                }
+            const std::string letter(1, IconLetter(screen.iconPicture()));
             int w = font_.textWidth(letter, true);
             drawText(letter, tile.x + (tile.w - w) / 2, r.y, tile.w, true, White, -1);
             break;
@@ -1023,12 +1023,7 @@ private:
         SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 0, 0, 0, 0));
         SDL_Rect tile{2, 2, Size - 4, Size - 4};
         SDL_FillRect(icon, &tile, SDL_MapRGBA(icon->format, 0, 0, 128, 255));
-        char letter = 'K';
-        for (char c : picture)
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-                letter = c;
-                break;
-            }
+        const char letter = IconLetter(picture);
         SDL_Surface* glyph = TTF_RenderGlyph_Blended(font_.face(true), static_cast<Uint16>(letter), SDL_Color{255, 255, 255, 255});
         if (glyph) {
             SDL_Rect dst{(Size - glyph->w * 2) / 2, (Size - glyph->h * 2) / 2, glyph->w * 2, glyph->h * 2};
