@@ -94,6 +94,17 @@ screenshot 04-saved-ascii
 keys F1
 wait_for "Contents" 10
 screenshot 05-help
+# A topic longer than the window: the thumb is as large a part of the track as the lines shown
+# are of the topic's, more than one cell and less than the track.
+click_text "The search form"
+wait_for "Help - The search form" 10
+in_proportion() {
+    local cells bar_top bar_bottom
+    read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
+    [ "$cells" -gt 1 ] && [ "$cells" -lt $((bar_bottom - bar_top - 2)) ]
+}
+wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
+screenshot 05-help-topic
 keys Escape
 wait_gone "Back" 10
 keys Escape

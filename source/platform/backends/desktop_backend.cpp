@@ -1056,7 +1056,10 @@ private:
             for (const Decoration& d : shownDecorations_) {
                 if (d.kind == Decoration::Cover) continue;
                 out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom
-                    << " flags " << static_cast<int>(d.flags) << "\n";
+                    << " flags " << static_cast<int>(d.flags);
+                if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll)
+                    out << " thumb " << d.thumb << "+" << d.thumbCells;
+                out << "\n";
             }
             out << "screen:\n" << lastText_ << "\n";
         }
