@@ -42,6 +42,18 @@ frames=$(drawn_field frames)
 sleep 1
 expect_eq "frames drawn while idle" "$frames" "$(drawn_field frames)"
 screenshot 01-main-window
+# frame_edge SHOT: the colours of the first four pixels of the main window's frame, from its
+# left edge inwards, half-way down (the frame's lines: light, then the face).
+frame_edge() {
+    local left top bottom x y cw ch
+    read -r left top bottom < <(sed -nE 's/^shape: frame ([0-9]+),([0-9]+)-[0-9]+,([0-9]+) .*/\1 \2 \3/p' "$DRAWN" | head -n 1)
+    read -r cw ch < <(cell_size)
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    x=$((X + left * cw)) y=$((Y + (top + bottom) / 2 * ch))
+    convert "$SCREENS/$1.png" -crop "4x1+$x+$y" -depth 8 txt:- | sed -nE 's/.*(#[0-9A-F]{6}).*/\1/p' | tr '\n' ' '
+}
+# The frame's lines are one pixel thick at 96 DPI (two at 192, below).
+expect_eq "the frame's edge at 96 DPI" "#FFFFFF #C0C0C0 #C0C0C0 #C0C0C0 " "$(frame_edge 01-main-window)"
 
 # A character beyond ASCII typed into FIND is refused with a beep, as in the terminal.
 type_text "é"
@@ -82,6 +94,17 @@ screenshot 04-saved-ascii
 keys F1
 wait_for "Contents" 10
 screenshot 05-help
+# A topic longer than the window: the thumb is as large a part of the track as the lines shown
+# are of the topic's, more than one cell and less than the track.
+click_text "The search form"
+wait_for "Help - The search form" 10
+in_proportion() {
+    local cells bar_top bar_bottom
+    read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
+    [ "$cells" -gt 1 ] && [ "$cells" -lt $((bar_bottom - bar_top - 2)) ]
+}
+wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
+screenshot 05-help-topic
 keys Escape
 wait_gone "Back" 10
 keys Escape
@@ -163,6 +186,7 @@ read -r wide high < <(cell_size)
 [ "$wide" -ge $((2 * cell_w - 2)) ] && [ "$high" -ge $((2 * cell_h - 2)) ] ||
     fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
 screenshot 12-main-window-at-192-dpi
+expect_eq "the frame's edge at 192 DPI" "#FFFFFF #FFFFFF #C0C0C0 #C0C0C0 " "$(frame_edge 12-main-window-at-192-dpi)"
 # The window manager's close button is the system menu's Close: the program ends in order.
 "$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
 expect_eq "exit status after the close button" 0 "$(wait_exit 15)"

@@ -100,6 +100,7 @@ TEST_F(DesktopLookTest, TheCompositionHandsTheScreenEveryControlsShape) {
     EXPECT_TRUE(Covers(Shapes(Decoration::Cover)[0], ScreenRect(d)));
     ASSERT_EQ(Shapes(Decoration::Frame).size(), 1u);
     EXPECT_TRUE(Shapes(Decoration::Frame)[0].flags & DecoCaption);
+    EXPECT_EQ(Shapes(Decoration::Frame)[0].value, CaptionSysMenu);  // its caption's boxes, told
 
     const std::vector<Decoration> buttons = Shapes(Decoration::Raised);
     ASSERT_EQ(buttons.size(), 2u);
@@ -190,6 +191,61 @@ TEST_F(DesktopLookTest, TheWheelScrollsTheListUnderThePointer) {
     RECT ok = ScreenRect(GetDlgItem(d, 1));
     wheel(1, ok.left, ok.top);
     EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 3);
+    DestroyWindow(d);
+}
+
+const char* kTallList = R"(
+TALL DIALOG 2, 2, 200, 150
+STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
+CAPTION "Tall"
+BEGIN
+    LISTBOX 16, 4, 4, 120, 112, WS_VSCROLL | WS_BORDER
+END
+)";
+
+// On the desktop the list's thumb is as large a part of the track as the rows shown are of all
+// the items, and a drag moves it by where it was taken, without a jump; the terminal's thumb
+// stays one cell (its own tests show it unchanged).
+TEST_F(DesktopLookTest, TheThumbIsProportionalAndDragsFromWhereItWasTaken) {
+    UseScript(kTallList);
+    UseDesktopLook();
+    HWND d = CreateDialog(1, "TALL", 0, Recorder::CALLBACK_Proc);
+    HWND list = GetDlgItem(d, 16);
+    RECT client;
+    GetClientRect(list, &client);
+    const int rows = client.bottom, track = rows - 2;
+    ASSERT_GE(track, 8);
+    auto bar = [&] {
+        Settle();
+        platform::PresentScreen();
+        std::vector<Decoration> bars = Shapes(Decoration::VScroll);
+        EXPECT_EQ(bars.size(), 1u);
+        return bars.empty() ? Decoration{} : bars[0];
+    };
+    // Twice the rows: half the track, at the top.
+    for (int i = 0; i < 2 * rows; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    Decoration b = bar();
+    EXPECT_EQ(b.thumb, 1);
+    EXPECT_EQ(b.thumbCells, (track + 1) / 2);
+    // Scrolled to the end, the thumb ends at the bottom arrow.
+    SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(rows), 0);
+    b = bar();
+    EXPECT_EQ(b.thumb + b.thumbCells, rows - 1);
+    SendMessage(list, LB_SETTOPINDEX, 0, 0);
+
+    // Taken at its third cell and moved down by two cells: it moves two cells, no more.
+    b = bar();
+    const RECT window = ScreenRect(list);
+    const int x = b.left - window.left, grabbed = b.top - window.top + 3;
+    driver::Drag([list] { return list; }, x, grabbed, {{x, grabbed + 1}, {x, grabbed + 2}});
+    b = bar();
+    EXPECT_EQ(b.thumb, 3);
+    const int free = track - b.thumbCells;
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), (2 * rows + free / 2) / free);
+
+    // Far more items than rows: the thumb keeps a cell of its own.
+    for (int i = 0; i < 100 * rows; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    EXPECT_EQ(bar().thumbCells, 1);
     DestroyWindow(d);
 }
 

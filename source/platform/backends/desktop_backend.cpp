@@ -52,6 +52,13 @@ constexpr Rgb White{255, 255, 255}, Black{0, 0, 0}, Shadow{128, 128, 128}, Face{
 
 bool IsGlyph(char ch) { return (ch >= '\x01' && ch <= '\x06') || (ch >= '\x0E' && ch <= '\x14'); }
 
+// The letter an icon shows: the first letter of the program icon's picture.
+char IconLetter(const std::string& picture) {
+    for (char c : picture)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return c;
+    return 'K';
+}
+
 std::string Utf8ToLatin1(const char* text) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
@@ -108,6 +115,7 @@ public:
         }
         if (!font_.open(dpi, why)) return false;
         cw_ = font_.cellWidth();
+        px_ = std::max(1, (font_.dpi() + 48) / 96);  // a line: one pixel at 96 DPI, two at 192
         ch_ = font_.cellHeight();
         cols_ = columns;
         rows_ = rows;
@@ -216,14 +224,15 @@ private:
         return e;
     }
 
+    void askToClose() {
+        InputEvent close;
+        close.kind = InputKind::Close;
+        pending_.push_back(close);
+    }
+
     void take(const SDL_Event& e) {
         switch (e.type) {
-        case SDL_QUIT: {
-            InputEvent close;
-            close.kind = InputKind::Close;
-            pending_.push_back(close);
-            break;
-        }
+        case SDL_QUIT: askToClose(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int cols = std::max(1, e.window.data1 / cw_), rows = std::max(1, e.window.data2 / ch_);
@@ -244,9 +253,7 @@ private:
                     drawFrame(*shown_);
                 }
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                InputEvent close;
-                close.kind = InputKind::Close;
-                pending_.push_back(close);
+                askToClose();
             }
             break;
         case SDL_KEYDOWN: keyDown(e.key); break;
@@ -387,22 +394,26 @@ private:
     void vline(int x, int y0, int y1, Rgb c) {
         if (y1 > y0) fill(SDL_Rect{x, y0, 1, y1 - y0}, c);
     }
-    // A 1-pixel edge: top and left in one colour, bottom and right in the other.
+    // An edge one line (px_ pixels) thick: top and left in one colour, bottom and right in the
+    // other.
     void edge(const SDL_Rect& r, Rgb topLeft, Rgb bottomRight) {
-        hline(r.x, r.x + r.w, r.y, topLeft);
-        vline(r.x, r.y, r.y + r.h, topLeft);
-        hline(r.x, r.x + r.w, r.y + r.h - 1, bottomRight);
-        vline(r.x + r.w - 1, r.y, r.y + r.h, bottomRight);
+        for (int i = 0; i < px_; ++i) {
+            const SDL_Rect e = inset(r, i);
+            hline(e.x, e.x + e.w, e.y, topLeft);
+            vline(e.x, e.y, e.y + e.h, topLeft);
+            hline(e.x, e.x + e.w, e.y + e.h - 1, bottomRight);
+            vline(e.x + e.w - 1, e.y, e.y + e.h, bottomRight);
+        }
     }
     static SDL_Rect inset(SDL_Rect r, int by) { return SDL_Rect{r.x + by, r.y + by, r.w - 2 * by, r.h - 2 * by}; }
     void raised(const SDL_Rect& r, bool fillFace) {
         if (fillFace) fill(r, Face);
         edge(r, White, Black);
-        edge(inset(r, 1), Face, Shadow);
+        edge(inset(r, px_), Face, Shadow);
     }
     void sunken(const SDL_Rect& r) {
         edge(r, Shadow, White);
-        edge(inset(r, 1), Black, Face);
+        edge(inset(r, px_), Black, Face);
     }
     // A filled triangle pointing up (0), down (1), left (2) or right (3), centred in r.
     void triangle(const SDL_Rect& r, int direction, Rgb c) {
@@ -493,12 +504,12 @@ private:
         bool etched = AttrBackground(cell.attr) == 7 && AttrForeground(cell.attr) == 0;
         Rgb line = etched ? Shadow : c.fg;
         auto h = [&](int x0, int x1) {
-            hline(x0, x1, my, line);
-            if (etched) hline(x0, x1, my + 1, White);
+            fill(SDL_Rect{x0, my, x1 - x0, px_}, line);
+            if (etched) fill(SDL_Rect{x0, my + px_, x1 - x0, px_}, White);
         };
         auto v = [&](int y0, int y1) {
-            vline(mx, y0, y1, line);
-            if (etched) vline(mx + 1, y0, y1, White);
+            fill(SDL_Rect{mx, y0, px_, y1 - y0}, line);
+            if (etched) fill(SDL_Rect{mx + px_, y0, px_, y1 - y0}, White);
         };
         switch (cell.ch) {
         case GlyphHorizontal: h(r.x, r.x + r.w); break;
@@ -705,31 +716,51 @@ private:
         for (int y = std::max(0, top); y < std::min(bottom, screen.height()); ++y) drawRowText(screen, y, layer, centred);
     }
 
-    // The caption's buttons, drawn where the frame put their marks.
-    void drawCaptionBoxes(const Screen& screen, const Decoration& d) {
-        for (int x = d.left + 1; x + 3 <= d.right - 1; ++x) {
-            std::string mark;
-            for (int i = 0; i < 3; ++i) mark += screen.at(x + i, d.top).ch;
-            SDL_Rect r = cellRect(x, d.top, x + 3, d.top + 1);
-            r = SDL_Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2};
-            if (mark == "[-]") {
+    // The boxes of a caption, from the frame's own account of them (not from the cells, which
+    // another window may cover in part): the first cell of each and its picture, and the cells
+    // left between them for the title.
+    struct CaptionBox {
+        int left;
+        int32_t kind;
+    };
+    static std::vector<CaptionBox> CaptionBoxes(const Decoration& d, int* titleLeft = nullptr, int* titleRight = nullptr) {
+        std::vector<CaptionBox> boxes;
+        int left = d.left + 1, right = d.right - 1;
+        if (d.value & CaptionSysMenu) {
+            boxes.push_back({left, CaptionSysMenu});
+            left += 3;
+        }
+        for (int32_t kind : {CaptionMaximize | CaptionRestore, CaptionMinimize})
+            if (d.value & kind) {
+                right -= 3;
+                boxes.push_back({right, d.value & kind});
+            }
+        if (titleLeft) *titleLeft = left;
+        if (titleRight) *titleRight = right;
+        return boxes;
+    }
+
+    void drawCaptionBoxes(const Decoration& d) {
+        for (const CaptionBox& box : CaptionBoxes(d)) {
+            if (box.left < d.left + 1 || box.left + 3 > d.right - 1) continue;
+            SDL_Rect r = cellRect(box.left, d.top, box.left + 3, d.top + 1);
+            r = inset(r, px_);
+            if (box.kind == CaptionSysMenu) {
                 fill(r, Face);
                 edge(r, White, Shadow);
-                fill(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, White);
-                edge(SDL_Rect{r.x + r.w / 4, r.y + r.h / 2 - 1, r.w / 2, 3}, Black, Black);
-            } else if (mark == "[_]" || mark == "[^]" || mark == "[=]") {
-                raised(r, true);
-                if (mark == "[_]") triangle(r, 1, Black);
-                else if (mark == "[^]") triangle(r, 0, Black);
-                else {
-                    SDL_Rect upper{r.x, r.y, r.w, r.h / 2 + 1}, lower{r.x, r.y + r.h / 2 - 1, r.w, r.h / 2 + 1};
-                    triangle(upper, 0, Black);
-                    triangle(lower, 1, Black);
-                }
-            } else {
+                const SDL_Rect bar{r.x + r.w / 4, r.y + r.h / 2 - px_, r.w / 2, 3 * px_};
+                fill(bar, White);
+                edge(bar, Black, Black);
                 continue;
             }
-            x += 2;
+            raised(r, true);
+            if (box.kind == CaptionMinimize) triangle(r, 1, Black);
+            else if (box.kind == CaptionMaximize) triangle(r, 0, Black);
+            else {
+                SDL_Rect upper{r.x, r.y, r.w, r.h / 2 + 1}, lower{r.x, r.y + r.h / 2 - 1, r.w, r.h / 2 + 1};
+                triangle(upper, 0, Black);
+                triangle(lower, 1, Black);
+            }
         }
     }
 
@@ -750,18 +781,18 @@ private:
             }
             raised(r, false);
             SDL_Rect client = cellRect(d.left + 1, top, d.right - 1, d.bottom - 1);
-            edge(SDL_Rect{client.x - 1, client.y - 1, client.w + 2, client.h + 2}, Shadow, White);
+            edge(inset(client, -px_), Shadow, White);
             if (d.flags & DecoCaption) {
                 SDL_Rect bar = cellRect(d.left + 1, d.top, d.right - 1, d.top + 1);
-                edge(SDL_Rect{bar.x - 1, bar.y + 2, bar.w + 2, bar.h - 1}, Face, Face);
-                drawCaptionBoxes(screen, d);
+                edge(SDL_Rect{bar.x - px_, bar.y + 2 * px_, bar.w + 2 * px_, bar.h - px_}, Face, Face);
+                drawCaptionBoxes(d);
             }
             break;
         }
         case Decoration::Raised: {
             // A button one row high is drawn a little taller than its row, into the margins the
             // layouts leave around buttons, so that its label clears the edges.
-            SDL_Rect b = inset(r, 1);
+            SDL_Rect b = inset(r, px_);
             if (d.bottom - d.top == 1) {
                 const int grow = ch_ / 5;
                 b.y -= grow;
@@ -769,26 +800,28 @@ private:
             }
             if (d.flags & DecoDefault) {
                 edge(b, Black, Black);
-                b = inset(b, 1);
+                b = inset(b, px_);
             }
             edge(b, Black, Black);
             if (d.flags & DecoPressed) {
-                edge(inset(b, 1), Shadow, Face);
+                edge(inset(b, px_), Shadow, Face);
             } else {
-                edge(inset(b, 1), White, Shadow);
-                SDL_Rect lower = inset(b, 1);
-                hline(lower.x + 1, lower.x + lower.w, lower.y + lower.h - 2, Shadow);
-                vline(lower.x + lower.w - 2, lower.y + 1, lower.y + lower.h, Shadow);
+                edge(inset(b, px_), White, Shadow);
+                // A second line of shadow inside the first, bottom and right.
+                SDL_Rect lower = inset(b, 2 * px_);
+                fill(SDL_Rect{lower.x, lower.y + lower.h - px_, lower.w, px_}, Shadow);
+                fill(SDL_Rect{lower.x + lower.w - px_, lower.y, px_, lower.h}, Shadow);
             }
             if ((d.flags & DecoFocused) && r.h > ch_) {
-                SDL_Rect f = inset(b, 3);
-                for (int x = f.x; x < f.x + f.w; x += 2) {
-                    fill(SDL_Rect{x, f.y, 1, 1}, Black);
-                    fill(SDL_Rect{x, f.y + f.h - 1, 1, 1}, Black);
+                // Dotted, a dot and a gap of one line each.
+                SDL_Rect f = inset(b, 3 * px_);
+                for (int x = f.x; x < f.x + f.w; x += 2 * px_) {
+                    fill(SDL_Rect{x, f.y, px_, px_}, Black);
+                    fill(SDL_Rect{x, f.y + f.h - px_, px_, px_}, Black);
                 }
-                for (int y = f.y; y < f.y + f.h; y += 2) {
-                    fill(SDL_Rect{f.x, y, 1, 1}, Black);
-                    fill(SDL_Rect{f.x + f.w - 1, y, 1, 1}, Black);
+                for (int y = f.y; y < f.y + f.h; y += 2 * px_) {
+                    fill(SDL_Rect{f.x, y, px_, px_}, Black);
+                    fill(SDL_Rect{f.x + f.w - px_, y, px_, px_}, Black);
                 }
             }
             break;
@@ -803,20 +836,22 @@ private:
             if (d.kind == Decoration::Check) {
                 fill(box, inside);
                 sunken(box);
-                if (d.flags & DecoHalf) fill(inset(box, 3), Shadow);
+                if (d.flags & DecoHalf) fill(inset(box, 3 * px_), Shadow);
                 if (d.flags & DecoOn) {
                     Rgb mark = (d.flags & DecoDisabled) ? Shadow : Black;
-                    int x0 = box.x + 3, y0 = box.y + box.h / 2 - 1, n = (box.w - 6) / 3 + 1;
-                    for (int i = 0; i < n; ++i) vline(x0 + i, y0 + i, y0 + i + 3, mark);
-                    for (int i = 0; x0 + n + i < box.x + box.w - 3; ++i) vline(x0 + n + i, y0 + n - 2 - i, y0 + n + 1 - i, mark);
+                    const int m = 3 * px_;  // the mark's margin and stroke
+                    int x0 = box.x + m, y0 = box.y + box.h / 2 - px_, n = (box.w - 2 * m) / 3 + 1;
+                    for (int i = 0; i < n; ++i) vline(x0 + i, y0 + i, y0 + i + m, mark);
+                    for (int i = 0; x0 + n + i < box.x + box.w - m; ++i)
+                        vline(x0 + n + i, y0 + n - 2 * px_ - i, y0 + n - 2 * px_ + m - i, mark);
                 }
             } else {
                 int radius = size / 2, cx = box.x + radius, cy = box.y + radius;
                 disc(cx, cy, radius, Shadow);
-                disc(cx, cy, radius - 1, inside);
+                disc(cx, cy, radius - px_, inside);
                 if (d.flags & DecoOn) disc(cx, cy, std::max(1, radius / 2 - 1), Black);
             }
-            if (d.flags & DecoFocused) hline(r.x + 1, r.x + r.w - 1, r.y + r.h - 1, Black);
+            if (d.flags & DecoFocused) fill(SDL_Rect{r.x + px_, r.y + r.h - px_, r.w - 2 * px_, px_}, Black);
             break;
         }
         case Decoration::VScroll:
@@ -834,7 +869,12 @@ private:
             raised(last, true);
             triangle(first, vertical ? 0 : 2, mark);
             triangle(last, vertical ? 1 : 3, mark);
-            if (d.thumb > 0 && d.thumb < cells - 1) raised(cell(d.thumb), true);
+            if (d.thumb > 0 && d.thumb < cells - 1) {
+                const int n = std::clamp<int>(d.thumbCells, 1, cells - 1 - d.thumb);
+                SDL_Rect start = cell(d.thumb), end = cell(d.thumb + n - 1), thumb;
+                SDL_UnionRect(&start, &end, &thumb);
+                raised(thumb, true);
+            }
             break;
         }
         case Decoration::BoxIcon: {
@@ -863,16 +903,10 @@ private:
             break;
         }
         case Decoration::Icon: {
-            std::string picture = screen.iconPicture();
-            SDL_Rect tile = inset(r, 1);
+            SDL_Rect tile = inset(r, px_);
             fill(tile, (d.flags & DecoActive) ? Palette[4] : Palette[6]);
             edge(tile, White, Black);
-            std::string letter = "K";
-            for (char c : picture)
-                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-                    letter = std::string(1, c);
-                    break;
-                }
+            const std::string letter(1, IconLetter(screen.iconPicture()));
             int w = font_.textWidth(letter, true);
             drawText(letter, tile.x + (tile.w - w) / 2, r.y, tile.w, true, White, -1);
             break;
@@ -880,7 +914,7 @@ private:
         }
     }
 
-    void addCentred(const Screen& screen, const Decoration& d, std::vector<Span>& centred) const {
+    void addCentred(const Decoration& d, std::vector<Span>& centred) const {
         if (d.kind == Decoration::BoxIcon || d.kind == Decoration::Check || d.kind == Decoration::Radio ||
             d.kind == Decoration::Icon)
             for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
@@ -889,15 +923,10 @@ private:
             centred.push_back(Span{label, d.left, d.right, (rows * ch_ - ch_) / 2 - (label - d.top) * ch_});
         }
         if (d.kind == Decoration::Frame && (d.flags & DecoCaption)) {
-            int left = d.left + 1, right = d.right - 1;
-            auto mark = [&](int x) {
-                std::string m;
-                for (int i = 0; i < 3; ++i) m += screen.at(x + i, d.top).ch;
-                return m;
-            };
-            if (mark(left) == "[-]") left += 3;
-            while (right - 3 >= left && (mark(right - 3) == "[_]" || mark(right - 3) == "[^]" || mark(right - 3) == "[=]"))
-                right -= 3;
+            // The boxes' cells carry no text, even where another window covers part of a box.
+            int left = 0, right = 0;
+            for (const CaptionBox& box : CaptionBoxes(d, &left, &right))
+                centred.push_back(Span{d.top, box.left, box.left + 3, 0, true});
             centred.push_back(Span{d.top, left, right, 0});
         }
     }
@@ -931,7 +960,7 @@ private:
                 // Button faces and captions of this window are centred.
                 std::vector<Span> centred;
                 for (size_t j = i + 1; j < decorations.size() && decorations[j].kind != Decoration::Cover; ++j)
-                    addCentred(screen, decorations[j], centred);
+                    addCentred(decorations[j], centred);
                 SDL_SetClipRect(surface_, nullptr);
                 drawCells(screen, d.top, d.bottom, layer, centred);
                 continue;
@@ -946,7 +975,7 @@ private:
                 if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
                     static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
                     c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
-            fill(SDL_Rect{c.x, c.y + 2, std::max(1, font_.dpi() / 96), c.h - 4}, Black);
+            fill(SDL_Rect{c.x, c.y + 2 * px_, px_, c.h - 4 * px_}, Black);
         }
         bool busy = CursorIsHourglass();
         if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
@@ -994,12 +1023,7 @@ private:
         SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 0, 0, 0, 0));
         SDL_Rect tile{2, 2, Size - 4, Size - 4};
         SDL_FillRect(icon, &tile, SDL_MapRGBA(icon->format, 0, 0, 128, 255));
-        char letter = 'K';
-        for (char c : picture)
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
-                letter = c;
-                break;
-            }
+        const char letter = IconLetter(picture);
         SDL_Surface* glyph = TTF_RenderGlyph_Blended(font_.face(true), static_cast<Uint16>(letter), SDL_Color{255, 255, 255, 255});
         if (glyph) {
             SDL_Rect dst{(Size - glyph->w * 2) / 2, (Size - glyph->h * 2) / 2, glyph->w * 2, glyph->h * 2};
@@ -1032,7 +1056,10 @@ private:
             for (const Decoration& d : shownDecorations_) {
                 if (d.kind == Decoration::Cover) continue;
                 out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom
-                    << " flags " << static_cast<int>(d.flags) << "\n";
+                    << " flags " << static_cast<int>(d.flags);
+                if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll)
+                    out << " thumb " << d.thumb << "+" << d.thumbCells;
+                out << "\n";
             }
             out << "screen:\n" << lastText_ << "\n";
         }
@@ -1046,6 +1073,7 @@ private:
     SDL_Cursor* cursorWait_ = nullptr;
     bool started_ = false;
     int cw_ = 8, ch_ = 16, cols_ = 80, rows_ = 24;
+    int px_ = 1;  // the thickness of a line of the frames, edges and focus rectangles
     std::deque<InputEvent> pending_;
     TerminalMouse mouse_;
     int mouseX_ = -1, mouseY_ = -1;

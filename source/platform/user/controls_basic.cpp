@@ -374,6 +374,7 @@ namespace {
 struct ScrollTrack {
     bool tracking = false;
     int lastPos = 0;
+    int grab = 0;  // where in the thumb it was taken
 };
 }  // namespace
 
@@ -412,6 +413,7 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         if (part == SB_THUMBTRACK && t) {
             t->tracking = true;
             t->lastPos = st.pos;
+            t->grab = offset - ScrollThumbCells(st, length).offset;
             SetCapture(hwnd);
         } else if (part >= 0) {
             send(static_cast<WPARAM>(part), 0);
@@ -422,7 +424,7 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_MOUSEMOVE:
         if (t && t->tracking) {
             int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
-            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset);
+            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset, t->grab);
             if (pos != t->lastPos) {
                 t->lastPos = pos;
                 send(SB_THUMBTRACK, pos);
@@ -434,7 +436,7 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
             t->tracking = false;
             ReleaseCapture();
             int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
-            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset);
+            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset, t->grab);
             send(SB_THUMBPOSITION, pos);
             send(SB_ENDSCROLL, 0);
         }

@@ -63,6 +63,7 @@ void UpdateScroll(HWND hwnd, ListState& l) {
     if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_VSCROLL)) return;
     int maxTop = std::max(0, static_cast<int>(l.items.size()) - Rows(hwnd));
     SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
+    SetScrollPage(hwnd, SB_VERT, Rows(hwnd), FALSE);
     SetScrollPos(hwnd, SB_VERT, l.top, TRUE);
 }
 

@@ -2,6 +2,7 @@
 // scroll bars and the composition of the screen from the window surfaces.
 #include "platform/user/gdi.h"
 
+#include "platform/backends/backend.h"
 #include "platform/kernel/kernel.h"
 #include "platform/user/resources.h"
 #include "platform/user/user_internal.h"
@@ -304,7 +305,9 @@ void DecorateScrollBar(const ScrollBarState& s, bool vertical, const RECT& r, co
     composing->back().high = s.maxPos;
     // Where the clicks find it.
     const int length = vertical ? r.bottom - r.top : r.right - r.left;
-    composing->back().thumb = static_cast<int16_t>(usable ? ScrollThumbOffset(s, length) : -1);
+    ScrollThumb thumb = usable ? ScrollThumbCells(s, length) : ScrollThumb{};
+    composing->back().thumb = static_cast<int16_t>(thumb.offset);
+    composing->back().thumbCells = static_cast<int16_t>(thumb.cells);
 }
 
 void DecorateWindow(HWND hwnd, const RECT& clip) {
@@ -325,6 +328,10 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
             uint8_t flags = ((w->style & WS_CAPTION) == WS_CAPTION ? DecoCaption : 0) |
                             (GetActiveWindow() == hwnd ? DecoActive : 0);
             Decorate(Decoration::Frame, flags, r, clip);
+            if (flags & DecoCaption)
+                composing->back().value = ((w->style & WS_SYSMENU) ? CaptionSysMenu : 0) |
+                                          ((w->style & WS_MINIMIZEBOX) ? CaptionMinimize : 0) |
+                                          ((w->style & WS_MAXIMIZEBOX) ? (w->zoomed ? CaptionRestore : CaptionMaximize) : 0);
         }
         return;
     }
@@ -601,30 +608,37 @@ ScrollBarState& FrameScrollBar(HWND hwnd, int bar) {
     return it->second;
 }
 
-int ScrollThumbOffset(const ScrollBarState& s, int length) {
+int ScrollThumbOffset(const ScrollBarState& s, int length) { return ScrollThumbCells(s, length).offset; }
+
+ScrollThumb ScrollThumbCells(const ScrollBarState& s, int length) {
     int track = length - 2;
-    if (track <= 0 || s.maxPos <= s.minPos) return -1;
+    if (track <= 0 || s.maxPos <= s.minPos) return {};
     long span = static_cast<long>(s.maxPos) - s.minPos;
-    long offset = (static_cast<long>(s.pos - s.minPos) * (track - 1) + span / 2) / span;
-    return 1 + Clamp(static_cast<int>(offset), 0, track - 1);
+    int cells = 1;
+    if (s.page > 0 && CurrentBackend()->drawsControls())
+        cells = Clamp(static_cast<int>((static_cast<long>(track) * s.page + (span + s.page) / 2) / (span + s.page)), 1, track);
+    const int free = track - cells;
+    if (free <= 0) return {1, cells};
+    long offset = (static_cast<long>(s.pos - s.minPos) * free + span / 2) / span;
+    return {1 + Clamp(static_cast<int>(offset), 0, free), cells};
 }
 
 int ScrollBarHit(const ScrollBarState& s, int length, int offset) {
     if (offset <= 0) return SB_LINEUP;
     if (offset >= length - 1) return SB_LINEDOWN;
-    int thumb = ScrollThumbOffset(s, length);
-    if (thumb < 0) return -1;
-    if (offset < thumb) return SB_PAGEUP;
-    if (offset > thumb) return SB_PAGEDOWN;
+    ScrollThumb thumb = ScrollThumbCells(s, length);
+    if (thumb.offset < 0) return -1;
+    if (offset < thumb.offset) return SB_PAGEUP;
+    if (offset >= thumb.offset + thumb.cells) return SB_PAGEDOWN;
     return SB_THUMBTRACK;
 }
 
-int ScrollPosForOffset(const ScrollBarState& s, int length, int offset) {
-    int track = length - 2;
-    if (track <= 1 || s.maxPos <= s.minPos) return s.minPos;
-    int o = Clamp(offset - 1, 0, track - 1);
+int ScrollPosForOffset(const ScrollBarState& s, int length, int offset, int grab) {
+    const int free = length - 2 - std::max(1, ScrollThumbCells(s, length).cells);
+    if (free <= 0 || s.maxPos <= s.minPos) return s.minPos;
+    int o = Clamp(offset - grab - 1, 0, free);
     long span = static_cast<long>(s.maxPos) - s.minPos;
-    return s.minPos + static_cast<int>((static_cast<long>(o) * span + (track - 1) / 2) / (track - 1));
+    return s.minPos + static_cast<int>((static_cast<long>(o) * span + free / 2) / free);
 }
 
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s) {
@@ -1146,6 +1160,11 @@ void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
     s.maxPos = maxPos;
     // A range whose maximum is below its minimum offers no thumb; the position rests at the minimum.
     s.pos = maxPos >= minPos ? Clamp(s.pos, minPos, maxPos) : minPos;
+    if (redraw) RedrawBar(hwnd, bar);
+}
+void SetScrollPage(HWND hwnd, int bar, int page, BOOL redraw) {
+    if (!FindWindowRecord(hwnd)) return;
+    FrameScrollBar(hwnd, bar).page = std::max(0, page);
     if (redraw) RedrawBar(hwnd, bar);
 }
 void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {

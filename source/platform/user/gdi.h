@@ -123,6 +123,9 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);
 void SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
 void GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+// How much of the range the window shows at once (for a list, the lines it shows; 0: not
+// known). A screen that draws controls itself makes the thumb as large a part of the track.
+void SetScrollPage(HWND hwnd, int bar, int page, BOOL redraw);
 void ShowScrollBar(HWND hwnd, int bar, BOOL show);
 BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows);
 constexpr UINT ESB_ENABLE_BOTH = 0;

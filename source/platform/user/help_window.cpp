@@ -99,6 +99,7 @@ int MaxTop(HelpState& s) { return std::max(0, static_cast<int>(s.lines.size()) -
 
 void UpdateScrollBar(HelpState& s) {
     SetScrollRange(s.window, SB_VERT, 0, std::max(0, MaxTop(s)), FALSE);
+    SetScrollPage(s.window, SB_VERT, TextRows(s.window), FALSE);
     SetScrollPos(s.window, SB_VERT, s.top, TRUE);
 }
 

@@ -406,6 +406,7 @@ void TrackFrameScrollBar(HWND hwnd, int bar, POINT screenPoint) {
     }
     SetCapture(hwnd);
     int lastPos = s.pos;
+    const int grab = offset - ScrollThumbCells(s, length).offset;  // where in the thumb it was taken
     bool done = false;
     while (!done && IsWindow(hwnd)) {
         MSG msg;
@@ -417,7 +418,7 @@ void TrackFrameScrollBar(HWND hwnd, int bar, POINT screenPoint) {
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             POINT now = ScreenPointOf(msg);
             int o = vertical ? now.y - cr.top : now.x - cr.left;
-            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, bar), length, o);
+            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, bar), length, o, grab);
             if (msg.message == WM_LBUTTONUP) {
                 done = true;
                 if (GetCapture() == hwnd) ReleaseCapture();

@@ -62,25 +62,28 @@ char GlyphAscii(char ch);
 struct Decoration {
     enum Kind : uint8_t {
         Cover,     // a window's rectangle, drawn above what came before
-        Frame,     // a top-level window's border (flag: it has a caption row)
+        Frame,     // a top-level window's border (flag: it has a caption row; value: its boxes)
         Raised,    // a push button's face (flags: default, pressed, focused)
         Sunken,    // a field or list: white well with a sunken edge
         Check,     // a check box's box at (left, top) (flag on: checked, half: grey)
         Radio,     // a radio button's circle at (left, top) (flag on: chosen)
         DropArrow, // a drop-down combo box's button cell
         Icon,      // the picture of a minimised window
-        VScroll,   // a scroll bar: arrows in its end cells, the thumb in cell `thumb` (-1: none)
+        VScroll,   // a scroll bar: arrows in its end cells, the thumb in `thumbCells` cells from `thumb` (-1: none)
         HScroll,
         BoxIcon,   // a message box's icon: value 'X' stop, '?' question, '!' exclamation, 'i' information
     };
     Kind kind = Cover;
     uint8_t flags = 0;
     int32_t value = 0, low = 0, high = 0;  // a scroll bar's position and range
-    int16_t thumb = -1;
+    int16_t thumb = -1, thumbCells = 0;
     int16_t left = 0, top = 0, right = 0, bottom = 0;      // the shape, screen cells
     int16_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // drawn only inside
     bool operator==(const Decoration&) const = default;
 };
+// The boxes of a Frame's caption (its value): the system menu's three cells at the left, the
+// minimise and maximise (or restore) boxes' three cells each at the right, maximise rightmost.
+constexpr int32_t CaptionSysMenu = 1, CaptionMinimize = 2, CaptionMaximize = 4, CaptionRestore = 8;
 constexpr uint8_t DecoDefault = 1, DecoPressed = 2, DecoFocused = 4, DecoOn = 8, DecoHalf = 16,
                   DecoCaption = 32, DecoActive = 64, DecoDisabled = 128;
 

@@ -37,6 +37,7 @@ CellAttr AttrFor(COLORREF text, COLORREF background, CellAttr flags = 0);
 // Scroll bars of a window's frame.
 struct ScrollBarState {
     int minPos = 0, maxPos = 0, pos = 0;
+    int page = 0;  // how much of the range the window shows at once (0: not known)
     bool shown = true;
     bool enabled = true;
 };
@@ -46,8 +47,15 @@ ScrollBarState& FrameScrollBar(HWND hwnd, int bar);
 // (the thumb); and the thumb's offset for a position.
 int ScrollBarHit(const ScrollBarState& s, int length, int offset);
 int ScrollThumbOffset(const ScrollBarState& s, int length);
-// The position for a thumb dragged to `offset`.
-int ScrollPosForOffset(const ScrollBarState& s, int length, int offset);
+// The cells the thumb covers: one cell on a terminal; where the screen draws controls itself and
+// the bar knows its page, as large a part of the track as the page is of the whole.
+struct ScrollThumb {
+    int offset = -1, cells = 0;  // offset -1: no thumb
+};
+ScrollThumb ScrollThumbCells(const ScrollBarState& s, int length);
+// The position for a thumb dragged so that the cell `grab` cells below (right of) its start is
+// at `offset`.
+int ScrollPosForOffset(const ScrollBarState& s, int length, int offset, int grab = 0);
 // Draws a vertical or horizontal bar of `length` cells into a surface.
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s);
 
