@@ -66,6 +66,16 @@ std::string Describe(WPARAM vk) {
     }
 }
 
+// A click (or a double click) at screen cell (x, y), as the mouse sends it.
+void QueueClick(int x, int y, bool doubleClick) {
+    Queue(InputKind::MouseDown, x, y);
+    Queue(InputKind::MouseUp, x, y);
+    if (doubleClick) {
+        Queue(InputKind::MouseDouble, x, y);
+        Queue(InputKind::MouseUp, x, y);
+    }
+}
+
 }  // namespace
 
 HWND WindowCaptioned(const std::string& caption) {
@@ -132,13 +142,7 @@ void ClickCell(Target target, int dx, int dy, bool doubleClick) {
                 return;
             }
             RECT r = platform::WindowRectOnScreen(h);
-            int x = r.left + dx, y = r.top + dy;
-            Queue(InputKind::MouseDown, x, y);
-            Queue(InputKind::MouseUp, x, y);
-            if (doubleClick) {
-                Queue(InputKind::MouseDouble, x, y);
-                Queue(InputKind::MouseUp, x, y);
-            }
+            QueueClick(r.left + dx, r.top + dy, doubleClick);
         },
         doubleClick ? "double click" : "click");
 }
@@ -154,12 +158,7 @@ void Click(Target target, bool doubleClick) {
             RECT r = platform::WindowRectOnScreen(h);
             int x = r.left + (r.right - r.left - 1) / 2, y = r.top;
             if (r.bottom - r.top > 2) y = r.top + (r.bottom - r.top - 1) / 2;
-            Queue(InputKind::MouseDown, x, y);
-            Queue(InputKind::MouseUp, x, y);
-            if (doubleClick) {
-                Queue(InputKind::MouseDouble, x, y);
-                Queue(InputKind::MouseUp, x, y);
-            }
+            QueueClick(x, y, doubleClick);
         },
         doubleClick ? "double click" : "click");
 }

@@ -876,39 +876,30 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
 }
 
 // ---- Colours and modes ----
-COLORREF SetTextColor(HDC hdc, COLORREF colour) {
+namespace {
+// One setting of a display context: set answers the old value, get the current one; 0 for a
+// context that does not exist.
+template <typename T>
+T SetDCValue(HDC hdc, T DCState::*field, T value) {
     DCState* dc = FindDC(hdc);
     if (!dc) return 0;
-    COLORREF old = dc->text;
-    dc->text = colour;
+    T old = dc->*field;
+    dc->*field = value;
     return old;
 }
-COLORREF GetTextColor(HDC hdc) {
+template <typename T>
+T GetDCValue(HDC hdc, T DCState::*field) {
     DCState* dc = FindDC(hdc);
-    return dc ? dc->text : 0;
+    return dc ? dc->*field : 0;
 }
-COLORREF SetBkColor(HDC hdc, COLORREF colour) {
-    DCState* dc = FindDC(hdc);
-    if (!dc) return 0;
-    COLORREF old = dc->background;
-    dc->background = colour;
-    return old;
-}
-COLORREF GetBkColor(HDC hdc) {
-    DCState* dc = FindDC(hdc);
-    return dc ? dc->background : 0;
-}
-int SetBkMode(HDC hdc, int mode) {
-    DCState* dc = FindDC(hdc);
-    if (!dc) return 0;
-    int old = dc->bkMode;
-    dc->bkMode = mode;
-    return old;
-}
-int GetBkMode(HDC hdc) {
-    DCState* dc = FindDC(hdc);
-    return dc ? dc->bkMode : 0;
-}
+}  // namespace
+
+COLORREF SetTextColor(HDC hdc, COLORREF colour) { return SetDCValue(hdc, &DCState::text, colour); }
+COLORREF GetTextColor(HDC hdc) { return GetDCValue(hdc, &DCState::text); }
+COLORREF SetBkColor(HDC hdc, COLORREF colour) { return SetDCValue(hdc, &DCState::background, colour); }
+COLORREF GetBkColor(HDC hdc) { return GetDCValue(hdc, &DCState::background); }
+int SetBkMode(HDC hdc, int mode) { return SetDCValue(hdc, &DCState::bkMode, mode); }
+int GetBkMode(HDC hdc) { return GetDCValue(hdc, &DCState::bkMode); }
 COLORREF GetSysColor(int index) {
     if (index < 0 || index > COLOR_BTNHIGHLIGHT) return 0;
     return sysColours[index];

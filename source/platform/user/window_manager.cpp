@@ -300,6 +300,23 @@ int GetClassName(HWND hwnd, LPSTR buffer, int size) {
     return static_cast<int>(n);
 }
 
+namespace {
+// The extra bytes of a window or class, read or written as one value at a byte offset; false
+// (nothing read or written) when the value does not lie wholly inside them.
+template <typename T>
+bool ReadExtraBytes(const std::vector<uint8_t>& bytes, int index, T& value) {
+    if (index < 0 || static_cast<size_t>(index) + sizeof value > bytes.size()) return false;
+    std::memcpy(&value, &bytes[static_cast<size_t>(index)], sizeof value);
+    return true;
+}
+template <typename T>
+bool WriteExtraBytes(std::vector<uint8_t>& bytes, int index, const T& value) {
+    if (index < 0 || static_cast<size_t>(index) + sizeof value > bytes.size()) return false;
+    std::memcpy(&bytes[static_cast<size_t>(index)], &value, sizeof value);
+    return true;
+}
+}  // namespace
+
 WORD GetClassWord(HWND hwnd, int index) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return 0;
@@ -309,12 +326,9 @@ WORD GetClassWord(HWND hwnd, int index) {
         case GCW_HBRBACKGROUND: return w->cls->background;
         default: break;
     }
-    if (index >= 0 && static_cast<size_t>(index) + 2 <= w->cls->extraBytes.size()) {
-        WORD v;
-        std::memcpy(&v, &w->cls->extraBytes[static_cast<size_t>(index)], 2);
-        return v;
-    }
-    return 0;
+    WORD v = 0;
+    ReadExtraBytes(w->cls->extraBytes, index, v);
+    return v;
 }
 
 WORD SetClassWord(HWND hwnd, int index, WORD value) {
@@ -327,8 +341,7 @@ WORD SetClassWord(HWND hwnd, int index, WORD value) {
         case GCW_HBRBACKGROUND: w->cls->background = value; return old;
         default: break;
     }
-    if (index >= 0 && static_cast<size_t>(index) + 2 <= w->cls->extraBytes.size())
-        std::memcpy(&w->cls->extraBytes[static_cast<size_t>(index)], &value, 2);
+    WriteExtraBytes(w->cls->extraBytes, index, value);
     return old;
 }
 
@@ -336,12 +349,9 @@ LONG_PTR GetClassLong(HWND hwnd, int index) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return 0;
     if (index == GCL_WNDPROC) return reinterpret_cast<LONG_PTR>(w->cls->proc);
-    if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->cls->extraBytes.size()) {
-        LONG_PTR v;
-        std::memcpy(&v, &w->cls->extraBytes[static_cast<size_t>(index)], sizeof v);
-        return v;
-    }
-    return 0;
+    LONG_PTR v = 0;
+    ReadExtraBytes(w->cls->extraBytes, index, v);
+    return v;
 }
 
 LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value) {
@@ -350,8 +360,8 @@ LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value) {
     LONG_PTR old = GetClassLong(hwnd, index);
     if (index == GCL_WNDPROC) {
         w->cls->proc = reinterpret_cast<WNDPROC>(value);
-    } else if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->cls->extraBytes.size()) {
-        std::memcpy(&w->cls->extraBytes[static_cast<size_t>(index)], &value, sizeof value);
+    } else {
+        WriteExtraBytes(w->cls->extraBytes, index, value);
     }
     return old;
 }
@@ -584,11 +594,7 @@ LONG_PTR GetWindowLong(HWND hwnd, int index) {
         case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
         default: break;
     }
-    if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extraBytes.size()) {
-        LONG_PTR v;
-        std::memcpy(&v, &w->extraBytes[static_cast<size_t>(index)], sizeof v);
-        return v;
-    }
+    if (LONG_PTR v; ReadExtraBytes(w->extraBytes, index, v)) return v;
     if (index == GWW_ID || index == GWW_HINSTANCE || index == GWW_HWNDPARENT) return GetWindowWord(hwnd, index);
     return 0;
 }
@@ -603,10 +609,7 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) {
         case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
         default: break;
     }
-    if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extraBytes.size()) {
-        std::memcpy(&w->extraBytes[static_cast<size_t>(index)], &value, sizeof value);
-        return old;
-    }
+    if (WriteExtraBytes(w->extraBytes, index, value)) return old;
     if (index == GWW_ID || index == GWW_HINSTANCE) SetWindowWord(hwnd, index, static_cast<WORD>(value));
     return old;
 }
@@ -620,12 +623,9 @@ WORD GetWindowWord(HWND hwnd, int index) {
         case GWW_HWNDPARENT: return GetParent(hwnd);
         default: break;
     }
-    if (index >= 0 && static_cast<size_t>(index) + 2 <= w->extraBytes.size()) {
-        WORD v;
-        std::memcpy(&v, &w->extraBytes[static_cast<size_t>(index)], 2);
-        return v;
-    }
-    return 0;
+    WORD v = 0;
+    ReadExtraBytes(w->extraBytes, index, v);
+    return v;
 }
 
 WORD SetWindowWord(HWND hwnd, int index, WORD value) {
@@ -637,8 +637,7 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value) {
         case GWW_HINSTANCE: w->instance = value; return old;
         default: break;
     }
-    if (index >= 0 && static_cast<size_t>(index) + 2 <= w->extraBytes.size())
-        std::memcpy(&w->extraBytes[static_cast<size_t>(index)], &value, 2);
+    WriteExtraBytes(w->extraBytes, index, value);
     return old;
 }
 
