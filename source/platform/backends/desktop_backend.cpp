@@ -1086,16 +1086,21 @@ private:
         SDL_FreeSurface(icon);
     }
 
-    // A Text shape's line in the drawn file: the pixels its text ends at, and where each
-    // underlined piece (a link) is drawn, pixels from the window's left edge, with its text.
+    // A Text shape's line in the drawn file: the pixel its text ends at, where each underlined
+    // piece (a link) is drawn, pixels from the window's left edge, with its text, and the whole
+    // line's text (which its cells hold only as far as they reach).
     void writeTextLine(std::ostream& out, const Decoration& d) const {
         const ScreenTextLine* line = textLineOf(shownTextLines_, d);
         if (!line) return;
         const std::vector<std::pair<int, int>> at = piecePixels(d, *line);
         out << " ends " << (at.empty() ? d.left * cw_ + 1 : at.back().second);
-        for (size_t i = 0; i < line->pieces.size(); ++i)
+        std::string says;
+        for (size_t i = 0; i < line->pieces.size(); ++i) {
+            says += line->pieces[i].text;
             if (line->pieces[i].attr & AttrUnderline)
                 out << " link " << at[i].first << "-" << at[i].second << " \"" << line->pieces[i].text << "\"";
+        }
+        out << " says \"" << says << "\"";
     }
 
     // What the frame showed, for the whole-program tests: written whole, then renamed.
