@@ -4,7 +4,9 @@
 // text is drawn as one line from its first cell, so that letters keep their own widths), the
 // line-drawing glyphs as lines and scroll-bar parts, and over them the decorations the layer
 // gives (3-D window frames, raised buttons, sunken fields and lists, check boxes, radio
-// buttons, combo-box arrows, icons).
+// buttons, combo-box arrows, icons). Lines of text the layer laid out by this font's measure
+// (help text, message boxes: measureText) come as Text shapes and are drawn as one flow over
+// their cells, each piece where the text before it ends.
 //
 // It costs nothing while nothing happens: input is waited for with SDL_WaitEventTimeout up to
 // the layer's next timer, and a frame is drawn only when the screen changed, at most every
