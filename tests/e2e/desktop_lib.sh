@@ -65,9 +65,16 @@ use_run() {
 }
 
 drawn_text() { sed -n '/^screen:$/,$p' "$DRAWN" 2>/dev/null | tail -n +2; }
+# The lines drawn in proportion (help text, message boxes), whole: their cells hold only what
+# fits in them.
+drawn_lines() { sed -nE 's/^shape: text .* says "(.*)"$/\1/p' "$DRAWN" 2>/dev/null; }
 drawn_field() { sed -n "s/^$1: //p" "$DRAWN" 2>/dev/null | head -n 1; }
-shows() { drawn_text | grep -qF -- "$1"; }
-lacks() { ! drawn_text | grep -qF -- "$1"; }
+shows() {
+    local all
+    all=$(drawn_text; drawn_lines)
+    grep -qF -- "$1" <<<"$all"
+}
+lacks() { ! shows "$1"; }
 title_is() { [ "$(drawn_field title)" = "$1" ]; }
 has_shape() { grep -qE "^shape: $1( |$)" "$DRAWN" 2>/dev/null; }
 

@@ -1,11 +1,13 @@
 # The program in its desktop window, on an X server of the test's own, driven with real X input:
 # the main window drawn with its frame, buttons, fields and check boxes, and nothing drawn while
 # it waits; a character beyond ASCII refused with a beep; c?t searched and cat in the results
-# list; Save and Save ASCII through the file dialogs; F1 help and Escape; a long search paused
+# list; Save and Save ASCII through the file dialogs; F1 help, its text flowed to the window's
+# width and a link followed where it is drawn, and Escape; a long search paused
 # and resumed; Add New Word; a resized window; Exit, and View of the saved file (a double click
 # in the Open dialog) in a second run, which brings the saved search back into the form; text
 # copied there and pasted into a third run beside it, at twice the DPI, through the desktop's
-# clipboard; that run ended with the window manager's close button. The native window carries
+# clipboard, and its help text flowed as wide; that run ended with the window manager's close
+# button. A message box is as wide as its measured text. The native window carries
 # the main window's caption and the program's icon. A screenshot of each step is left in the
 # build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
@@ -19,7 +21,10 @@ data="$WORK/data"
 mkdir -p "$data/files"
 "$CLI" mkdict -o "$data/english.vcb" "$LIST" >/dev/null 2>&1 || fail "mkdict failed"
 printf 'owl\r\n' >"$data/kestrum.usr"
-cp "$KESTRUM_SOURCE/resources/kestrum.hlp" "$data/kestrum.hlp"
+# The help file, with The search form made longer than the help window at any width (paragraphs
+# of the test's own at its end), for the thumb below.
+awk '/^#topic 10 /{ for (i = 1; i <= 12; i++) printf "A paragraph of the test'"'"'s own, number %d.\n\n", i } { print }' \
+    "$KESTRUM_SOURCE/resources/kestrum.hlp" >"$data/kestrum.hlp"
 
 start_x
 start_desktop "$data" XDG_RUNTIME_DIR="$WORK/run"
@@ -90,14 +95,38 @@ wait_until "files/mine.asc does not hold cat" 20 ascii_done
 wait_gone "Save as ASCII" 20
 screenshot 04-saved-ascii
 
+# help_text_fills: the help text is flowed to the width of its window in the proportional font:
+# its longest line ends in the last tenth of the text's width, and none goes past it (pixels of
+# the drawn file's text shapes).
+help_text_fills() {
+    local cw
+    read -r cw _ < <(cell_size)
+    sed -nE 's/^shape: text ([0-9]+),[0-9]+-([0-9]+),[0-9]+ flags [0-9]+ ends ([0-9]+).*/\1 \2 \3/p' "$DRAWN" |
+        awk -v cw="$cw" '{ width = ($2 - $1) * cw; used = $3 - $1 * cw; if (used > width + 1) over = 1
+                           if (used > most) { most = used; room = width } }
+                         END { exit !(most > 0 && !over && most * 10 >= room * 9) }'
+}
+
 # F1: the help window; Escape closes it.
 keys F1
 wait_for "Contents" 10
 screenshot 05-help
-# A topic longer than the window: the thumb is as large a part of the track as the lines shown
-# are of the topic's, more than one cell and less than the track.
 click_text "The search form"
 wait_for "Help - The search form" 10
+wait_until "the help text does not fill the width of its window" 10 help_text_fills
+# A link is drawn where the text before it ends, left of the cells that hold its characters, and
+# a click where it is drawn follows it.
+read -r link_row link_from link_to < <(sed -nE 's/^shape: text [0-9]+,([0-9]+)-.* link ([0-9]+)-([0-9]+) "Writing a FIND pattern".*/\1 \2 \3/p' "$DRAWN" | head -n 1)
+[ -n "$link_to" ] || { cat "$DRAWN" >&2; fail "no link to Writing a FIND pattern is drawn"; }
+read -r link_cell _ < <(position_of "Writing a FIND")
+[ "$link_to" -le $((link_cell * cell_w)) ] ||
+    fail "the link is drawn at pixels $link_from-$link_to, over its cells from $((link_cell * cell_w)): not in proportion"
+xdotool mousemove --window "$WINDOW" $(((link_from + link_to) / 2)) $((link_row * cell_h + cell_h / 2)) click 1
+wait_for "Help - Writing a FIND pattern" 10
+keys BackSpace
+wait_for "Help - The search form" 10
+# A topic longer than the window: the thumb is as large a part of the track as the lines shown
+# are of the topic's, more than one cell and less than the track.
 in_proportion() {
     local cells bar_top bar_bottom
     read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
@@ -127,6 +156,17 @@ keys alt+r
 wait_gone "Searching Paused" 10
 keys Escape
 wait_for "Do You Really Want to End Search?" 10
+# The message box is as wide as its text measures: its line is one text shape inside the box,
+# and the box is narrower than the text's characters with the icon and the margins (ten cells).
+question="Do You Really Want to End Search?"
+box_fits_text() {
+    local frame_left frame_right text_end
+    read -r frame_left frame_right < <(sed -nE 's/^shape: frame ([0-9]+),[0-9]+-([0-9]+),.*/\1 \2/p' "$DRAWN" | tail -n 1)
+    text_end=$(sed -nE 's/^shape: text .* ends ([0-9]+).*/\1/p' "$DRAWN" | tail -n 1)
+    [ -n "$text_end" ] && [ "$text_end" -lt $((frame_right * cell_w)) ] &&
+        [ $((frame_right - frame_left)) -lt $((${#question} + 10)) ]
+}
+wait_until "the message box is not sized by its measured text" 10 box_fits_text
 screenshot 07-end-search
 keys Return
 wait_gone "Matches Found" 15
@@ -187,6 +227,15 @@ read -r wide high < <(cell_size)
     fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
 screenshot 12-main-window-at-192-dpi
 expect_eq "the frame's edge at 192 DPI" "#FFFFFF #FFFFFF #C0C0C0 #C0C0C0 " "$(frame_edge 12-main-window-at-192-dpi)"
+# The help text fills its window at this DPI too.
+keys F1
+wait_for "Contents" 10
+click_text "The search form"
+wait_for "Help - The search form" 10
+wait_until "the help text does not fill the width of its window at 192 DPI" 10 help_text_fills
+screenshot 13-help-topic-at-192-dpi
+keys Escape
+wait_gone "Back" 10
 # The window manager's close button is the system menu's Close: the program ends in order.
 "$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
 expect_eq "exit status after the close button" 0 "$(wait_exit 15)"

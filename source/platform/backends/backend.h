@@ -57,6 +57,11 @@ public:
     // Whether the screen draws the shapes of controls itself from the screen's decorations
     // (3-D buttons, check boxes, fields); the layer then paints the terminal's marks no more.
     virtual bool drawsControls() const { return false; }
+    // The width of a text in the screen's font, plain or bold, in 1/TextUnitsPerCell of a cell
+    // (a screen of character cells: one cell a character).
+    virtual int measureText(const std::string& text, bool /*bold*/) const {
+        return static_cast<int>(text.size()) * TextUnitsPerCell;
+    }
     // The desktop's clipboard, where the backend has one: the layer hands it the text it puts
     // on its own clipboard, and asks for the desktop's text when the clipboard is opened
     // (false: none, or nothing new).

@@ -4,7 +4,9 @@
 // text is drawn as one line from its first cell, so that letters keep their own widths), the
 // line-drawing glyphs as lines and scroll-bar parts, and over them the decorations the layer
 // gives (3-D window frames, raised buttons, sunken fields and lists, check boxes, radio
-// buttons, combo-box arrows, icons).
+// buttons, combo-box arrows, icons). Lines of text the layer laid out by this font's measure
+// (help text, message boxes: measureText) come as Text shapes and are drawn as one flow over
+// their cells, each piece where the text before it ends.
 //
 // It costs nothing while nothing happens: input is waited for with SDL_WaitEventTimeout up to
 // the layer's next timer, and a frame is drawn only when the screen changed, at most every
@@ -170,7 +172,8 @@ public:
 
     // ---- Output ----
     bool needsPresent(const Screen& screen) const override {
-        return screen.decorations() != shownDecorations_ || screen.cursorVisible() != caretShown_ ||
+        return screen.decorations() != shownDecorations_ || screen.textLines() != shownTextLines_ ||
+               screen.cursorVisible() != caretShown_ ||
                (caretShown_ && (screen.cursorX() != caretX_ || screen.cursorY() != caretY_)) ||
                CursorIsHourglass() != busyShown_ || screen.title() != titleShown_;
     }
@@ -196,6 +199,9 @@ public:
     int screenHeight() const override { return rows_; }
     int messageBox(HWND, LPCSTR, LPCSTR, UINT) override { return 0; }
     bool drawsControls() const override { return true; }
+    int measureText(const std::string& text, bool bold) const override {
+        return (font_.textWidth(text, bold) * TextUnitsPerCell + cw_ - 1) / cw_;
+    }
 
     void putClipboard(const std::string& text) override {
         sentClipboard_ = Latin1ToUtf8(text);
@@ -902,6 +908,7 @@ private:
             triangle(b, 1, (d.flags & DecoDisabled) ? Shadow : Black);
             break;
         }
+        case Decoration::Text: drawTextLine(screen, d); break;
         case Decoration::Icon: {
             SDL_Rect tile = inset(r, px_);
             fill(tile, (d.flags & DecoActive) ? Palette[4] : Palette[6]);
@@ -914,7 +921,53 @@ private:
         }
     }
 
+    // ---- Lines of text in proportion ----
+    // Where each piece of a Text decoration's line is drawn: pixels [first, second) across, one
+    // after the other from the shape's left edge and a pixel in, as each piece measures.
+    std::vector<std::pair<int, int>> piecePixels(const Decoration& d, const ScreenTextLine& line) const {
+        std::vector<std::pair<int, int>> at;
+        int x = d.left * cw_ + 1;
+        for (const ScreenTextPiece& p : line.pieces) {
+            int w = p.text.empty() ? 0 : font_.textWidth(p.text, ColoursOf(p.attr).bold);
+            at.emplace_back(x, x + w);
+            x += w;
+        }
+        return at;
+    }
+
+    static const ScreenTextLine* textLineOf(const std::vector<ScreenTextLine>& lines, const Decoration& d) {
+        if (d.kind != Decoration::Text || d.value < 0 || static_cast<size_t>(d.value) >= lines.size()) return nullptr;
+        return &lines[static_cast<size_t>(d.value)];
+    }
+
+    // A line drawn as one flow over its cells (whose own text is not drawn): its background, then
+    // each piece's background where it differs, its text and its underline.
+    void drawTextLine(const Screen& screen, const Decoration& d) {
+        const ScreenTextLine* line = textLineOf(screen.textLines(), d);
+        if (!line) return;
+        const SDL_Rect r = cellRect(d.left, d.top, d.right, d.bottom);
+        SDL_Rect clip, inside;
+        SDL_GetClipRect(surface_, &clip);
+        if (!SDL_IntersectRect(&clip, &r, &inside)) return;
+        SDL_SetClipRect(surface_, &inside);
+        const Rgb base = ColoursOf(line->base).bg;
+        fill(r, base);
+        const std::vector<std::pair<int, int>> at = piecePixels(d, *line);
+        for (size_t i = 0; i < line->pieces.size(); ++i) {
+            const ScreenTextPiece& p = line->pieces[i];
+            if (p.text.empty()) continue;
+            const Colours k = ColoursOf(p.attr);
+            if (k.bg.r != base.r || k.bg.g != base.g || k.bg.b != base.b)
+                fill(SDL_Rect{at[i].first, r.y, at[i].second - at[i].first, r.h}, k.bg);
+            const int last = static_cast<int>(p.text.size()) - 1;
+            drawText(p.text, at[i].first, r.y, 0, k.bold, k.fg, k.underline ? 0 : -1, k.underline ? last : -1);
+        }
+        SDL_SetClipRect(surface_, &clip);
+    }
+
     void addCentred(const Decoration& d, std::vector<Span>& centred) const {
+        if (d.kind == Decoration::Text)
+            for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
         if (d.kind == Decoration::BoxIcon || d.kind == Decoration::Check || d.kind == Decoration::Radio ||
             d.kind == Decoration::Icon)
             for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
@@ -935,7 +988,7 @@ private:
         surface_ = SDL_GetWindowSurface(window_);
         if (!surface_) return;
         const std::vector<Decoration>& decorations = screen.decorations();
-        const bool whole = full_ || decorations != shownDecorations_;
+        const bool whole = full_ || decorations != shownDecorations_ || screen.textLines() != shownTextLines_;
         ownerCols_ = screen.width();
         // Which window composed each cell: the last Cover over it.
         owner_.assign(static_cast<size_t>(screen.width() * screen.height()), -1);
@@ -1007,6 +1060,7 @@ private:
         full_ = false;
         shown_ = &screen;
         shownDecorations_ = decorations;
+        shownTextLines_ = screen.textLines();
         caretShown_ = screen.cursorVisible();
         caretX_ = screen.cursorX();
         caretY_ = screen.cursorY();
@@ -1034,6 +1088,23 @@ private:
         SDL_FreeSurface(icon);
     }
 
+    // A Text shape's line in the drawn file: the pixel its text ends at, where each underlined
+    // piece (a link) is drawn, pixels from the window's left edge, with its text, and the whole
+    // line's text (which its cells hold only as far as they reach).
+    void writeTextLine(std::ostream& out, const Decoration& d) const {
+        const ScreenTextLine* line = textLineOf(shownTextLines_, d);
+        if (!line) return;
+        const std::vector<std::pair<int, int>> at = piecePixels(d, *line);
+        out << " ends " << (at.empty() ? d.left * cw_ + 1 : at.back().second);
+        std::string says;
+        for (size_t i = 0; i < line->pieces.size(); ++i) {
+            says += line->pieces[i].text;
+            if (line->pieces[i].attr & AttrUnderline)
+                out << " link " << at[i].first << "-" << at[i].second << " \"" << line->pieces[i].text << "\"";
+        }
+        out << " says \"" << says << "\"";
+    }
+
     // What the frame showed, for the whole-program tests: written whole, then renamed.
     void writeDump(const Screen* screen) {
         if (dumpPath_.empty()) return;
@@ -1052,13 +1123,14 @@ private:
             out << "beeps: " << beeps_ << "\n";
             out << "busy: " << (busyShown_ ? 1 : 0) << "\n";
             static const char* const Names[] = {"cover", "frame", "button", "sunken", "check", "radio",
-                                                "droparrow", "icon", "vscroll", "hscroll", "boxicon"};
+                                                "droparrow", "icon", "vscroll", "hscroll", "boxicon", "text"};
             for (const Decoration& d : shownDecorations_) {
                 if (d.kind == Decoration::Cover) continue;
                 out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom
                     << " flags " << static_cast<int>(d.flags);
                 if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll)
                     out << " thumb " << d.thumb << "+" << d.thumbCells;
+                writeTextLine(out, d);
                 out << "\n";
             }
             out << "screen:\n" << lastText_ << "\n";
@@ -1083,6 +1155,7 @@ private:
     uint32_t lastFrame_ = 0, lastPoll_ = 0;
     bool full_ = true;
     std::vector<Decoration> shownDecorations_;
+    std::vector<ScreenTextLine> shownTextLines_;
     bool caretShown_ = false, busyShown_ = false;
     int caretX_ = -1, caretY_ = -1;
     std::string titleShown_ = "\x01";

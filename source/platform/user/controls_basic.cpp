@@ -98,6 +98,19 @@ std::set<HWND>& Overlays() {
 }
 }  // namespace
 
+namespace {
+std::set<HWND>& LaidOut() {
+    static std::set<HWND> laidOut;
+    return laidOut;
+}
+}  // namespace
+
+void SetLinesLaidOut(HWND hwnd, bool on) {
+    if (on) LaidOut().insert(hwnd);
+    else LaidOut().erase(hwnd);
+}
+bool LinesLaidOut(HWND hwnd) { return LaidOut().count(hwnd) != 0; }
+
 void SetOverlay(HWND hwnd, bool on) {
     if (on) Overlays().insert(hwnd);
     else Overlays().erase(hwnd);
@@ -105,6 +118,24 @@ void SetOverlay(HWND hwnd, bool on) {
 bool IsOverlay(HWND hwnd) { return Overlays().count(hwnd) != 0; }
 
 // ---- Static texts and frames ----
+namespace {
+// A static's line as pieces: its mnemonic underlined.
+ScreenTextLine StaticLine(const TextLine& l, CellAttr attr) {
+    ScreenTextLine line;
+    line.base = attr;
+    const int n = static_cast<int>(l.text.size());
+    if (l.underline < 0 || l.underline >= n) {
+        line.pieces.push_back(ScreenTextPiece{l.text, attr});
+        return line;
+    }
+    const size_t u = static_cast<size_t>(l.underline);
+    if (u > 0) line.pieces.push_back(ScreenTextPiece{l.text.substr(0, u), attr});
+    line.pieces.push_back(ScreenTextPiece{l.text.substr(u, 1), static_cast<CellAttr>(attr | AttrUnderline)});
+    if (u + 1 < l.text.size()) line.pieces.push_back(ScreenTextPiece{l.text.substr(u + 1), attr});
+    return line;
+}
+}  // namespace
+
 LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: {
@@ -128,10 +159,16 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         } else {
             char text[512];
             GetWindowText(hwnd, text, sizeof text);
-            bool wrap = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT;
+            const bool laidOut = LinesLaidOut(hwnd);
+            bool wrap = !laidOut && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
             std::vector<TextLine> lines = LayoutText(text, w, wrap, !(style & SS_NOPREFIX));
             for (size_t i = 0; i < lines.size() && static_cast<int>(i) < h; ++i) {
                 int len = static_cast<int>(lines[i].text.size());
+                if (laidOut) {
+                    // Laid out by the measured width already: each line as one flow.
+                    PutClientTextLine(hwnd, 0, static_cast<int>(i), w, StaticLine(lines[i], attr));
+                    continue;
+                }
                 int x = type == SS_CENTER ? (w - len) / 2 : type == SS_RIGHT ? w - len : 0;
                 PutClientText(hwnd, x, static_cast<int>(i), lines[i].text, attr, lines[i].underline);
             }

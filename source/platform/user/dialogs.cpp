@@ -7,6 +7,7 @@
 #include "platform/user/program.h"
 #include "platform/user/resource_script.h"
 #include "platform/user/resources.h"
+#include "platform/user/text_fit.h"
 #include "platform/user/user_internal.h"
 
 #include <algorithm>
@@ -450,7 +451,9 @@ BOOL MessageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
-std::vector<std::string> WrapText(const std::string& text, int width) {
+// The lines of a message box's text at most `room` units wide as the screen measures them.
+std::vector<std::string> WrapText(const std::string& text, int room) {
+    const TextMeasure measure = [](const std::string& t) { return MeasureUnits(t); };
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -459,14 +462,9 @@ std::vector<std::string> WrapText(const std::string& text, int width) {
         if (!para.empty() && para.back() == '\r') para.pop_back();
         if (para.empty()) lines.push_back("");
         while (!para.empty()) {
-            if (static_cast<int>(para.size()) <= width) {
-                lines.push_back(para);
-                break;
-            }
-            size_t brk = para.rfind(' ', static_cast<size_t>(width));
-            if (brk == std::string::npos || brk == 0) brk = static_cast<size_t>(width);
-            lines.push_back(para.substr(0, brk));
-            para.erase(0, brk);
+            size_t take = FitLine(para, 0, room, measure);
+            lines.push_back(para.substr(0, take));
+            para.erase(0, take);
             while (!para.empty() && para[0] == ' ') para.erase(0, 1);
         }
         if (nl == std::string::npos) break;
@@ -502,13 +500,14 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     std::string title = caption ? caption : "Error";
     Screen& screen = TheScreen();
     int maxText = std::max(10, std::min(60, screen.width() - 10));
-    std::vector<std::string> lines = WrapText(text ? text : "", maxText);
+    // As wide as the text needs where the screen draws it (a character a cell in the terminal).
+    std::vector<std::string> lines = WrapText(text ? text : "", maxText * TextUnitsPerCell);
     int textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, static_cast<int>(l.size()));
+    for (const std::string& l : lines) textW = std::max(textW, UnitsToCells(MeasureUnits(l)));
     int iconW = icon ? 4 : 0;
     int buttonW = 10, gap = 2;
     int buttonsW = static_cast<int>(buttons.size()) * buttonW + (static_cast<int>(buttons.size()) - 1) * gap;
-    int clientW = std::max({iconW + textW + 4, buttonsW + 4, static_cast<int>(title.size()) + 8});
+    int clientW = std::max({iconW + textW + 4, buttonsW + 4, UnitsToCells(MeasureUnits(title, true)) + 8});
     clientW = std::min(clientW, screen.width() - 2);
     int textRows = static_cast<int>(lines.size());
     int clientH = 1 + textRows + 1 + 1 + 1;  // margin, text, gap, buttons, margin
@@ -530,8 +529,9 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
                      static_cast<HMENU>(0xFFFF), appInstance, nullptr);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    CreateWindow("STATIC", joined.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 1 + iconW, 1,
-                 clientW - 2 - iconW, textRows, box, static_cast<HMENU>(0xFFFF), appInstance, nullptr);
+    HWND textWindow = CreateWindow("STATIC", joined.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 1 + iconW,
+                                   1, clientW - 2 - iconW, textRows, box, static_cast<HMENU>(0xFFFF), appInstance, nullptr);
+    if (DesktopLook()) SetLinesLaidOut(textWindow, true);
     int bx = (clientW - buttonsW) / 2;
     HWND defButton = 0;
     for (size_t i = 0; i < buttons.size(); ++i) {

@@ -226,6 +226,26 @@ COLORREF EraseColour(HWND hwnd) {
     return GetSysColor(COLOR_BTNFACE);
 }
 
+// The lines of text in proportion of a window's surface that lie in a part of its client area
+// (a paint draws them again).
+void ForgetTextLines(HWND hwnd, const RECT& clientPart) {
+    Surface& s = SurfaceOf(hwnd);
+    if (s.lines.empty()) return;
+    POINT o = ClientOrigin(hwnd);
+    std::erase_if(s.lines, [&](const SurfaceTextLine& l) {
+        int y = l.y - o.y, left = l.x - o.x, right = left + l.width;
+        return y >= clientPart.top && y < clientPart.bottom && left < clientPart.right && right > clientPart.left;
+    });
+}
+
+// Keeps a line for the surface (surface coordinates), in place of those it overlaps.
+void KeepTextLine(Surface& s, SurfaceTextLine line) {
+    std::erase_if(s.lines, [&](const SurfaceTextLine& l) {
+        return l.y == line.y && l.x < line.x + line.width && line.x < l.x + l.width;
+    });
+    s.lines.push_back(std::move(line));
+}
+
 }  // namespace
 
 HDC UserBeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
@@ -236,6 +256,7 @@ HDC UserBeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
         RECT r = paint->rcPaint;
         if (IsRectEmpty(&r)) r = client;
         IntersectRect(&dc->clip, &r, &client);
+        ForgetTextLines(hwnd, dc->clip);
         paint->hdc = hdc;
         if (paint->fErase) {
             if (SendMessage(hwnd, WM_ERASEBKGND, hdc, 0)) paint->fErase = FALSE;
@@ -278,8 +299,10 @@ bool IsOutline(HWND hwnd) {
     return false;
 }
 
-// The decorations of the window being composed, when the screen draws controls itself.
+// The decorations of the window being composed, when the screen draws controls itself, and the
+// lines of text in proportion they stand for.
 std::vector<Decoration>* composing = nullptr;
+std::vector<ScreenTextLine>* composingLines = nullptr;
 
 void Decorate(Decoration::Kind kind, uint8_t flags, const RECT& r, const RECT& clip) {
     if (!composing) return;
@@ -374,6 +397,21 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
     }
 }
 
+// The window's lines of text in proportion, drawn only inside its client area's part `clip`.
+void DecorateTextLines(HWND hwnd, const RECT& clip) {
+    if (!composing || !composingLines) return;
+    auto found = Surfaces().find(hwnd);
+    if (found == Surfaces().end()) return;
+    const RECT wr = WindowRectOnScreen(hwnd);
+    for (const SurfaceTextLine& l : found->second.lines) {
+        RECT r{static_cast<int16_t>(wr.left + l.x), static_cast<int16_t>(wr.top + l.y),
+               static_cast<int16_t>(wr.left + l.x + l.width), static_cast<int16_t>(wr.top + l.y + 1)};
+        Decorate(Decoration::Text, 0, r, clip);
+        composing->back().value = static_cast<int32_t>(composingLines->size());
+        composingLines->push_back(l.line);
+    }
+}
+
 void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std::pair<HWND, RECT>>& overlays) {
     Window* w = FindWindowRecord(hwnd);
     if (!w || !(w->style & WS_VISIBLE)) return;
@@ -382,6 +420,7 @@ void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std:
     DecorateWindow(hwnd, clip);
     RECT cr = ClientRectOnScreen(hwnd), inner{};
     if (!IntersectRect(&inner, &clip, &cr)) return;
+    DecorateTextLines(hwnd, inner);
     std::vector<HWND> children = w->children;  // top first
     for (int pass = 0; pass < 2; ++pass)
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -399,7 +438,9 @@ void ComposeWindow(Screen& screen, HWND hwnd, const RECT& clip, std::vector<std:
 void ComposeScreen(Screen& screen) {
     InstallUserModules();
     std::vector<Decoration> decorations;
+    std::vector<ScreenTextLine> lines;
     composing = DesktopLook() ? &decorations : nullptr;
+    composingLines = composing ? &lines : nullptr;
     screen.blank(MakeAttr(ColourWhite, NearestColour(GetSysColor(COLOR_BACKGROUND))));
     RECT all{0, 0, static_cast<int16_t>(screen.width()), static_cast<int16_t>(screen.height())};
     std::vector<HWND> tops = TopLevelWindows();
@@ -456,7 +497,9 @@ void ComposeScreen(Screen& screen) {
     }
     if (!show) screen.setCursor(0, 0, false);
     composing = nullptr;
+    composingLines = nullptr;
     screen.setDecorations(std::move(decorations));
+    screen.setTextLines(std::move(lines));
     // The main window: the lowest of the windows that nothing owns and that have a caption.
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         Window* w = FindWindowRecord(*it);
@@ -482,6 +525,7 @@ void UserWindowFreed(HWND hwnd) {
     ForgetWindow(hwnd);
     ForgetMenus(hwnd);
     SetOverlay(hwnd, false);
+    SetLinesLaidOut(hwnd, false);
 }
 
 void Surface::resize(int w, int h, Cell fill) {
@@ -492,6 +536,7 @@ void Surface::resize(int w, int h, Cell fill) {
     cells.swap(next);
     width = std::max(0, w);
     height = std::max(0, h);
+    lines.clear();  // the window paints again at its new size
 }
 
 Surface& SurfaceOf(HWND hwnd) {
@@ -555,6 +600,22 @@ void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr at
             c->attr = static_cast<int>(i) == underline ? static_cast<CellAttr>(attr | AttrUnderline) : attr;
         }
     }
+}
+
+int MeasureUnits(const std::string& text, bool bold) { return CurrentBackend()->measureText(text, bold); }
+
+void PutClientTextLine(HWND hwnd, int x, int y, int width, const ScreenTextLine& line) {
+    int column = x;
+    for (const ScreenTextPiece& piece : line.pieces) {
+        // The cells hold what fits in the line's width.
+        const int fits = std::clamp(x + width - column, 0, static_cast<int>(piece.text.size()));
+        PutClientText(hwnd, column, y, piece.text.substr(0, static_cast<size_t>(fits)), piece.attr);
+        column += static_cast<int>(piece.text.size());
+    }
+    if (!DesktopLook()) return;
+    Surface& s = SurfaceOf(hwnd);
+    POINT o = ClientOrigin(hwnd);
+    KeepTextLine(s, SurfaceTextLine{x + o.x, y + o.y, width, line});
 }
 
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch) {
@@ -1002,6 +1063,46 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
             PutCell(*dc, x + c, top + static_cast<int>(i), l.text[static_cast<size_t>(c)], c == l.underline, clip);
     }
     return height;
+}
+
+int MeasureText(HDC hdc, LPCSTR text, int count) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || !text) return 0;
+    std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+    return MeasureUnits(all, (FontFlags(*dc) & AttrBold) != 0);
+}
+
+BOOL TextLineOut(HDC hdc, int x, int y, int width, const TextPiece* pieces, int count) {
+    DCState* dc = FindDC(hdc);
+    if (!dc || (count > 0 && !pieces)) return FALSE;
+    ScreenTextLine line;
+    line.base = MakeAttr(NearestColour(dc->text), NearestColour(dc->background));
+    const DCState saved = *dc;
+    // The cells hold what fits in the line's width.
+    const RECT cells{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + width),
+                     static_cast<int16_t>(y + 1)};
+    int column = x;
+    for (int i = 0; i < count; ++i) {
+        const TextPiece& p = pieces[i];
+        const int n = p.text ? (p.count < 0 ? static_cast<int>(std::strlen(p.text)) : p.count) : 0;
+        dc->font = p.font ? p.font : saved.font;
+        dc->text = p.colour;
+        dc->background = p.background;
+        dc->bkMode = OPAQUE;
+        for (int c = 0; c < n; ++c) PutCell(*dc, column + c, y, p.text[c], false, &cells);
+        line.pieces.push_back(ScreenTextPiece{std::string(p.text ? p.text : "", static_cast<size_t>(n)),
+                                              MakeAttr(NearestColour(p.colour), NearestColour(p.background), FontFlags(*dc))});
+        column += n;
+    }
+    dc->font = saved.font;
+    dc->text = saved.text;
+    dc->background = saved.background;
+    dc->bkMode = saved.bkMode;
+    if (DesktopLook() && !dc->window) {
+        POINT o = ToSurface(*dc, x, y);
+        KeepTextLine(SurfaceOf(dc->hwnd), SurfaceTextLine{o.x, o.y, width, std::move(line)});
+    }
+    return TRUE;
 }
 
 DWORD GetTextExtent(HDC, LPCSTR text, int count) {

@@ -92,6 +92,25 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
 // Returns the height of the text drawn (or measured, with DT_CALCRECT).
 int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format);
 DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);  // MAKELONG(width, height)
+
+// ---- Text in proportion ----
+// Where the screen draws text in a proportional font, text is narrower or wider than its
+// cells. The width of a text in the DC's font as the screen draws it, in 1/TextUnitsPerCell of a
+// cell (64; a screen of character cells answers one cell a character):
+int MeasureText(HDC hdc, LPCSTR text, int count);
+// A piece of a line: its text (count -1: up to its zero byte) in its font (0: the DC's) and
+// colours.
+struct TextPiece {
+    LPCSTR text;
+    int count;
+    HFONT font;
+    COLORREF colour, background;
+};
+// Writes the pieces one after another from (x, y), a character a cell as TextOut does (opaque),
+// and gives the screen the line, `width` cells wide, to draw as one flow in its font, each piece
+// where the measured text before it ends. The line lasts until the window paints that part
+// again.
+BOOL TextLineOut(HDC hdc, int x, int y, int width, const TextPiece* pieces, int count);
 BOOL InvertRect(HDC hdc, const RECT* rect);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);

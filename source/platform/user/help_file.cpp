@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/kernel/files.h"
+#include "platform/user/screen.h"
 
 namespace {
 
@@ -234,25 +235,24 @@ const HelpTopic* HelpFile::Contents() const {
 namespace {
 
 // Emits `text` (with the link target of each character, 0 for none) as display lines of at most
-// `width` characters, the first starting at column `firstIndent`, the others at `indent`.
+// `width` cells as `measure` finds them, the first starting at column `firstIndent`, the others
+// at `indent` (blanks of the line's own text).
 void Flow(const std::string& text, const std::vector<DWORD>& linkOf, const std::vector<bool>& isLink,
-          int width, int firstIndent, int indent, std::vector<HelpDisplayLine>& out) {
+          int width, int firstIndent, int indent, const TextMeasure& measure, bool asWritten,
+          std::vector<HelpDisplayLine>& out) {
     size_t pos = 0;
     bool first = true;
     while (pos < text.size()) {
         int lead = first ? firstIndent : indent;
-        size_t room = width > lead ? static_cast<size_t>(width - lead) : 1;
+        const std::string blanks(static_cast<size_t>(lead), ' ');
+        int room = width > lead ? width * TextUnitsPerCell - measure(blanks) : TextUnitsPerCell;
         if (!first)
             while (pos < text.size() && text[pos] == ' ') ++pos;
         if (pos >= text.size()) break;
-        size_t take = text.size() - pos;
-        if (take > room) {
-            size_t cut = text.rfind(' ', pos + room);
-            if (cut != std::string::npos && cut > pos) take = cut - pos;
-            else take = room;
-        }
+        size_t take = FitLine(text, pos, std::max(room, 1), measure);
         HelpDisplayLine line;
-        line.text.assign(static_cast<size_t>(lead), ' ');
+        line.asWritten = asWritten;
+        line.text = blanks;
         size_t end = pos + take;
         while (end > pos && text[end - 1] == ' ') --end;
         for (size_t i = pos; i < end; ++i) {
@@ -276,6 +276,10 @@ void Flow(const std::string& text, const std::vector<DWORD>& linkOf, const std::
 }  // namespace
 
 std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width) {
+    return LayoutHelpTopic(topic, width, CharacterCells);
+}
+
+std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width, const TextMeasure& measure) {
     std::vector<HelpDisplayLine> out;
     if (width < 1) width = 1;
     for (const HelpParagraph& p : topic.paragraphs) {
@@ -299,10 +303,10 @@ std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width) 
             const int indent = static_cast<int>(lead);
             Flow(text.substr(lead), std::vector<DWORD>(linkOf.begin() + static_cast<long>(lead), linkOf.end()),
                  std::vector<bool>(isLink.begin() + static_cast<long>(lead), isLink.end()), width,
-                 std::min(indent, width - 1), std::min(indent + 2, width - 1), out);
+                 std::min(indent, width - 1), std::min(indent + 2, width - 1), CharacterCells, true, out);
             continue;
         }
-        Flow(text, linkOf, isLink, width, 0, p.kind == HelpParagraph::Item ? 2 : 0, out);
+        Flow(text, linkOf, isLink, width, 0, p.kind == HelpParagraph::Item ? 2 : 0, measure, false, out);
     }
     return out;
 }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "platform/user/text_fit.h"
 
 // Outcomes of reading a help file.
 constexpr int HelpOk = 0;
@@ -58,6 +59,7 @@ struct HelpLinkSpan {
 struct HelpDisplayLine {
     std::string text;
     std::vector<HelpLinkSpan> links;
+    bool asWritten = false;  // a line of a preformatted paragraph: laid out in cells, not measured
 };
 
 class HelpFile {
@@ -91,3 +93,7 @@ private:
 // word longer than the width is broken where it must be), with the place of each link on its
 // line. A link broken over two lines gives a span on each.
 std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width);
+// The same with the paragraphs flowed to `width` cells as `measure` finds the text (units of
+// 1/TextUnitsPerCell of a cell); preformatted lines are still laid out a character a cell, so
+// that their columns stay under each other.
+std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width, const TextMeasure& measure);

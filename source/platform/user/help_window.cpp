@@ -13,6 +13,7 @@
 #include "platform/kernel/files.h"
 #include "platform/user/gdi.h"
 #include "platform/user/help_file.h"
+#include "platform/user/screen.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -74,10 +75,22 @@ int TextWidth(HWND hwnd) {
     return std::max(8, r.right - 2 * Margin);
 }
 
+// The width of a text of the topic as the screen draws it (links are underlined, not wider).
+int MeasureTopicText(HWND hwnd, const std::string& text) {
+    HDC dc = GetDC(hwnd);
+    int units = MeasureText(dc, text.c_str(), static_cast<int>(text.size()));
+    ReleaseDC(hwnd, dc);
+    return units;
+}
+
+TextMeasure TopicMeasure(HWND hwnd) {
+    return [hwnd](const std::string& text) { return MeasureTopicText(hwnd, text); };
+}
+
 void Layout(HelpState& s) {
     const HelpTopic* t = s.help.Find(s.topic);
     int width = TextWidth(s.window);
-    s.lines = t ? LayoutHelpTopic(*t, width) : std::vector<HelpDisplayLine>{};
+    s.lines = t ? LayoutHelpTopic(*t, width, TopicMeasure(s.window)) : std::vector<HelpDisplayLine>{};
     s.laidWidth = width;
     s.links.clear();
     for (size_t i = 0; i < s.lines.size(); ++i)
@@ -203,31 +216,44 @@ void Paint(HelpState& s) {
         SelectObject(dc, old);
     }
 
-    // The text, then its links over it.
+    // The text with its links: each line in pieces of one look, plain, link and chosen link.
     int rows = TextRows(s.window);
-    for (int row = 0; row < rows; ++row) {
-        size_t i = static_cast<size_t>(s.top + row);
-        if (i >= s.lines.size()) break;
-        const HelpDisplayLine& line = s.lines[i];
-        TextOut(dc, Margin, HeaderRows + row, line.text.c_str(), static_cast<int>(line.text.size()));
-    }
-    HGDIOBJ old = SelectObject(dc, s.linkFont);
     const LinkAt* chosen = s.focus >= 0 ? &s.links[static_cast<size_t>(s.focus)] : nullptr;
+    const COLORREF windowColour = GetSysColor(COLOR_WINDOW), textColour = GetSysColor(COLOR_WINDOWTEXT);
     for (int row = 0; row < rows; ++row) {
         int i = s.top + row;
         if (i >= static_cast<int>(s.lines.size())) break;
         const HelpDisplayLine& line = s.lines[static_cast<size_t>(i)];
+        std::vector<TextPiece> pieces;
+        int at = 0;
+        auto plainUpTo = [&](int end) {
+            if (end > at) pieces.push_back(TextPiece{line.text.c_str() + at, end - at, 0, textColour, windowColour});
+        };
         for (const HelpLinkSpan& span : line.links) {
             // The chosen link, and its piece on the next line when it is broken over two.
             bool isChosen = chosen && span.target == chosen->target &&
                             ((i == chosen->line && span.column == chosen->column) ||
                              (i == chosen->line + 1 && span.column == 0));
-            SetBkColor(dc, GetSysColor(isChosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-            SetTextColor(dc, isChosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 128));
-            TextOut(dc, Margin + span.column, HeaderRows + row, line.text.c_str() + span.column, span.length);
+            plainUpTo(span.column);
+            pieces.push_back(TextPiece{line.text.c_str() + span.column, span.length, s.linkFont,
+                                       isChosen ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 128),
+                                       isChosen ? GetSysColor(COLOR_HIGHLIGHT) : windowColour});
+            at = span.column + span.length;
         }
+        plainUpTo(static_cast<int>(line.text.size()));
+        if (line.asWritten) {
+            // Shown as written: a character a cell, so that its columns stay under each other.
+            for (const TextPiece& p : pieces) {
+                HGDIOBJ was = SelectObject(dc, p.font ? p.font : GetStockObject(SYSTEM_FONT));
+                SetTextColor(dc, p.colour);
+                SetBkColor(dc, p.background);
+                TextOut(dc, Margin + static_cast<int>(p.text - line.text.c_str()), HeaderRows + row, p.text, p.count);
+                SelectObject(dc, was);
+            }
+            continue;
+        }
+        TextLineOut(dc, Margin, HeaderRows + row, TextWidth(s.window), pieces.data(), static_cast<int>(pieces.size()));
     }
-    SelectObject(dc, old);
     EndPaint(s.window, &ps);
 }
 
@@ -245,8 +271,13 @@ void Click(HelpState& s, int x, int y) {
     if (y < HeaderRows) return;
     size_t i = static_cast<size_t>(s.top + y - HeaderRows);
     if (i >= s.lines.size()) return;
-    for (const HelpLinkSpan& span : s.lines[i].links) {
-        if (x - Margin >= span.column && x - Margin < span.column + span.length) {
+    const HelpDisplayLine& line = s.lines[i];
+    // The character under the middle of the clicked cell, where the screen draws the line.
+    const int column = line.asWritten ? x - Margin
+                                      : CharacterAt(line.text, (x - Margin) * TextUnitsPerCell + TextUnitsPerCell / 2,
+                                                    TopicMeasure(s.window));
+    for (const HelpLinkSpan& span : line.links) {
+        if (column >= span.column && column < span.column + span.length) {
             Follow(s, span.target);
             return;
         }

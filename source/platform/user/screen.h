@@ -72,6 +72,7 @@ struct Decoration {
         VScroll,   // a scroll bar: arrows in its end cells, the thumb in `thumbCells` cells from `thumb` (-1: none)
         HScroll,
         BoxIcon,   // a message box's icon: value 'X' stop, '?' question, '!' exclamation, 'i' information
+        Text,      // a line of text in proportion over its cells: value is its index in textLines()
     };
     Kind kind = Cover;
     uint8_t flags = 0;
@@ -81,6 +82,24 @@ struct Decoration {
     int16_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // drawn only inside
     bool operator==(const Decoration&) const = default;
 };
+// Widths of text as the screen measures it (BackendDriver::measureText): this many units a cell.
+constexpr int TextUnitsPerCell = 64;
+
+// A line of text that a screen with a proportional font draws as one flow from the left of its
+// Text decoration, each piece where the measured text before it ends (no gaps where the cells
+// would leave them), in the look its cells have (colours, bold, underline). The cells under it
+// hold the same text, one character a cell, as far as they reach.
+struct ScreenTextPiece {
+    std::string text;
+    CellAttr attr = DefaultAttr;
+    bool operator==(const ScreenTextPiece&) const = default;
+};
+struct ScreenTextLine {
+    CellAttr base = DefaultAttr;  // the line's background, behind and after the pieces
+    std::vector<ScreenTextPiece> pieces;
+    bool operator==(const ScreenTextLine&) const = default;
+};
+
 // The boxes of a Frame's caption (its value): the system menu's three cells at the left, the
 // minimise and maximise (or restore) boxes' three cells each at the right, maximise rightmost.
 constexpr int32_t CaptionSysMenu = 1, CaptionMinimize = 2, CaptionMaximize = 4, CaptionRestore = 8;
@@ -133,6 +152,9 @@ public:
     // The decorations of the last composition (see Decoration).
     void setDecorations(std::vector<Decoration> decorations) { decorations_ = std::move(decorations); }
     const std::vector<Decoration>& decorations() const { return decorations_; }
+    // The lines of text the Text decorations of the last composition stand for.
+    void setTextLines(std::vector<ScreenTextLine> lines) { textLines_ = std::move(lines); }
+    const std::vector<ScreenTextLine>& textLines() const { return textLines_; }
     // The caption and icon picture of the program's main window, for a screen that is a
     // window of its own.
     void setTitle(std::string title, std::string icon) {
@@ -145,6 +167,7 @@ public:
 private:
     int width_, height_;
     std::vector<Decoration> decorations_;
+    std::vector<ScreenTextLine> textLines_;
     std::string title_, icon_;
     std::vector<Cell> cells_, shown_;
     bool full_ = true;

@@ -20,10 +20,20 @@ namespace platform {
 // times; every public entry point of those modules calls it.
 void InstallUserModules();
 
+// A line of text in proportion a window handed its surface (see ScreenTextLine), at (x, y) of
+// the surface and `width` cells wide.
+struct SurfaceTextLine {
+    int x = 0, y = 0, width = 0;
+    ScreenTextLine line;
+};
+
 // The cells a window has drawn: as large as its window rectangle.
 struct Surface {
     int width = 0, height = 0;
     std::vector<Cell> cells;
+    // The lines of text in proportion over the cells; a paint forgets those in the part it
+    // paints again, a new size all of them.
+    std::vector<SurfaceTextLine> lines;
     void resize(int w, int h, Cell fill);
     Cell* at(int x, int y) { return (x < 0 || y < 0 || x >= width || y >= height) ? nullptr : &cells[y * width + x]; }
 };
@@ -110,6 +120,18 @@ void DrawNonClient(HWND hwnd);
 // paint their label alone, check boxes leave their mark's cells blank, and the screen is given
 // the decorations of each composition (screen.h). The terminal's look otherwise.
 bool DesktopLook();
+// The width of a text in the screen's font, in 1/TextUnitsPerCell of a cell.
+int MeasureUnits(const std::string& text, bool bold = false);
+// Cells enough for a width in units.
+inline int UnitsToCells(int units) { return (units + TextUnitsPerCell - 1) / TextUnitsPerCell; }
+// Writes a line of pieces into the client area from (x, y), one character a cell as far as the
+// client reaches, and, where the screen draws text in proportion, hands the surface the line
+// `width` cells wide as one flow.
+void PutClientTextLine(HWND hwnd, int x, int y, int width, const ScreenTextLine& line);
+// A static text whose lines are laid out already (by the measured width): drawn unwrapped, each
+// line in proportion.
+void SetLinesLaidOut(HWND hwnd, bool on);
+bool LinesLaidOut(HWND hwnd);
 // A button's pushed state and check state, for the decorations.
 bool ButtonLook(HWND button, UINT* check);
 

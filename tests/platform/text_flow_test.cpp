@@ -1,0 +1,335 @@
+// Text fitted by the screen's measure: the line breaks and the hit of a point, by a measure of the
+// test's own (a proportional font) and by the terminal's (a character a cell, which must break
+// exactly as counting characters does); the help window and message boxes on a screen that
+// measures text narrower than its cells and draws each line as one flow.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/backends/backend.h"
+#include "platform/backends/headless_driver.h"
+#include "platform/user/commdlg.h"
+#include "platform/user/help_file.h"
+#include "platform/user/text_fit.h"
+#include "test_support.h"
+
+namespace {
+
+// A proportional font of the test's own: 'i' a quarter of a cell, 'm' one and a half, any other
+// character half a cell.
+int Narrow(const std::string& text) {
+    int units = 0;
+    for (char c : text) units += c == 'i' ? 16 : c == 'm' ? 96 : 32;
+    return units;
+}
+
+// The line breaks the layer made by counting characters before it measured text: whole when it
+// fits, else up to the last blank at or before the width (not at the start), else the width.
+size_t CountedBreak(const std::string& text, size_t pos, int width) {
+    if (text.size() - pos <= static_cast<size_t>(width)) return text.size() - pos;
+    size_t cut = text.rfind(' ', pos + static_cast<size_t>(width));
+    if (cut != std::string::npos && cut > pos) return cut - pos;
+    return static_cast<size_t>(width);
+}
+
+TEST(TextFit, ACharacterACellBreaksAsCountingCharactersDid) {
+    const std::string texts[] = {"one two three", "abcdefghijkl mn", " lead and  two blanks", "a b c d e f",
+                                 "unbreakable"};
+    for (const std::string& text : texts)
+        for (size_t pos : {size_t{0}, size_t{1}, size_t{4}})
+            for (int width = 1; width <= 16; ++width) {
+                if (pos >= text.size()) continue;
+                SCOPED_TRACE(text + " from " + std::to_string(pos) + " in " + std::to_string(width));
+                EXPECT_EQ(CountedBreak(text, pos, width),
+                          FitLine(text, pos, width * TextUnitsPerCell, CharacterCells));
+            }
+}
+
+TEST(TextFit, AProportionalMeasureBreaksWhereTheWidthIsFull) {
+    struct Case {
+        const char* text;
+        int room;  // units
+        size_t take;
+    };
+    const Case cases[] = {
+        {"iii mmm", 400, 7},       // all of it: 48 + 32 + 288
+        {"iii mmm", 367, 3},       // a unit short: up to the blank
+        {"ab cd ef", 160, 5},      // "ab cd" is 160: the blank after it is not taken
+        {"ab cd ef", 159, 2},
+        {"mmmmmm", 200, 2},        // a word wider than the room: what fits
+        {"mmmmmm", 10, 1},         // at least one character
+        {"iiiiiiii iii", 128, 8},  // eight narrow letters fill two cells
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
+        EXPECT_EQ(c.take, FitLine(c.text, 0, c.room, Narrow));
+    }
+}
+
+TEST(TextFit, APointLiesOnTheCharacterWhoseWidthItFallsIn) {
+    struct Case {
+        const char* text;
+        int at;
+        int expected;
+    };
+    const Case cases[] = {
+        {"abc", -1, -1}, {"abc", 0, 0}, {"abc", 31, 0}, {"abc", 32, 1}, {"abc", 95, 2}, {"abc", 96, 3},
+        {"imi", 15, 0},  {"imi", 16, 1}, {"imi", 111, 1}, {"imi", 112, 2}, {"imi", 128, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.at));
+        EXPECT_EQ(c.expected, CharacterAt(c.text, c.at, Narrow));
+    }
+    // A character a cell: the character of the cell.
+    EXPECT_EQ(5, CharacterAt("abcdefgh", 5 * TextUnitsPerCell + TextUnitsPerCell / 2, CharacterCells));
+}
+
+TEST(TextFit, HelpParagraphsFlowToTheMeasuredWidthAndPreformattedLinesStayInCells) {
+    HelpFile help;
+    ASSERT_EQ(HelpOk, help.Parse("#kestrum-help 1\n#topic 1 T\n"
+                                 "one two {three four|2} five six seven\n"
+                                 "- item text that wraps on\n"
+                                 " pre formatted line\n"
+                                 "#topic 2 U\n"));
+    // Six cells hold twelve characters of half a cell.
+    std::vector<HelpDisplayLine> lines = LayoutHelpTopic(*help.Find(1), 6, Narrow);
+    std::vector<std::string> texts;
+    for (const HelpDisplayLine& l : lines) texts.push_back(l.text);
+    // "- item text" would be 400 units ('i' 16, 'm' 96): the item breaks before "text"; its
+    // other lines have the room less its two blanks.
+    EXPECT_EQ((std::vector<std::string>{"one two", "three four", "five six", "seven", "- item", "  text that",
+                                        "  wraps on", " pre", "   for", "   mat", "   ted", "   lin", "   e"}),
+              texts);
+    ASSERT_EQ(1u, lines[1].links.size());
+    EXPECT_EQ(0, lines[1].links[0].column);
+    EXPECT_EQ(10, lines[1].links[0].length);
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(i >= 7, lines[i].asWritten) << texts[i];
+    // The preformatted lines are the ones counting characters gives.
+    std::vector<HelpDisplayLine> counted = LayoutHelpTopic(*help.Find(1), 6);
+    ASSERT_GE(counted.size(), 6u);
+    for (size_t i = 1; i <= 6; ++i) EXPECT_EQ(texts[texts.size() - i], counted[counted.size() - i].text);
+}
+
+// The headless screen and script, with the desktop's look and the narrow font's measure.
+class MeasuringBackend : public BackendDriver {
+public:
+    MeasuringBackend() : inner_(MakeHeadlessBackend(80, 24)) {}
+    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
+    void present(Screen& screen) override { inner_->present(screen); }
+    void beep(UINT type) override { inner_->beep(type); }
+    int screenWidth() const override { return inner_->screenWidth(); }
+    int screenHeight() const override { return inner_->screenHeight(); }
+    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
+        return inner_->messageBox(owner, text, caption, flags);
+    }
+    bool drawsControls() const override { return true; }
+    int measureText(const std::string& text, bool) const override { return Narrow(text); }
+
+private:
+    std::unique_ptr<BackendDriver> inner_;
+};
+
+// The Text shapes of the screen and their lines, top to bottom.
+struct Shown {
+    Decoration shape;
+    ScreenTextLine line;
+    std::string text() const {
+        std::string all;
+        for (const ScreenTextPiece& p : line.pieces) all += p.text;
+        return all;
+    }
+};
+std::vector<Shown> TextShapes() {
+    driver::PaintPending();
+    platform::PresentScreen();
+    const Screen& screen = platform::TheScreen();
+    std::vector<Shown> out;
+    for (const Decoration& d : screen.decorations())
+        if (d.kind == Decoration::Text) out.push_back(Shown{d, screen.textLines().at(static_cast<size_t>(d.value))});
+    return out;
+}
+
+std::string Caption(HWND hwnd) {
+    char text[80] = {};
+    GetWindowText(hwnd, text, sizeof text);
+    return text;
+}
+
+// Runs the layer's queue until the script is done.
+void RunScript() {
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+}
+
+// Two lines of the help window when a character takes a cell, one when it takes half of one.
+const std::string LongParagraph =
+    "Long enough to fill two lines of a window when each character takes a cell, and one when it "
+    "takes half. See {the second|20}.";
+
+class FlowingHelpTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        file_ = dir_ / "test.hlp";
+        std::ofstream(file_) << "#kestrum-help 1\n#contents 1\n#topic 1 Contents Page\n"
+                             << "Read {the first|10} or {the second|20}.\n\n"
+                             << LongParagraph << "\n"
+                             << "#topic 10 First Topic\nFirst text.\n#topic 20 Second Topic\nSecond text.\n";
+    }
+    void TearDown() override {
+        WinHelp(0, file_.c_str(), HELP_QUIT, 0);
+        HeadlessTest::TearDown();
+    }
+    HWND Help() {
+        EXPECT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
+        headless::Pump();
+        return FindWindow("KestrumHelpWindow", nullptr);
+    }
+    TempDir dir_;
+    std::string file_;
+};
+
+TEST_F(FlowingHelpTest, EachLineIsOneShapeOfItsPiecesAndTheCellsHoldWhatFits) {
+    InstallBackend(std::make_unique<MeasuringBackend>());
+    HWND help = Help();
+    ASSERT_NE(0, help);
+    RECT client;
+    GetClientRect(help, &client);
+    const int width = client.right - 2;  // the text's margin: a cell each side
+    std::vector<Shown> shown = TextShapes();
+    ASSERT_EQ(3u, shown.size());  // the first line, the blank one, the long paragraph on one line
+    EXPECT_EQ("Read the first or the second.", shown[0].text());
+    EXPECT_EQ("", shown[1].text());
+    EXPECT_EQ(LongParagraph.substr(0, LongParagraph.find('{')) + "the second.", shown[2].text());
+    for (const Shown& s : shown) EXPECT_EQ(width, s.shape.right - s.shape.left);
+
+    // Plain, link, plain, link, plain: the links underlined in the links' colour.
+    const std::vector<ScreenTextPiece>& pieces = shown[0].line.pieces;
+    ASSERT_EQ(5u, pieces.size());
+    const char* texts[] = {"Read ", "the first", " or ", "the second", "."};
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(texts[i], pieces[i].text);
+        EXPECT_EQ(i % 2 == 1, (pieces[i].attr & AttrUnderline) != 0) << texts[i];
+    }
+    EXPECT_EQ(ColourBlue, AttrForeground(pieces[1].attr));
+    EXPECT_EQ(ColourBlack, AttrForeground(pieces[0].attr));
+
+    // The cells hold as much of the long line as they reach, and nothing past the text's width.
+    const Decoration& longLine = shown[2].shape;
+    EXPECT_EQ(shown[2].text().substr(0, static_cast<size_t>(width)),
+              platform::TheScreen().rowText(longLine.top).substr(static_cast<size_t>(longLine.left),
+                                                                 static_cast<size_t>(width)));
+    EXPECT_EQ(' ', platform::TheScreen().at(longLine.right, longLine.top).ch);
+
+    // Tab chooses the first link: its piece takes the highlight.
+    headless::Key(VK_TAB, '\t');
+    RunScript();
+    shown = TextShapes();
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(5u, shown[0].line.pieces.size());
+    EXPECT_EQ(ColourBlue, AttrBackground(shown[0].line.pieces[1].attr));
+    EXPECT_EQ(ColourBright | ColourWhite, AttrForeground(shown[0].line.pieces[1].attr));
+    EXPECT_EQ(ColourWhite | ColourBright, AttrBackground(shown[0].line.pieces[3].attr));
+
+    // A shorter topic leaves no line of the longer one behind.
+    headless::Key(VK_TAB, '\t');
+    headless::Key(VK_RETURN, '\r');
+    RunScript();
+    EXPECT_EQ("Help - Second Topic", Caption(help));
+    shown = TextShapes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("Second text.", shown[0].text());
+}
+
+TEST_F(FlowingHelpTest, AClickFollowsTheLinkWhereTheMeasuredTextPutsIt) {
+    // "Read the first or the second.": "the second" starts at character 18, half a cell each, so
+    // it is drawn from 9 cells into the line (cells 9 to 13), while its characters' own cells
+    // are 18 to 27.
+    struct Case {
+        int cell;  // cells from the start of the line
+        const char* caption;
+    };
+    const Case cases[] = {
+        {9, "Help - Second Topic"},     // its first letters
+        {13, "Help - Second Topic"},    // its last
+        {14, "Help - Contents Page"},   // the full stop after it
+        {8, "Help - Contents Page"},    // the blank before it
+        {3, "Help - First Topic"},      // "the first": characters 5 to 13
+        {20, "Help - Contents Page"},   // where its cells are: nothing is drawn there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        InstallBackend(std::make_unique<MeasuringBackend>());
+        HWND help = Help();
+        ASSERT_NE(0, help);
+        std::vector<Shown> shown = TextShapes();
+        ASSERT_FALSE(shown.empty());
+        headless::Clear();
+        headless::Click(shown[0].shape.left + c.cell, shown[0].shape.top);
+        RunScript();
+        EXPECT_EQ(c.caption, Caption(help));
+        WinHelp(0, file_.c_str(), HELP_QUIT, 0);
+    }
+}
+
+TEST_F(FlowingHelpTest, TheTerminalHasNoShapesAndItsCellsAsBefore) {
+    HWND help = Help();
+    ASSERT_NE(0, help);
+    EXPECT_TRUE(TextShapes().empty());
+    RECT client;
+    GetClientRect(help, &client);
+    // The long paragraph takes two rows, broken at the last blank before the width.
+    const std::string text = LongParagraph.substr(0, LongParagraph.find('{')) + "the second.";
+    const size_t first = CountedBreak(text, 0, client.right - 2);
+    const std::string screen = headless::ScreenText();
+    EXPECT_NE(std::string::npos, screen.find(" " + text.substr(0, first) + " ")) << screen;
+    EXPECT_NE(std::string::npos, screen.find(" " + text.substr(first + 1) + " ")) << screen;
+}
+
+class FlowingBoxTest : public HeadlessTest {};
+
+TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
+    const std::string words = "aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa "
+                              "aaaa aaaa aaaa aaaa";
+    struct Seen {
+        int width = 0;
+        std::vector<std::string> lines;
+        std::string rows;
+    };
+    auto show = [&](const std::string& message, bool measuring) {
+        if (measuring) InstallBackend(std::make_unique<MeasuringBackend>());
+        headless::Clear();
+        Seen seen;
+        driver::Check([&] {
+            HWND box = driver::WindowCaptioned("Box");
+            RECT r;
+            GetWindowRect(box, &r);
+            seen.width = r.right - r.left;
+            for (const Shown& s : TextShapes()) seen.lines.push_back(s.text());
+            seen.rows = driver::Screen();
+        });
+        driver::Press(VK_RETURN);
+        EXPECT_EQ(IDOK, MessageBox(0, message.c_str(), "Box", MB_OK));
+        return seen;
+    };
+    // In the terminal: wrapped at sixty characters, a cell each, and no shapes.
+    Seen terminal = show(words, false);
+    EXPECT_TRUE(terminal.lines.empty());
+    EXPECT_NE(std::string::npos, terminal.rows.find(words.substr(0, 59))) << terminal.rows;
+    EXPECT_EQ(59 + 4 + 2, terminal.width);
+    // Measured at half a cell a character: one line of 99 characters, fifty cells wide.
+    Seen desktop = show(words, true);
+    EXPECT_EQ((std::vector<std::string>{words}), desktop.lines);
+    EXPECT_EQ(50 + 4 + 2, desktop.width);
+    // One word longer than the room: broken where the room ends (120 characters in 60 cells).
+    Seen word = show(std::string(130, 'a'), true);
+    EXPECT_EQ((std::vector<std::string>{std::string(120, 'a'), std::string(10, 'a')}), word.lines);
+}
+
+}  // namespace
