@@ -279,6 +279,50 @@ int TakeSearchRecord(const char* text, size_t length) {
     return stopReason != ResultsStopNone ? 2 : 1;
 }
 
+int TakeSearchRecords(const char* first, size_t stride, size_t length, int count, int& last) {
+    last = 1;
+    const int width = resultsLineWidth;
+    if (!countingOnly || resultsFile != nullptr || width < 1 || width > MaxLineWidth ||
+        length > static_cast<size_t>(width) || stopReason != ResultsStopNone) {
+        // A file's records (and a run refused): one at a time.
+        int taken = 0;
+        while (taken < count) {
+            last = TakeSearchRecord(first + static_cast<size_t>(taken) * stride, length);
+            if (last == 0) break;
+            ++taken;
+            if (last == 2) break;
+        }
+        return taken;
+    }
+    if (count <= 0) return 0;
+    // Counted: as many as the count limit lets through, the one that reaches it the last.
+    const int64_t room = countLimit - recordsTaken;
+    const int taken = room >= count ? count : room > 1 ? static_cast<int>(room) : 1;
+    if (lineReader != nullptr) {
+        // A short text is copied as the 16 bytes it starts (the line feed then put over the
+        // byte after its letters), so the block keeps room for 16 more bytes than the line.
+        const bool whole = stride >= 16;
+        for (int i = 0; i < taken; ++i) {
+            const char* text = first + static_cast<size_t>(i) * stride;
+            size_t n = length;
+            while (n > 0 && text[n - 1] == ' ') --n;
+            if (recordBlockUsed + n + 17 > RecordBlockSize) HandRecordLines();
+            char* out = recordBlock + recordBlockUsed;
+            if (whole && n < 16) {
+                std::memcpy(out, text, 16);
+            } else {
+                CopyRecordText(out, text, n);
+            }
+            out[n] = '\n';
+            recordBlockUsed += n + 1;
+        }
+    }
+    recordsTaken += taken;
+    if (recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;
+    last = stopReason != ResultsStopNone ? 2 : 1;
+    return taken;
+}
+
 int AppendResultRecord(const char* text, size_t length) {
     const int width = resultsLineWidth;
     if (countingOnly && resultsFile == nullptr) {
