@@ -86,10 +86,13 @@ prepare() {
 
 # timed NAME OUTFILE [VAR=VALUE...] COMMAND...: runs it once from the suite's (pinned) shell,
 # stdout to OUTFILE, stderr to OUTFILE.err, with the variables given set in its environment;
-# appends the wall-clock seconds to $WORK/times.NAME.
+# appends the wall-clock seconds to $WORK/times.NAME. The files of the run before are removed
+# before the clock starts: truncating megabytes of a listing (and the file system's flush of a
+# file truncated and written again) would be timed as the program's.
 timed() {
   local name=$1 out=$2 start end
   shift 2
+  rm -f -- "$out" "$out.err"
   while [[ $# -gt 0 && $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
     local -x "$1"
     shift
