@@ -302,20 +302,31 @@ int TakeSearchRecords(const char* first, size_t stride, size_t length, int count
         // A short text is copied as the 16 bytes it starts (the line feed then put over the
         // byte after its letters), so the block keeps room for 16 more bytes than the line.
         const bool whole = stride >= 16;
+        size_t used = recordBlockUsed;
         for (int i = 0; i < taken; ++i) {
             const char* text = first + static_cast<size_t>(i) * stride;
+            // Most texts end in one blank after a letter.
             size_t n = length;
-            while (n > 0 && text[n - 1] == ' ') --n;
-            if (recordBlockUsed + n + 17 > RecordBlockSize) HandRecordLines();
-            char* out = recordBlock + recordBlockUsed;
+            if (n >= 2 && text[n - 1] == ' ' && text[n - 2] != ' ') {
+                n -= 1;
+            } else {
+                while (n > 0 && text[n - 1] == ' ') --n;
+            }
+            if (used + n + 17 > RecordBlockSize) {
+                recordBlockUsed = used;
+                HandRecordLines();
+                used = 0;
+            }
+            char* out = recordBlock + used;
             if (whole && n < 16) {
                 std::memcpy(out, text, 16);
             } else {
                 CopyRecordText(out, text, n);
             }
             out[n] = '\n';
-            recordBlockUsed += n + 1;
+            used += n + 1;
         }
+        recordBlockUsed = used;
     }
     recordsTaken += taken;
     if (recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;

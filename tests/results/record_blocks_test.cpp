@@ -244,9 +244,9 @@ TEST_F(RecordBlocksTest, RecordsThatGoToNoFileAreTakenAsTheFileTakesThem) {
 namespace {
 
 // Runs of records as a search hands them over at once: run r holds 1 + (r * 37) % 700 texts of
-// 1 + (r * 5) % 40 characters (letters, the last a blank), each in a slot of 48 bytes (zeros
-// after the text), so that runs of every length the width takes and of a few it does not come
-// in turn. Taken one by one (TakeSearchRecord) or a run at a time (TakeSearchRecords); each
+// 1 + (r * 5) % 40 characters (letters, the last a blank, in some runs the last two), each in a
+// slot of 48 bytes (zeros after the text), so that runs of every length the width takes and of
+// a few it does not come in turn. Taken one by one (TakeSearchRecord) or a run at a time (TakeSearchRecords); each
 // answer is noted as a record's, until the first stop.
 constexpr size_t Stride = 48;
 
@@ -261,6 +261,7 @@ Taken TakeRuns(bool atOnce) {
             char* slot = slots.data() + Stride * static_cast<size_t>(k);
             for (size_t c = 0; c + 1 < length; ++c) slot[c] = static_cast<char>('a' + (i + c) % 26);
             slot[length - 1] = ' ';
+            if (r % 7 == 3 && length >= 3) slot[length - 2] = ' ';  // a run of texts ending in two blanks
         }
         if (atOnce) {
             int last = -1;
