@@ -301,17 +301,23 @@ int TakeSearchRecords(const char* first, size_t stride, size_t length, int count
     if (lineReader != nullptr) {
         // A short text is copied as the 16 bytes it starts (the line feed then put over the
         // byte after its letters), so the block keeps room for 16 more bytes than the line.
+        // Most texts end in one blank after a letter, and are short enough to be copied so:
+        // those take the first branch.
         const bool whole = stride >= 16;
+        const size_t common = length - 1;
+        const bool commonWhole = whole && length >= 2 && common < 16;
         size_t used = recordBlockUsed;
         for (int i = 0; i < taken; ++i) {
             const char* text = first + static_cast<size_t>(i) * stride;
-            // Most texts end in one blank after a letter.
-            size_t n = length;
-            if (n >= 2 && text[n - 1] == ' ' && text[n - 2] != ' ') {
-                n -= 1;
-            } else {
-                while (n > 0 && text[n - 1] == ' ') --n;
+            if (commonWhole && text[common] == ' ' && text[common - 1] != ' ' &&
+                used + common + 17 <= RecordBlockSize) {
+                std::memcpy(recordBlock + used, text, 16);
+                recordBlock[used + common] = '\n';
+                used += length;
+                continue;
             }
+            size_t n = length;
+            while (n > 0 && text[n - 1] == ' ') --n;
             if (used + n + 17 > RecordBlockSize) {
                 recordBlockUsed = used;
                 HandRecordLines();
