@@ -12,6 +12,10 @@
 //   (searchWordsDirect off).
 // - SearchScan/zz, zz_plain: FIND "*zz*", with and without the search for the inner letters in
 //   the words decoded ahead.
+// - SearchCount/quiet, listed: FIND "*" with the records going to no file, as kestrum-cli -q
+//   and a listing to a file or pipe take them (counted, or gathered as lines and handed on);
+//   the _one_by_one variants hand the sink each word decoded ahead on its own
+//   (searchRecordsAtOnce off).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -111,8 +115,43 @@ void SearchScan(benchmark::State& state, const char* find, bool fast) {
     state.counters["matches"] = static_cast<double>(matches);
 }
 
+size_t linesHanded = 0;
+void TakeLines(const char*, size_t bytes) { linesHanded += bytes; }
+
+void SearchCount(benchmark::State& state, bool listed, bool atOnce) {
+    const ScanDirectory& d = Directory();
+    if (d.path.empty()) {
+        state.SkipWithError(d.problem.c_str());
+        return;
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(d.path);
+    BuildCatalogue();
+    std::memset(&searchRequest, 0, sizeof searchRequest);
+    std::snprintf(searchRequest.findText, FindTextSize, "*");
+    std::snprintf(searchRequest.findPattern, FindTextSize, "*");
+    searchRecordsAtOnce = atOnce;
+    int64_t checked = 0;
+    linesHanded = 0;
+    for (auto _ : state) {
+        StartResultsCount(listed ? TakeLines : nullptr);
+        SearchWords(0, searchRequest.findPattern, StartingPool(), "", 0, 0, 0);
+        CloseResultsFile();
+        checked += wordsChecked;
+    }
+    searchRecordsAtOnce = true;
+    std::filesystem::current_path(previous);
+    state.counters["words_per_second"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
+    state.counters["matches"] = static_cast<double>(matchCount);
+    state.counters["line_bytes"] = static_cast<double>(linesHanded) / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(SearchCount, quiet, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchCount, quiet_one_by_one, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchCount, listed, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchCount, listed_one_by_one, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, star, "*", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, star_plain, "*", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, zz, "*zz*", true)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,11 @@
 # wall-clock times, the ratio Kestrum/peer, the target that ratio is judged against and a verdict
 # ("ok" or "MISS"). The suite exits with status 1 when any target is missed (or results differ).
 #
+# The suite's own shell is pinned once, before anything is timed, and every program is run
+# straight from it (no taskset, env or subshell of the suite's in the timed span), so that each
+# time holds one fork and one exec: the program's own. Each table's header prints that fixed cost
+# (the median time of a timed /bin/true); it is left in every figure, not subtracted.
+#
 #   bench/suite.sh BUILD_DIR [CASE...]     CASE: anagrams, patterns, from, scan, userdict (default: all)
 #   REPEAT=5 BENCH_CPU=3 bench/suite.sh build-bench anagrams
 #   LETTERS16="kestrumwordgames thequickbrownfox" ANAGRAM_PEERS=wordplay bench/suite.sh build-bench anagrams
@@ -62,8 +67,6 @@ BENCH_CPU=${BENCH_CPU:-$(($(nproc 2>/dev/null || echo 1) - 1))}
 die() { echo "bench: $*" >&2; exit 1; }
 [ -x "$CLI" ] || die "kestrum-cli is not built ($CLI)"
 for p in "$AN" "$WORDPLAY"; do [ -x "$p" ] || die "$p is missing (Debian packages an, wordplay)"; done
-PIN=()
-if command -v taskset >/dev/null 2>&1; then PIN=(taskset -c "$BENCH_CPU"); else echo "bench: taskset is missing, runs are not pinned" >&2; fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kestrum-suite.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -81,18 +84,25 @@ prepare() {
   "$CLI" mkdict -o "$d/vowels/english.vcb" "$d/vowels.list" 2>/dev/null || die "mkdict failed on $src"
 }
 
-now() { echo "$EPOCHREALTIME"; }
-# timed NAME OUTFILE COMMAND...: runs it once, pinned, stdout to OUTFILE, stderr to OUTFILE.err;
-# appends the wall-clock seconds to $WORK/times.NAME.
+# timed NAME OUTFILE [VAR=VALUE...] COMMAND...: runs it once from the suite's (pinned) shell,
+# stdout to OUTFILE, stderr to OUTFILE.err, with the variables given set in its environment;
+# appends the wall-clock seconds to $WORK/times.NAME. The files of the run before are removed
+# before the clock starts: truncating megabytes of a listing (and the file system's flush of a
+# file truncated and written again) would be timed as the program's.
 timed() {
   local name=$1 out=$2 start end
   shift 2
-  start=$(now)
-  if ! "${PIN[@]}" "$@" > "$out" 2> "$out.err"; then
+  rm -f -- "$out" "$out.err"
+  while [[ $# -gt 0 && $1 =~ ^[A-Za-z_][A-Za-z0-9_]*= ]]; do
+    local -x "$1"
+    shift
+  done
+  start=$EPOCHREALTIME
+  if ! "$@" > "$out" 2> "$out.err"; then
     cat "$out.err" >&2
     die "failed: $*"
   fi
-  end=$(now)
+  end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }' >> "$WORK/times.$name"
 }
 median() { sort -g "$WORK/times.$1" | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -184,9 +194,19 @@ race() {
   done
 }
 
+# The fixed cost of a timed run: the median of timed runs of /bin/true, in milliseconds.
+FLOOR=
+floor() {
+  local i
+  rm -f "$WORK/times.floor"
+  for ((i = 0; i < 21; i++)); do timed floor "$WORK/out.floor" /bin/true; done
+  FLOOR=$(median floor | awk '{ printf "%.2f", $1 * 1000 }')
+}
+
 header() {
+  floor
   echo
-  echo "== $1 (median of $REPEAT alternated runs pinned to cpu $BENCH_CPU, wall clock)"
+  echo "== $1 (median of $REPEAT alternated runs pinned to cpu $BENCH_CPU, wall clock; a timed /bin/true: $FLOOR ms)"
   printf '%-44s %-9s %10s %10s %7s %6s %-4s %9s %12s %14s\n' case peer kestrum peer ratio target "" results words-checked checked/s
 }
 
@@ -198,6 +218,13 @@ for c in $CASES; do
     userdict) prepare american-english ;;
   esac
 done
+
+# Everything from here on runs on one core, the suite's shell included.
+if command -v taskset >/dev/null 2>&1; then
+  taskset -pc "$BENCH_CPU" $$ > /dev/null || die "cannot pin the suite to cpu $BENCH_CPU"
+else
+  echo "bench: taskset is missing, runs are not pinned" >&2
+fi
 
 for c in $CASES; do
   case $c in
@@ -227,7 +254,7 @@ for c in $CASES; do
         # FIND, then the same as an extended expression for grep -x.
         while read -r find expr; do
           race "$list $find" as_words 0.8 "$CLI" search -C "$d/words" "$find" \
-            -- grep env LC_ALL=C grep -xE "$expr" "$d/words.list"
+            -- grep LC_ALL=C grep -xE "$expr" "$d/words.list"
         done <<'EOF'
 c?t c.t
 ?a?e? .a.e.
@@ -254,7 +281,7 @@ EOF
       d=$WORK/$SCAN_LIST
       [ -x "$KBENCH" ] || die "kestrum_bench is not built ($KBENCH)"
       # The decoder alone on the same words: the median words per second of pinned repetitions.
-      KESTRUM_BENCH_HUGE_LIST="$d/words.list" "${PIN[@]}" "$KBENCH" --benchmark_filter='^DecodeWholeDictionary/huge$' \
+      KESTRUM_BENCH_HUGE_LIST="$d/words.list" "$KBENCH" --benchmark_filter='^DecodeWholeDictionary/huge$' \
         --benchmark_repetitions="$DECODE_REPEAT" --benchmark_out="$WORK/decode.csv" --benchmark_out_format=csv > /dev/null 2>&1 ||
         die "kestrum_bench failed"
       rate=$(awk -F, '$1 == "name" { for (i = 1; i <= NF; i++) if ($i ~ /^"?words_per_second"?$/) col = i; next }

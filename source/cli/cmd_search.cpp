@@ -2,7 +2,9 @@
 // fills the search form with these fields and presses Search, and the search runs to its end.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -348,15 +350,40 @@ int ListRecords(RecordFormat format) {
 // A search that lists its records and saves none writes them to standard output as they come,
 // with no results file between. (On a terminal the listing waits for the search, as it would
 // otherwise share its lines with the progress line.) Lines of the text format are the records
-// as they come; the others are made from them through a buffer written whenever the next
-// line might not fit.
+// as they come, each block handed over written to the descriptor in one call (through the
+// stream, a block larger than its buffer takes two); the others are made from them through a
+// buffer written whenever the next line might not fit.
 RecordFormat streamFormat = RecordFormat::Text;
 constexpr size_t StreamBufferBytes = size_t{1} << 18;
 std::unique_ptr<char[]> streamLines;
+bool streamDirect = true;   // text lines straight to the descriptor (off: through the stream)
+bool streamFailed = false;  // a write to standard output failed (the rest of the listing is lost)
+
+void WriteListing(const char* bytes, size_t length) {
+    if (!streamDirect) {
+        std::fwrite(bytes, 1, length, stdout);
+        return;
+    }
+    if (streamFailed) return;
+    if (std::fflush(stdout) != 0) {
+        streamFailed = true;
+        return;
+    }
+    while (length > 0) {
+        const ssize_t wrote = write(STDOUT_FILENO, bytes, length);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            streamFailed = true;
+            return;
+        }
+        bytes += wrote;
+        length -= static_cast<size_t>(wrote);
+    }
+}
 
 void ListRecordLines(const char* lines, size_t bytes) {
     if (streamFormat == RecordFormat::Text) {
-        std::fwrite(lines, 1, bytes, stdout);
+        WriteListing(lines, bytes);
         return;
     }
     if (!streamLines) streamLines = std::make_unique_for_overwrite<char[]>(StreamBufferBytes);
@@ -487,6 +514,8 @@ int RunSearch(int argc, char** argv) {
         StartResultsCount();
     } else if (listedAsFound) {
         streamFormat = o.format;
+        const char* through = std::getenv("KESTRUM_LIST_THROUGH_STREAM");
+        streamDirect = through == nullptr || through[0] == '\0';
         StartResultsCount(ListRecordLines);
     } else {
         files.resultsCreated = true;
@@ -514,7 +543,7 @@ int RunSearch(int argc, char** argv) {
     if (nothingSearched) status = ExitFailure;
 
     if (listedAsFound) {
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) status = ExitFailure;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) || streamFailed) status = ExitFailure;
     } else if (!o.quiet && finished && !ListRecords(o.format)) {
         status = ExitFailure;
     }

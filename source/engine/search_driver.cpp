@@ -150,6 +150,32 @@ int16_t HandleCandidate(const Level& level, const char* candidate, int length, c
     return WriteMatch(line, level.lineLength + static_cast<size_t>(length) + 1) ? 1 : 3;
 }
 
+// WriteMatch for `count` texts of `length` characters that lie in a reader's slots of words
+// decoded ahead, handed to the sink as one run (the same records, counts and stops); passes
+// the words written, and the one refused, as read. False when the search is to stop.
+bool WriteMatches(const char* slots, size_t length, int count, DictionaryReader& reader) {
+    constexpr size_t Slot = MaxWordLength + 1;  // (a slot's size)
+    if (length > searchRecordWidth) {
+        // Not one of them fits a record: each is passed over, as WriteMatch passes it.
+        reader.passWordsAhead(count);
+        return true;
+    }
+    int last = RecordTaken;
+    const int taken = CurrentSearchHost().appendRecords(slots, Slot, length, count, last);
+    matchCount += taken;
+    if (last == RecordRefused && taken < count) {
+        reader.passWordsAhead(taken + 1);
+        abortFlag = 1;
+        return false;
+    }
+    reader.passWordsAhead(taken);
+    if (last == RecordTakenLast) {
+        abortFlag = 1;
+        return false;
+    }
+    return true;
+}
+
 // DrawCandidates (below) for a one-word search, whose line is the candidate alone: each
 // candidate that passes the two options is written as it lies in the candidate buffer, with its
 // blank in place of the terminator, instead of being copied into a line through HandleCandidate
@@ -175,6 +201,15 @@ int16_t DrawWords(const Level& level, DictionaryReader& reader, const char* find
         const char* slots = nullptr;
         int aheadLength = 0;
         const int ahead = includeOrExclude || !searchWordsAhead ? 0 : reader.wordsAhead(slots, aheadLength);
+        if (ahead > 0 && searchRecordsAtOnce && CurrentSearchHost().appendRecords != nullptr) {
+            if (!WriteMatches(slots, static_cast<size_t>(aheadLength) + 1, ahead, reader)) {
+                candidateResult = 3;
+                break;
+            }
+            candidateResult = 1;
+            code = reader.nextCandidate(candidate, nullptr, nullptr, 0, 0);
+            continue;
+        }
         for (int i = 0; i < ahead; ++i) {
             const char* slot = slots + static_cast<ptrdiff_t>(i) * (MaxWordLength + 1);  // (a slot's size)
             if (!WriteMatch(slot, static_cast<size_t>(aheadLength) + 1)) {
@@ -224,6 +259,7 @@ int16_t DrawCandidates(const Level& level, DictionaryReader& reader, const char*
 bool searchCandidateLists = true;
 bool searchWordsDirect = true;
 bool searchWordsAhead = true;
+bool searchRecordsAtOnce = true;
 bool searchUserDictionaryOnce = true;
 int64_t levelsFromLists = 0;
 

@@ -35,6 +35,10 @@ extern bool searchWordsDirect;
 // ahead straight from the reader's slots, a run at a time (the same records and counts; tests
 // and benchmarks compare). On unless changed.
 extern bool searchWordsAhead;
+// Whether those words go to the sink a run at a time (its appendRecords, where it has one), or
+// one record at a time (the same records and counts; tests and benchmarks compare). On unless
+// changed.
+extern bool searchRecordsAtOnce;
 // Whether a search reads the user dictionary once, when it starts, and takes its words from
 // memory at every level (in the candidate lists too), or opens and reads the file again at every
 // level as a plain reader (the same records and counts for a file in order; tests compare the

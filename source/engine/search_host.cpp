@@ -10,6 +10,7 @@ const SearchHost quietHost = {
     [] { return UserDictionaryBufferSize; },
     [] { return int16_t{0}; },
     [](const char*, size_t) { return RecordRefused; },
+    nullptr,
     [] { return 0; },
     [] { return false; },
     [] { return ProgramInstance{0}; },

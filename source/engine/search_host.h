@@ -35,6 +35,14 @@ struct SearchHost {
     // search ends there), or RecordRefused.
     int16_t (*recordWidth)();
     int (*appendRecord)(const char* text, size_t length);
+    // A run of records at once: `count` texts of `length` characters each, the first at `first`
+    // and each `stride` bytes after the one before (at least `length`, all of them readable:
+    // `count` * `stride` bytes from `first`), taken exactly as `count` calls of
+    // appendRecord in turn would take them, up to the first that is refused or taken last.
+    // Answers how many were taken, and puts in `last` what appendRecord would have answered
+    // for the last one tried (RecordTaken when every one was taken and more may follow). May be
+    // nullptr: the search then hands the records over one by one.
+    int (*appendRecords)(const char* first, size_t stride, size_t length, int count, int& last);
 
     // The yield of a running search: the program's messages are seen; 1 when the work is to
     // stop (abortFlag set). progressMinimised says whether the window that follows the work is

@@ -12,7 +12,7 @@
 HWND progressWindow = 0;
 
 static_assert(RecordRefused == 0 && RecordTaken == 1 && RecordTakenLast == 2,
-              "TakeSearchRecord answers as a sink's appendRecord does");
+              "TakeSearchRecord answers as a sink's appendRecord does (and TakeSearchRecords its appendRecords)");
 
 namespace {
 
@@ -21,6 +21,7 @@ const SearchHost programHost = {
     [] { return UserDictionaryBufferSize; },
     [] { return resultsLineWidth; },
     TakeSearchRecord,
+    TakeSearchRecords,
     [] { return PumpSearchMessages(); },
     [] { return progressWindow != 0 && IsIconic(progressWindow); },
     [] { return appInstance; },

@@ -279,6 +279,67 @@ int TakeSearchRecord(const char* text, size_t length) {
     return stopReason != ResultsStopNone ? 2 : 1;
 }
 
+int TakeSearchRecords(const char* first, size_t stride, size_t length, int count, int& last) {
+    last = 1;
+    const int width = resultsLineWidth;
+    if (!countingOnly || resultsFile != nullptr || width < 1 || width > MaxLineWidth ||
+        length > static_cast<size_t>(width) || stopReason != ResultsStopNone) {
+        // A file's records (and a run refused): one at a time.
+        int taken = 0;
+        while (taken < count) {
+            last = TakeSearchRecord(first + static_cast<size_t>(taken) * stride, length);
+            if (last == 0) break;
+            ++taken;
+            if (last == 2) break;
+        }
+        return taken;
+    }
+    if (count <= 0) return 0;
+    // Counted: as many as the count limit lets through, the one that reaches it the last.
+    const int64_t room = countLimit - recordsTaken;
+    const int taken = room >= count ? count : room > 1 ? static_cast<int>(room) : 1;
+    if (lineReader != nullptr) {
+        // A short text is copied as the 16 bytes it starts (the line feed then put over the
+        // byte after its letters), so the block keeps room for 16 more bytes than the line.
+        // Most texts end in one blank after a letter, and are short enough to be copied so:
+        // those take the first branch.
+        const bool whole = stride >= 16;
+        const size_t common = length - 1;
+        const bool commonWhole = whole && length >= 2 && common < 16;
+        size_t used = recordBlockUsed;
+        for (int i = 0; i < taken; ++i) {
+            const char* text = first + static_cast<size_t>(i) * stride;
+            if (commonWhole && text[common] == ' ' && text[common - 1] != ' ' &&
+                used + common + 17 <= RecordBlockSize) {
+                std::memcpy(recordBlock + used, text, 16);
+                recordBlock[used + common] = '\n';
+                used += length;
+                continue;
+            }
+            size_t n = length;
+            while (n > 0 && text[n - 1] == ' ') --n;
+            if (used + n + 17 > RecordBlockSize) {
+                recordBlockUsed = used;
+                HandRecordLines();
+                used = 0;
+            }
+            char* out = recordBlock + used;
+            if (whole && n < 16) {
+                std::memcpy(out, text, 16);
+            } else {
+                CopyRecordText(out, text, n);
+            }
+            out[n] = '\n';
+            used += n + 1;
+        }
+        recordBlockUsed = used;
+    }
+    recordsTaken += taken;
+    if (recordsTaken >= countLimit) stopReason = ResultsStopCountLimit;
+    last = stopReason != ResultsStopNone ? 2 : 1;
+    return taken;
+}
+
 int AppendResultRecord(const char* text, size_t length) {
     const int width = resultsLineWidth;
     if (countingOnly && resultsFile == nullptr) {

@@ -67,6 +67,11 @@ int AppendResultRecord(const char* text, size_t length);
 // AppendResultRecord(text, length) as a search's sink answers it: 0 not taken, 1 taken, 2 taken
 // and the file takes no more after it (ResultsStopReason is set).
 int TakeSearchRecord(const char* text, size_t length);
+// A run of records as TakeSearchRecord takes them one after another, up to the first not taken
+// or taken last: `count` texts of `length` characters, the first at `first` and each `stride`
+// bytes (all readable, `stride` >= `length`) after the one before. Answers how many were taken;
+// `last` is what TakeSearchRecord answered for the last one tried (1 when all were taken).
+int TakeSearchRecords(const char* first, size_t stride, size_t length, int count, int& last);
 
 // Rewrites the header of the current file with the final values (the current width, the
 // signature, matchCount, wordsChecked and the six request fields). If the stream was open it

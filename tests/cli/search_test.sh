@@ -161,6 +161,10 @@ for args in "-- *" "--format tsv -f AEIRST -- *" "--json -- *q*" "-f aeirstn -- 
   expect_eq "status listed as found: $args" "$saved_rc" "$rc"
   [ "$out" = "$saved_out" ] || fail "listed as found differs: $args"
   expect_eq "counters listed as found: $args" "$saved_err" "$err"
+  KESTRUM_LIST_THROUGH_STREAM=1 search "$B" "$@"
+  [ "$out" = "$saved_out" ] || fail "listed through the stream differs: $args"
+  expect_eq "status listed through the stream: $args" "$saved_rc" "$rc"
+  expect_eq "counters listed through the stream: $args" "$saved_err" "$err"
   search "$B" -q "$@"
   expect_eq "counters, counted only: $args" "$saved_err" "$err"
   expect_eq "files left: $args" "english.vcb " "$(cd "$B" && ls -A | tr '\n' ' ')"
@@ -169,12 +173,26 @@ if [ -w /dev/full ]; then
   search "$B" -q '*'
   counted=$err
   set +e
-  "$CLI" search -C "$B" '*' >/dev/full 2>"$WORK/err"
-  rc=$?
+  for through in "" 1; do
+    KESTRUM_LIST_THROUGH_STREAM=$through "$CLI" search -C "$B" '*' >/dev/full 2>"$WORK/err"
+    rc=$?
+    expect_eq "status of a listing that cannot be written ($through)" 1 "$rc"
+    expect_eq "counters of a listing that cannot be written ($through)" "$counted" "$(cat "$WORK/err")"
+  done
   set -e
-  expect_eq "status of a listing that cannot be written" 1 "$rc"
-  expect_eq "counters of a listing that cannot be written" "$counted" "$(cat "$WORK/err")"
 fi
+# A reader that stops early: the listing fails, the search still counts every match.
+search "$B" '*'
+listed=$out counted=$err
+for through in "" 1; do
+  set +e
+  KESTRUM_LIST_THROUGH_STREAM=$through "$CLI" search -C "$B" '*' 2>"$WORK/err" | head -c 10 > "$WORK/head"
+  rc=${PIPESTATUS[0]}
+  set -e
+  expect_eq "status of a listing read in part ($through)" 1 "$rc"
+  expect_eq "counters of a listing read in part ($through)" "$counted" "$(cat "$WORK/err")"
+  expect_eq "the part read ($through)" "$(printf '%s\n' "$listed" | head -c 10)" "$(cat "$WORK/head")"
+done
 set +e
 "$CLI" search -C "$B" -q -o part.kst -f abcdefghijklmnoy '!' 2>"$WORK/err" &
 pid=$!

@@ -199,6 +199,7 @@ const SearchHost sinkHost = {
         sink.records.emplace_back(text, length);
         return sink.takeAtMost != 0 && sink.records.size() >= sink.takeAtMost ? RecordTakenLast : RecordTaken;
     },
+    nullptr,
     [] { return abortFlag == 1 ? 1 : 0; },
     [] { return false; },
     [] { return ProgramInstance{7}; },

@@ -17,15 +17,33 @@ TestHost testHost;
 
 namespace {
 
+int TakeRecord(const char* text, size_t length) {
+    if (testHost.refuseAfter != 0 && testHost.records.size() >= testHost.refuseAfter) return RecordRefused;
+    testHost.records.emplace_back(text, length);
+    const bool last = testHost.takeAtMost != 0 && testHost.records.size() >= testHost.takeAtMost;
+    return last ? RecordTakenLast : RecordTaken;
+}
+
+// A run taken as its records one by one.
+int TakeRecords(const char* first, size_t stride, size_t length, int count, int& last) {
+    if (count > 1) ++testHost.runs;
+    int taken = 0;
+    last = RecordTaken;
+    while (taken < count) {
+        last = TakeRecord(first + static_cast<size_t>(taken) * stride, length);
+        if (last == RecordRefused) break;
+        ++taken;
+        if (last == RecordTakenLast) break;
+    }
+    return taken;
+}
+
 const SearchHost testSearchHost = {
     [] { return testHost.userDictionary.c_str(); },
     [] { return UserDictionaryBufferSize; },
     [] { return testHost.width; },
-    [](const char* text, size_t length) {
-        testHost.records.emplace_back(text, length);
-        const bool last = testHost.takeAtMost != 0 && testHost.records.size() >= testHost.takeAtMost;
-        return last ? RecordTakenLast : RecordTaken;
-    },
+    TakeRecord,
+    TakeRecords,
     [] {
         if (++testHost.yields == testHost.stopAtYield) abortFlag = 1;
         if (testHost.onYield) testHost.onYield();

@@ -35,6 +35,8 @@ struct TestHost {
     std::string userDictionary = UserDictionaryFileName;
     int16_t width = SearchLineSize;  // records longer than this are not the sink's
     size_t takeAtMost = 0;           // the sink stops after this many records (0: never)
+    size_t refuseAfter = 0;          // the sink refuses every record after this many (0: never)
+    int runs = 0;                    // the runs of more than one record handed to it at once
     int stopAtYield = 0;             // the yield that sets abortFlag, as a Stop button would
     bool minimised = false;
     ProgramInstance instance = 0;

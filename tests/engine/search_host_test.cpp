@@ -29,6 +29,7 @@ const SearchHost recordingHost = {
         host.records.emplace_back(text, length);
         return host.takeAtMost != 0 && host.records.size() >= host.takeAtMost ? RecordTakenLast : RecordTaken;
     },
+    nullptr,
     [] {
         // As the program's Stop does: the flag is set, and the yield answers it.
         if (++host.yields == host.stopAtYield) abortFlag = 1;

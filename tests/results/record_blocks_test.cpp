@@ -2,6 +2,7 @@
 // several blocks, of every length the width allows, so that a record lost, cut or left with
 // another record's letters at a block's edge, at a pause, at a stop or at a failed block write
 // shows in the file.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,4 +239,100 @@ TEST_F(RecordBlocksTest, RecordsThatGoToNoFileAreTakenAsTheFileTakesThem) {
     ASSERT_EQ(CreateResultsFile(), 1);
     CloseResultsFile();
     EXPECT_FALSE(ResultsTakingRecords());
+}
+
+namespace {
+
+// Runs of records as a search hands them over at once: run r holds 1 + (r * 37) % 700 texts of
+// 1 + (r * 5) % 40 characters (letters, the last a blank, in some runs the last two), each in a
+// slot of 48 bytes (zeros after the text), so that runs of every length the width takes and of
+// a few it does not come in turn. Taken one by one (TakeSearchRecord) or a run at a time (TakeSearchRecords); each
+// answer is noted as a record's, until the first stop.
+constexpr size_t Stride = 48;
+
+Taken TakeRuns(bool atOnce) {
+    Taken taken;
+    int i = 0;
+    for (int r = 0; r < 60 && ResultsStopReason() == ResultsStopNone; ++r) {
+        const int count = 1 + (r * 37) % 700;
+        const size_t length = 1 + static_cast<size_t>(r * 5) % 40;
+        std::vector<char> slots(Stride * static_cast<size_t>(count), '\0');
+        for (int k = 0; k < count; ++k, ++i) {
+            char* slot = slots.data() + Stride * static_cast<size_t>(k);
+            for (size_t c = 0; c + 1 < length; ++c) slot[c] = static_cast<char>('a' + (i + c) % 26);
+            slot[length - 1] = ' ';
+            if (r % 7 == 3 && length >= 3) slot[length - 2] = ' ';  // a run of texts ending in two blanks
+        }
+        if (atOnce) {
+            int last = -1;
+            const int n = TakeSearchRecords(slots.data(), Stride, length, count, last);
+            EXPECT_TRUE(n >= 0 && n <= count);
+            for (int k = 0; k < n; ++k) taken.answers.push_back(k + 1 == n && last == 2 ? 2 : 1);
+            if (n < count && last != 2) taken.answers.push_back(last);
+            matchCount += n;
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const int answer = TakeSearchRecord(slots.data() + Stride * static_cast<size_t>(k), length);
+                taken.answers.push_back(answer);
+                if (answer != 0) ++matchCount;
+                if (answer != 1) break;
+            }
+        }
+    }
+    taken.stop = ResultsStopReason();
+    taken.matches = matchCount;
+    return taken;
+}
+
+}  // namespace
+
+// A run of records taken at once is taken as its records one by one: the same answers, count,
+// stop, file and lines, with and without a count limit inside a run, in a file and to no file.
+TEST_F(RecordBlocksTest, ARunOfRecordsIsTakenAsItsRecordsOneByOne) {
+    for (int64_t limit : {int64_t{0}, int64_t{4000}, int64_t{1}}) {
+        for (int mode = 0; mode < 3; ++mode) {  // a file, counted only, handed on as lines
+            SCOPED_TRACE("limit " + std::to_string(limit) + " mode " + std::to_string(mode));
+            std::string bytes[2];
+            std::string lines[2];
+            Taken runs[2];
+            for (const bool atOnce : {false, true}) {
+                SetRequest("!", "anagramsolution", true);
+                SetResultsCountLimit(limit);
+                matchCount = 0;
+                handed.clear();
+                if (mode == 0) {
+                    ASSERT_EQ(CreateResultsFile(), 1);
+                } else {
+                    StartResultsCount(mode == 2 ? TakeLines : nullptr);
+                }
+                ASSERT_EQ(resultsLineWidth, Width);
+                runs[atOnce] = TakeRuns(atOnce);
+                CloseResultsFile();
+                ASSERT_EQ(FinishResultsFile(0), 1);
+                CloseResultsFile();
+                if (mode == 0) {
+                    bytes[atOnce] = ReadAll(dir_ / "2A3.tmp");
+                    ASSERT_EQ(DosRemove("2A3.tmp"), 0);
+                }
+                lines[atOnce] = handed;
+            }
+            EXPECT_TRUE(runs[0] == runs[1]);
+            EXPECT_EQ(runs[0].answers.size(), runs[1].answers.size());
+            EXPECT_EQ(runs[0].matches, runs[1].matches);
+            EXPECT_TRUE(bytes[0] == bytes[1]);
+            EXPECT_TRUE(lines[0] == lines[1]);
+            if (mode == 2) {
+                EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\n'), runs[1].matches);
+            }
+            if (limit == 0) {
+                EXPECT_GT(runs[0].matches, 10000);
+                EXPECT_NE(std::count(runs[0].answers.begin(), runs[0].answers.end(), 0), 0);  // some refused
+            } else {
+                EXPECT_EQ(runs[0].matches, limit);
+                EXPECT_EQ(runs[0].stop, ResultsStopCountLimit);
+            }
+        }
+    }
+    SetResultsCountLimit(0);
+    EXPECT_TRUE(headless::Boxes().empty());
 }
