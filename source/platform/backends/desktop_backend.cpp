@@ -268,9 +268,11 @@ private:
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 mouse_.press(button, x, y, e.button.timestamp, m);
                 withModifiers(m);
+                finePart(e.button.x, e.button.y, m);
                 pending_.push_back(m);
             } else if (mouse_.release(button, x, y, m)) {
                 withModifiers(m);
+                finePart(e.button.x, e.button.y, m);
                 pending_.push_back(m);
             }
             mouseX_ = x;
@@ -280,12 +282,15 @@ private:
         case SDL_MOUSEMOTION: {
             int x, y;
             cellAt(e.motion.x, e.motion.y, x, y);
-            if (x == mouseX_ && y == mouseY_) break;
+            // Within a cell the pointer matters only while a button is held (a thumb dragged in
+            // pixels).
+            if (x == mouseX_ && y == mouseY_ && !e.motion.state) break;
             mouseX_ = x;
             mouseY_ = y;
             InputEvent m;
             mouse_.move(x, y, m);
             withModifiers(m);
+            finePart(e.motion.x, e.motion.y, m);
             pending_.push_back(m);
             break;
         }
@@ -858,7 +863,8 @@ private:
         case Decoration::HScroll: {
             const bool vertical = d.kind == Decoration::VScroll;
             fill(r, Track);
-            // The arrows and the thumb lie in the cells where the layer finds the clicks on them.
+            // The arrows lie in the end cells, where the layer finds the clicks on them; the thumb
+            // where the layer puts it, in pixels.
             auto cell = [&](int i) {
                 return vertical ? SDL_Rect{r.x, r.y + i * ch_, r.w, ch_} : SDL_Rect{r.x + i * cw_, r.y, cw_, r.h};
             };
@@ -869,12 +875,8 @@ private:
             raised(last, true);
             triangle(first, vertical ? 0 : 2, mark);
             triangle(last, vertical ? 1 : 3, mark);
-            if (d.thumb > 0 && d.thumb < cells - 1) {
-                const int n = std::clamp<int>(d.thumbCells, 1, cells - 1 - d.thumb);
-                SDL_Rect start = cell(d.thumb), end = cell(d.thumb + n - 1), thumb;
-                SDL_UnionRect(&start, &end, &thumb);
-                raised(thumb, true);
-            }
+            SDL_Rect thumb;
+            if (thumbRect(d, r, thumb)) raised(thumb, true);
             break;
         }
         case Decoration::BoxIcon: {
@@ -912,6 +914,25 @@ private:
             break;
         }
         }
+    }
+
+    // A scroll bar's thumb in pixels, from the layer's account of it in parts of a cell, kept
+    // between the arrows.
+    bool thumbRect(const Decoration& d, const SDL_Rect& bar, SDL_Rect& thumb) const {
+        if (d.thumbStart < 0 || d.thumbSize <= 0) return false;
+        const bool vertical = d.kind == Decoration::VScroll;
+        const int cell = vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
+        const int from = std::max(cell, static_cast<int>(static_cast<long>(d.thumbStart) * cell / 256));
+        const int to = std::min(length - cell, static_cast<int>((static_cast<long>(d.thumbStart) + d.thumbSize) * cell / 256));
+        if (to <= from) return false;
+        thumb = vertical ? SDL_Rect{bar.x, bar.y + from, bar.w, to - from} : SDL_Rect{bar.x + from, bar.y, to - from, bar.h};
+        return true;
+    }
+
+    // Where in its cell a pointer at pixel (px, py) is, in 256ths of the cell.
+    void finePart(int px, int py, InputEvent& m) const {
+        m.fineX = static_cast<uint8_t>((std::max(0, px) % cw_) * 256 / cw_);
+        m.fineY = static_cast<uint8_t>((std::max(0, py) % ch_) * 256 / ch_);
     }
 
     void addCentred(const Decoration& d, std::vector<Span>& centred) const {
@@ -1057,8 +1078,14 @@ private:
                 if (d.kind == Decoration::Cover) continue;
                 out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom
                     << " flags " << static_cast<int>(d.flags);
-                if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll)
+                if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll) {
+                    SDL_Rect thumb{0, 0, 0, 0};
+                    const bool vertical = d.kind == Decoration::VScroll;
+                    if (thumbRect(d, cellRect(d.left, d.top, d.right, d.bottom), thumb))
+                        out << " pixels " << (vertical ? thumb.y - d.top * ch_ : thumb.x - d.left * cw_) << "+"
+                            << (vertical ? thumb.h : thumb.w);
                     out << " thumb " << d.thumb << "+" << d.thumbCells;
+                }
                 out << "\n";
             }
             out << "screen:\n" << lastText_ << "\n";
