@@ -42,6 +42,16 @@ frames=$(drawn_field frames)
 sleep 1
 expect_eq "frames drawn while idle" "$frames" "$(drawn_field frames)"
 screenshot 01-main-window
+# The caret blinks in the focused window, shown and hidden in turn without a frame drawn for it;
+# a key shows it again at once.
+caret_is() { drawn_field caret | grep -q "^$1,"; }
+wait_until "the caret is not hidden in its blinking" 3 caret_is hidden
+screenshot 01-caret-hidden
+wait_until "the caret is not shown again in its blinking" 3 caret_is shown
+wait_until "the caret is not hidden again" 3 caret_is hidden
+expect_eq "frames drawn for the caret" "$frames" "$(drawn_field frames)"
+keys End
+wait_until "a key does not show the caret" 1 caret_is shown
 # frame_edge SHOT: the colours of the first four pixels of the main window's frame, from its
 # left edge inwards, half-way down (the frame's lines: light, then the face).
 frame_edge() {

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backends/caret_blink.h"
 #include "platform/backends/desktop_font.h"
 #include "platform/backends/terminal_input.h"
 #include "platform/user/gdi.h"
@@ -82,6 +83,7 @@ class DesktopBackend : public BackendDriver {
 public:
     ~DesktopBackend() override {
         for (auto& [key, surface] : textCache_) SDL_FreeSurface(surface);
+        if (caretUnder_) SDL_FreeSurface(caretUnder_);
         if (cursorWait_) SDL_FreeCursor(cursorWait_);
         if (cursorArrow_) SDL_FreeCursor(cursorArrow_);
         if (window_) SDL_DestroyWindow(window_);
@@ -106,6 +108,7 @@ public:
             if (why) *why = std::string("no desktop to open a window on: SDL found only its \"") + (driver ? driver : "") + "\" driver";
             return false;
         }
+        preferNativeFramebuffer(driver);
         int dpi = DesktopDpi();
         if (!std::getenv("KESTRUM_DPI")) {
             float ddpi = 0, hdpi = 0, vdpi = 0;
@@ -132,7 +135,21 @@ public:
         cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursorWait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         if (const char* drawn = std::getenv("KESTRUM_DRAWN")) dumpPath_ = drawn;
+        blink_.setPeriod(GetCaretBlinkTime());
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see when the focus may have changed
+        focusSettles_ = SDL_GetTicks() + FocusSettleMs;
+        blink_.setFocus((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0, SDL_GetTicks());
         return true;
+    }
+
+    // On X the window's pixels go to the display as an image of their own (shared memory where
+    // the display is local) rather than through a GL texture: the frames are drawn in software
+    // anyway, and without a GPU the texture path wakes a GL driver's threads for every frame and
+    // every blink of the caret (measured under Xvfb: 1.2% CPU while the caret blinks, against
+    // 0.1%). Wayland has no such path; SDL_FRAMEBUFFER_ACCELERATION set by the user wins.
+    static void preferNativeFramebuffer(const char* driver) {
+        if (std::strcmp(driver, "x11") == 0 && !std::getenv("SDL_FRAMEBUFFER_ACCELERATION"))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
     // ---- Input ----
@@ -156,6 +173,15 @@ public:
             if (deferred_) {
                 int frame = static_cast<int>(FrameMs - (now - lastFrame_));
                 wait = wait < 0 ? frame : std::min(wait, frame);
+            }
+            waitForFocus(now, wait);
+            if (caretShown_) {
+                const int blink = blink_.untilChange(now);
+                if (blink == 0) {
+                    blinkCaret();
+                    continue;
+                }
+                if (blink > 0) wait = wait < 0 ? blink : std::min(wait, blink);
             }
             SDL_Event e;
             int got = wait == 0 ? SDL_PollEvent(&e) : wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
@@ -254,11 +280,24 @@ private:
                 }
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 askToClose();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                const bool hidden = !blink_.shown();
+                blink_.setFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, SDL_GetTicks());
+                if (hidden) paintCaret();
             }
             break;
-        case SDL_KEYDOWN: keyDown(e.key); break;
-        case SDL_TEXTINPUT: textInput(e.text.text); break;
+        case SDL_SYSWMEVENT: focusSettles_ = SDL_GetTicks() + FocusSettleMs; break;
+        case SDL_KEYDOWN:
+            caretSteady();
+            keyDown(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            caretSteady();
+            textInput(e.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
+            caretSteady();
+            [[fallthrough]];
         case SDL_MOUSEBUTTONUP: {
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
             uint8_t button = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
@@ -990,14 +1029,7 @@ private:
             drawDecoration(screen, d);
         }
         SDL_SetClipRect(surface_, nullptr);
-        if (screen.cursorVisible()) {
-            SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
-            for (const FieldRun& f : fields_)
-                if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
-                    static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
-                    c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
-            fill(SDL_Rect{c.x, c.y + 2 * px_, px_, c.h - 4 * px_}, Black);
-        }
+        drawCaret(screen);
         bool busy = CursorIsHourglass();
         if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
         busyShown_ = busy;
@@ -1036,6 +1068,77 @@ private:
         writeDump(&screen);
     }
 
+    // ---- The caret ----
+    // Draws the caret of the frame, after keeping the pixels under it, so that its blinking
+    // puts them back without drawing the frame again. A caret that moved is shown steadily.
+    void drawCaret(const Screen& screen) {
+        caretDrawn_ = false;
+        if (!screen.cursorVisible()) return;
+        if (!caretShown_ || screen.cursorX() != caretX_ || screen.cursorY() != caretY_) blink_.restart(SDL_GetTicks());
+        SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
+        for (const FieldRun& f : fields_)
+            if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
+                static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
+                c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
+        caretRect_ = SDL_Rect{c.x, c.y + 2 * px_, px_, c.h - 4 * px_};
+        SDL_Rect inside;
+        const SDL_Rect all{0, 0, surface_->w, surface_->h};
+        if (!SDL_IntersectRect(&caretRect_, &all, &inside) || !SDL_RectEquals(&inside, &caretRect_)) return;
+        if (!caretUnder_ || caretUnder_->w != caretRect_.w || caretUnder_->h != caretRect_.h ||
+            caretUnder_->format->format != surface_->format->format) {
+            if (caretUnder_) SDL_FreeSurface(caretUnder_);
+            caretUnder_ = SDL_CreateRGBSurfaceWithFormat(0, caretRect_.w, caretRect_.h, 32, surface_->format->format);
+            if (!caretUnder_) return;
+            SDL_SetSurfaceBlendMode(caretUnder_, SDL_BLENDMODE_NONE);
+        }
+        SDL_BlendMode mode;
+        SDL_GetSurfaceBlendMode(surface_, &mode);
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(surface_, &caretRect_, caretUnder_, nullptr);
+        SDL_SetSurfaceBlendMode(surface_, mode);
+        caretDrawn_ = true;
+        caretSurface_ = surface_;
+        if (blink_.shown()) fill(caretRect_, Black);
+    }
+
+    // Shows or hides the caret as its blinking says, on the window as it is.
+    void paintCaret() {
+        if (!caretDrawn_ || SDL_GetWindowSurface(window_) != caretSurface_) return;
+        surface_ = caretSurface_;
+        if (blink_.shown()) {
+            fill(caretRect_, Black);
+        } else {
+            SDL_Rect at = caretRect_;
+            SDL_BlitSurface(caretUnder_, nullptr, surface_, &at);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, &caretRect_, 1);
+        ++blinks_;
+        writeDump(nullptr);
+    }
+    void blinkCaret() {
+        if (blink_.advance(SDL_GetTicks())) paintCaret();
+    }
+    // SDL's X driver passes a change of the input focus on only a while after it came, when it
+    // next looks at the display, which a wait without a time limit would not do until the next
+    // input: after any event of the window system the wait ends in time to see it (one wake-up,
+    // not a poll).
+    static constexpr uint32_t FocusSettleMs = 250;
+    void waitForFocus(uint32_t now, int& wait) {
+        if (!focusSettles_) return;
+        if (static_cast<int32_t>(focusSettles_ - now) <= 0) {
+            focusSettles_ = 0;
+            return;
+        }
+        const int left = static_cast<int>(focusSettles_ - now);
+        wait = wait < 0 ? left : std::min(wait, left);
+    }
+    // A key or a click: the caret is shown, steadily for a while.
+    void caretSteady() {
+        const bool hidden = !blink_.shown();
+        blink_.restart(SDL_GetTicks());
+        if (hidden) paintCaret();
+    }
+
     // The window's icon: the program icon's letter on a tile.
     void setIcon(const std::string& picture) {
         constexpr int Size = 32;
@@ -1072,6 +1175,8 @@ private:
             out << "frames: " << frames_ << "\n";
             out << "beeps: " << beeps_ << "\n";
             out << "busy: " << (busyShown_ ? 1 : 0) << "\n";
+            out << "caret: " << (!caretShown_ ? "none" : blink_.shown() ? "shown" : "hidden") << ", " << blinks_
+                << " blinks\n";
             static const char* const Names[] = {"cover", "frame", "button", "sunken", "check", "radio",
                                                 "droparrow", "icon", "vscroll", "hscroll", "boxicon"};
             for (const Decoration& d : shownDecorations_) {
@@ -1115,7 +1220,13 @@ private:
     std::string titleShown_ = "\x01";
     std::string sentClipboard_;
     std::string dumpPath_, lastText_;
-    unsigned long frames_ = 0, beeps_ = 0;
+    unsigned long frames_ = 0, beeps_ = 0, blinks_ = 0;
+    CaretBlink blink_;
+    uint32_t focusSettles_ = 0;  // a wait ends by then, so that a change of focus is seen
+    SDL_Surface* caretUnder_ = nullptr;  // the pixels under the caret
+    SDL_Surface* caretSurface_ = nullptr;  // the window surface they were kept from
+    SDL_Rect caretRect_{0, 0, 0, 0};
+    bool caretDrawn_ = false;
 };
 
 }  // namespace
