@@ -5,9 +5,9 @@
 # and resumed; Add New Word; a resized window; Exit, and View of the saved file (a double click
 # in the Open dialog) in a second run, which brings the saved search back into the form; text
 # copied there and pasted into a third run beside it, at twice the DPI, through the desktop's
-# clipboard; that run ended with the window manager's close button. The native window carries
-# the main window's caption and the program's icon. A screenshot of each step is left in the
-# build directory (desktop-screens/).
+# clipboard, and text in UTF-8 pasted from another program and copied back; that run ended with
+# the window manager's close button. The native window carries the main window's caption and the
+# program's icon. A screenshot of each step is left in the build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -197,6 +197,21 @@ read -r wide high < <(cell_size)
     fail "cells of ${wide}x$high at 192 DPI against ${cell_w}x$cell_h at 96"
 screenshot 12-main-window-at-192-dpi
 expect_eq "the frame's edge at 192 DPI" "#FFFFFF #FFFFFF #C0C0C0 #C0C0C0 " "$(frame_edge 12-main-window-at-192-dpi)"
+# The desktop's clipboard is UTF-8. Pasted from another program: a character the program's text
+# holds (o with diaeresis) comes in as itself, one it cannot hold (the euro sign) is refused
+# with a beep. What the program copies goes out as UTF-8.
+beeps=$(drawn_field beeps)
+printf 'd\xc3\xb6g\xe2\x82\xacx' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+E2E_AT_EXIT+=("kill $!")
+poll 5 sh -c 'xclip -o -selection clipboard 2>/dev/null | grep -q x' || fail "xclip holds no clipboard"
+keys End shift+Home shift+Insert
+shows_latin1() { drawn_text | LC_ALL=C grep -qF "$(printf 'Find     d\366gx ')"; }
+wait_until "the pasted text is not in FIND as the program's own text" 10 shows_latin1
+expect_eq "beeps for the refused character" $((beeps + 1)) "$(drawn_field beeps)"
+screenshot 13-pasted-from-utf-8
+keys End shift+Home ctrl+Insert
+copied_utf8() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(printf 'd\xc3\xb6gx')" ]; }
+wait_until "the copied text is not on the desktop's clipboard as UTF-8" 10 copied_utf8
 # The window manager's close button is the system menu's Close: the program ends in order.
 "$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
 expect_eq "exit status after the close button" 0 "$(wait_exit 15)"

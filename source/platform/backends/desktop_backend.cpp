@@ -60,21 +60,27 @@ char IconLetter(const std::string& picture) {
     return 'K';
 }
 
-std::string Utf8ToLatin1(const char* text) {
+// The desktop's UTF-8 text as the layer's 8-bit text (Latin-1). A character it cannot hold (a
+// code of 256 or more, or bytes that are not UTF-8) is left out and counted in `refused`.
+std::string Utf8ToLatin1(const char* text, int* refused) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
         unsigned code = *p;
         int more = code < 0x80 ? 0 : (code >= 0xC2 && code <= 0xDF) ? 1 : (code >= 0xE0 && code <= 0xEF) ? 2
                                                                      : (code >= 0xF0 && code <= 0xF4) ? 3 : -1;
+        ++p;
         if (more < 0) {
-            out += '?';
-            ++p;
+            ++*refused;
             continue;
         }
         if (more > 0) code &= 0x3Fu >> more;
-        ++p;
-        for (int i = 0; i < more && *p && (*p & 0xC0) == 0x80; ++i, ++p) code = (code << 6) | (*p & 0x3F);
-        out += code < 256 ? static_cast<char>(code) : '?';
+        int got = 0;
+        for (; got < more && (*p & 0xC0) == 0x80; ++got, ++p) code = (code << 6) | (*p & 0x3F);
+        if (got < more || code >= 256) {
+            ++*refused;
+            continue;
+        }
+        out += static_cast<char>(code);
     }
     return out;
 }
@@ -232,7 +238,12 @@ public:
         char* got = SDL_GetClipboardText();
         if (!got) return false;
         bool fresh = sentClipboard_ != got;
-        if (fresh) text = Utf8ToLatin1(got);
+        if (fresh) {
+            // What the layer's text cannot hold is refused, with the beep of a refused key.
+            int refused = 0;
+            text = Utf8ToLatin1(got, &refused);
+            if (refused > 0) beep(MB_OK);
+        }
         SDL_free(got);
         return fresh;
     }
