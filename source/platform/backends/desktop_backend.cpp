@@ -1183,6 +1183,7 @@ private:
             out << "window: " << w << "x" << h << " pixels, " << cols_ << "x" << rows_ << " cells of " << cw_ << "x"
                 << ch_ << " at " << font_.dpi() << " dpi\n";
             out << "font: " << font_.path() << "\n";
+            out << "driver: " << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") << "\n";
             out << "frames: " << frames_ << "\n";
             out << "beeps: " << beeps_ << "\n";
             out << "busy: " << (busyShown_ ? 1 : 0) << "\n";
