@@ -115,6 +115,24 @@ in_proportion() {
 }
 wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
 screenshot 05-help-topic
+# The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
+# that cell, it scrolls the topic (a drag by whole cells would not have moved it).
+help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
+read -r bar_x bar_y thumb_at thumb_px < <(help_bar)
+[ -n "$thumb_px" ] || { cat "$DRAWN" >&2; fail "the help window's bar has no thumb in pixels"; }
+before=$(drawn_text)
+read -r cw ch < <(cell_size)
+take=$(( (bar_y * ch + thumb_at + ch - 1) / ch * ch + 1 ))
+[ $((take + ch - 3)) -lt $((bar_y * ch + thumb_at + thumb_px)) ] || fail "the help window's thumb is too short to take"
+xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) "$take" mousedown 1
+sleep 0.1
+xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) $((take + ch - 3))
+sleep 0.1
+xdotool mouseup 1
+scrolled() { [ "$(drawn_text)" != "$before" ]; }
+wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
+read -r _ _ moved _ < <(help_bar)
+[ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
 keys Escape
 wait_gone "Back" 10
 keys Escape
