@@ -45,10 +45,11 @@ RUN_PACKAGES=(wamerican fonts-dejavu-core)
 # The installation tests read the manual pages (groff-base, man-db), build the Debian package
 # (dpkg-dev, for dpkg-shlibdeps), try the completion (bash-completion) and check the desktop
 # entry (desktop-file-utils). The desktop window's tests run the program on an X server of their
-# own (xvfb), type and click with xdotool, read window properties with xprop (x11-utils) and take
-# screenshots with imagemagick's import.
+# own (xvfb), type and click with xdotool, read window properties with xprop (x11-utils), take
+# screenshots with imagemagick's import and put text on the X clipboard and read it with xclip;
+# on Wayland, under weston.
 TEST_PACKAGES=(tmux wamerican an valgrind groff-base man-db dpkg-dev bash-completion desktop-file-utils
-  xvfb xdotool x11-utils imagemagick fonts-dejavu-core)
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core xclip weston)
 
 # build_project [TARGET...]: configures (once) and builds the checkout in $KESTRUM_BUILD.
 build_project() {

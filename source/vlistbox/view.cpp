@@ -115,6 +115,18 @@ Layout MeasureLayout(HWND hwnd) {
     return layout;
 }
 
+void SetVerticalRange(HWND hwnd, const VirtualListBoxState& s) {
+    // The range is at most 32000 whatever the number of lines; thumb positions are scaled to it.
+    // A source with fewer lines than the window has rows has nothing to scroll: the range is then
+    // 0 to 0, which offers no thumb.
+    thumbRangeMax = s.lineCount < 32000 ? std::max(0, static_cast<int>(s.lineCount) - s.rows + 1) : 32000;
+    SetScrollRange(hwnd, SB_VERT, 0, thumbRangeMax, TRUE);
+    // The rows shown, in the range's units.
+    const LONG scrolled = std::max<LONG>(1, s.lineCount - s.rows);
+    SetScrollPage(hwnd, SB_VERT,
+                  s.lineCount < 32000 ? s.rows : static_cast<int>(std::min<LONG>(32000, s.rows * 32000 / scrolled)), TRUE);
+}
+
 void SetThumb(HWND hwnd, const VirtualListBoxState& s) {
     double span = std::max<LONG>(1, s.lineCount - s.rows);
     SetScrollPos(hwnd, SB_VERT, static_cast<int>(std::trunc(s.topLine * static_cast<double>(thumbRangeMax) / span)),
@@ -360,6 +372,9 @@ void Resize(HWND hwnd, HGLOBAL stateBlock, VirtualListBoxState& s) {
         fresh[0] = newTop;
         s.selCount = 1;
     }
+    // The range and the page follow the new number of lines and rows, so that the thumb shows
+    // the part in view and every conversion uses the range in force.
+    SetVerticalRange(hwnd, s);
     Ask(s, VLBCB_ACTIVATE, nullptr, false);
     SetView(hwnd, s, 1, newTop);
     Ask(s, VLBCB_DEACTIVATE, nullptr, false);

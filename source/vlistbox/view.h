@@ -56,8 +56,12 @@ bool Select(HWND hwnd, HGLOBAL stateBlock, VirtualListBoxState& s, int code);
 void Paint(HWND hwnd, VirtualListBoxState& s);
 // Inverts the rows that show a selected line.
 void Highlight(HWND hwnd, const VirtualListBoxState& s);
-// WM_SIZE: new metrics and buffers, and the view re-laid out around the caret's first item.
+// WM_SIZE: new metrics and buffers, the vertical range and page for the new lines and rows, and
+// the view re-laid out around the caret's first item.
 void Resize(HWND hwnd, HGLOBAL stateBlock, VirtualListBoxState& s);
+// Sets the vertical range from lineCount and rows (thumbRangeMax with it) and the page to the
+// rows shown, in the range's units: at creation and after every resize.
+void SetVerticalRange(HWND hwnd, const VirtualListBoxState& s);
 // Sets the vertical thumb from topLine, scaled to 0 .. thumbRangeMax.
 void SetThumb(HWND hwnd, const VirtualListBoxState& s);
 // The top line for a released thumb at `position`.

@@ -228,15 +228,7 @@ WORD CreateVirtualListBox(HINSTANCE instance, HWND dialog, int listBoxId, VLBCal
         return 0;
     }
     s->lineCount = std::max<LONG>(0, vlb::Ask(*s, VLBCB_GETCOUNT, nullptr, false));
-    // The range is at most 32000 whatever the number of lines; thumb positions are scaled to it.
-    // A source with fewer lines than the window has rows has nothing to scroll: the range is then
-    // 0 to 0, which offers no thumb.
-    thumbRangeMax = s->lineCount < 32000 ? std::max(0, static_cast<int>(s->lineCount) - s->rows + 1) : 32000;
-    SetScrollRange(listBox, SB_VERT, 0, thumbRangeMax, TRUE);
-    // The rows shown, in the range's units.
-    const LONG scrolled = std::max<LONG>(1, s->lineCount - s->rows);
-    SetScrollPage(listBox, SB_VERT,
-                  s->lineCount < 32000 ? s->rows : static_cast<int>(std::min<LONG>(32000, s->rows * 32000 / scrolled)), TRUE);
+    vlb::SetVerticalRange(listBox, *s);
     if (GetWindowLong(listBox, GWL_STYLE) & WS_HSCROLL) {
         s->hExtent = vlb::Ask(*s, VLBCB_GETWIDTH, nullptr, false);
         SetScrollRange(listBox, SB_HORZ, 0, static_cast<int>(s->hExtent - 1), TRUE);

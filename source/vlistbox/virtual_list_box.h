@@ -87,7 +87,8 @@ struct VirtualListBoxState {
 // An owner that wants its plain list box back calls DestroyVirtualListBox and then puts this
 // back with SetWindowLong(listBox, GWL_WNDPROC, savedListBoxProc).
 extern FARPROC savedListBoxProc;
-// The maximum of the vertical scroll range set at creation; every thumb conversion uses it.
+// The maximum of the vertical scroll range, set at creation and after each resize; every thumb
+// conversion uses it.
 extern int thumbRangeMax;
 // The line buffer handed to the source; valid until the next request.
 extern char vlbLineBuffer[VLBLineBufferSize];

@@ -5,9 +5,9 @@
 #
 # Waits poll the drawn file with deadlines, as the terminal tests poll their pane. A screenshot
 # of each step goes to $KESTRUM_BUILD/desktop-screens/.
-for tool in Xvfb xdotool import xprop; do
+for tool in Xvfb xdotool import xprop xclip; do
     command -v "$tool" >/dev/null 2>&1 ||
-        fail "$tool is not installed (Debian packages xvfb, xdotool, imagemagick, x11-utils)"
+        fail "$tool is not installed (Debian packages xvfb, xdotool, imagemagick, x11-utils, xclip)"
 done
 SCREENS="$KESTRUM_BUILD/desktop-screens"
 mkdir -p "$SCREENS"

@@ -6,10 +6,10 @@
 # and resumed; Add New Word; a resized window; Exit, and View of the saved file (a double click
 # in the Open dialog) in a second run, which brings the saved search back into the form; text
 # copied there and pasted into a third run beside it, at twice the DPI, through the desktop's
-# clipboard, and its help text flowed as wide; that run ended with the window manager's close
-# button. A message box is as wide as its measured text. The native window carries
-# the main window's caption and the program's icon. A screenshot of each step is left in the
-# build directory (desktop-screens/).
+# clipboard, and its help text flowed as wide, and text in UTF-8 pasted from another program and
+# copied back; that run ended with the window manager's close button. A message box is as wide as
+# its measured text. The native window carries the main window's caption and the program's icon.
+# A screenshot of each step is left in the build directory (desktop-screens/).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/desktop_lib.sh"
 PROGRAM="$KESTRUM_BUILD/source/app/kestrum"
@@ -47,6 +47,16 @@ frames=$(drawn_field frames)
 sleep 1
 expect_eq "frames drawn while idle" "$frames" "$(drawn_field frames)"
 screenshot 01-main-window
+# The caret blinks in the focused window, shown and hidden in turn without a frame drawn for it;
+# a key shows it again at once.
+caret_is() { drawn_field caret | grep -q "^$1,"; }
+wait_until "the caret is not hidden in its blinking" 3 caret_is hidden
+screenshot 01-caret-hidden
+wait_until "the caret is not shown again in its blinking" 3 caret_is shown
+wait_until "the caret is not hidden again" 3 caret_is hidden
+expect_eq "frames drawn for the caret" "$frames" "$(drawn_field frames)"
+keys End
+wait_until "a key does not show the caret" 1 caret_is shown
 # frame_edge SHOT: the colours of the first four pixels of the main window's frame, from its
 # left edge inwards, half-way down (the frame's lines: light, then the face).
 frame_edge() {
@@ -134,6 +144,24 @@ in_proportion() {
 }
 wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
 screenshot 05-help-topic
+# The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
+# that cell, it scrolls the topic (a drag by whole cells would not have moved it).
+help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
+read -r bar_x bar_y thumb_at thumb_px < <(help_bar)
+[ -n "$thumb_px" ] || { cat "$DRAWN" >&2; fail "the help window's bar has no thumb in pixels"; }
+before=$(drawn_text)
+read -r cw ch < <(cell_size)
+take=$(( (bar_y * ch + thumb_at + ch - 1) / ch * ch + 1 ))
+[ $((take + ch - 3)) -lt $((bar_y * ch + thumb_at + thumb_px)) ] || fail "the help window's thumb is too short to take"
+xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) "$take" mousedown 1
+sleep 0.1
+xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) $((take + ch - 3))
+sleep 0.1
+xdotool mouseup 1
+scrolled() { [ "$(drawn_text)" != "$before" ]; }
+wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
+read -r _ _ moved _ < <(help_bar)
+[ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
 keys Escape
 wait_gone "Back" 10
 keys Escape
@@ -236,6 +264,21 @@ wait_until "the help text does not fill the width of its window at 192 DPI" 10 h
 screenshot 13-help-topic-at-192-dpi
 keys Escape
 wait_gone "Back" 10
+# The desktop's clipboard is UTF-8. Pasted from another program: a character the program's text
+# holds (o with diaeresis) comes in as itself, one it cannot hold (the euro sign) is refused
+# with a beep. What the program copies goes out as UTF-8.
+beeps=$(drawn_field beeps)
+printf 'd\xc3\xb6g\xe2\x82\xacx' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+E2E_AT_EXIT+=("kill $!")
+poll 5 sh -c 'xclip -o -selection clipboard 2>/dev/null | grep -q x' || fail "xclip holds no clipboard"
+keys End shift+Home shift+Insert
+shows_latin1() { drawn_text | LC_ALL=C grep -qF "$(printf 'Find     d\366gx ')"; }
+wait_until "the pasted text is not in FIND as the program's own text" 10 shows_latin1
+expect_eq "beeps for the refused character" $((beeps + 1)) "$(drawn_field beeps)"
+screenshot 14-pasted-from-utf-8
+keys End shift+Home ctrl+Insert
+copied_utf8() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$(printf 'd\xc3\xb6gx')" ]; }
+wait_until "the copied text is not on the desktop's clipboard as UTF-8" 10 copied_utf8
 # The window manager's close button is the system menu's Close: the program ends in order.
 "$KESTRUM_BUILD/tests/e2e/e2e_window_close" "$WINDOW" || fail "the window could not be asked to close"
 expect_eq "exit status after the close button" 0 "$(wait_exit 15)"

@@ -249,6 +249,62 @@ TEST_F(DesktopLookTest, TheThumbIsProportionalAndDragsFromWhereItWasTaken) {
     DestroyWindow(d);
 }
 
+// The desktop places and sizes the thumb finer than the cells, so that it can draw it in
+// pixels, and a drag by part of a cell moves the list by the lines that part stands for.
+TEST_F(DesktopLookTest, TheThumbIsPlacedAndDraggedInPartsOfACell) {
+    UseScript(kTallList);
+    UseDesktopLook();
+    HWND d = CreateDialog(1, "TALL", 0, Recorder::CALLBACK_Proc);
+    HWND list = GetDlgItem(d, 16);
+    RECT client;
+    GetClientRect(list, &client);
+    const int rows = client.bottom, track = (rows - 2) * 256;
+    auto bar = [&] {
+        Settle();
+        platform::PresentScreen();
+        std::vector<Decoration> bars = Shapes(Decoration::VScroll);
+        EXPECT_EQ(bars.size(), 1u);
+        return bars.empty() ? Decoration{} : bars[0];
+    };
+    // A little over three times the rows: a little under a third of the track, not a whole
+    // number of cells.
+    const int items = 3 * rows + 1;
+    for (int i = 0; i < items; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+    Decoration b = bar();
+    EXPECT_NEAR(b.thumbSize, static_cast<double>(track) * rows / items, 1.0);
+    EXPECT_NE(b.thumbSize % 256, 0);
+    EXPECT_EQ(b.thumbStart, 256);
+    const int span = items - rows, free = track - b.thumbSize;
+    // Each line moves it by its share of the free track, not by whole cells.
+    for (int top : {1, 2, rows, span}) {
+        SCOPED_TRACE(top);
+        SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+        EXPECT_NEAR(bar().thumbStart, 256 + static_cast<double>(free) * top / span, 1.0);
+    }
+    SendMessage(list, LB_SETTOPINDEX, 0, 0);
+
+    // Taken a quarter into its first cell and let go half a cell lower, in the same cell.
+    b = bar();
+    const int x = b.left, y = b.top + 1;
+    auto pointer = [](InputKind kind, int px, int py, int part) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = static_cast<int16_t>(px);
+        e.y = static_cast<int16_t>(py);
+        e.fineY = static_cast<uint8_t>(part);
+        platform::QueueInput(e);
+    };
+    headless::Do([&] { pointer(InputKind::MouseDown, x, y, 64); }, "take the thumb");
+    headless::Do([&] { pointer(InputKind::MouseMove, x, y, 192); }, "drag half a cell");
+    headless::Do([&] { pointer(InputKind::MouseUp, x, y, 192); }, "let go");
+    Settle();
+    const int expected = (128 * span + free / 2) / free;
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), expected);
+    EXPECT_NEAR(bar().thumbStart, 256 + 128, 1 + free / span);
+    DestroyWindow(d);
+}
+
 TEST(ChooseScreen, FollowsKestrumUiThenTheDisplay) {
     struct Case {
         const char* ui;

@@ -252,10 +252,40 @@ TEST_F(VirtualListBoxTest, AResizeKeepsTheCaretLinesFirstItemInView) {
     EXPECT_EQ(s.caretLine, 9);
     EXPECT_EQ(s.topLine, 4);
     EXPECT_EQ(Inverted(list), (std::vector<int>{5}));
-    // The vertical range stays as creation set it.
+    // The vertical range follows the new lines and rows: 10 - 6 + 1.
     int low, high;
     GetScrollRange(list, SB_VERT, &low, &high);
-    EXPECT_EQ(high, 16);
+    EXPECT_EQ(high, 5);
+}
+
+TEST_F(VirtualListBoxTest, AResizeSetsTheRangeAndThePageForTheNewRows) {
+    struct Case {
+        const char* what;
+        LONG lines;
+        int rowsBefore, rowsAfter;
+        int maximum, page;
+    };
+    for (const Case& c : {Case{"fewer rows", 40, 10, 5, 36, 5}, Case{"more rows", 40, 5, 10, 31, 10},
+                          Case{"nothing to scroll until it shrinks", 8, 10, 4, 5, 4},
+                          Case{"everything in view once it grows", 20, 4, 30, 0, 30},
+                          Case{"a page scaled to the range", 100000, 10, 20, 32000, 6}}) {
+        SCOPED_TRACE(c.what);
+        src.count = c.lines;
+        HWND list = Make(PlainId, 10, c.rowsBefore);
+        ResizeTo(list, 10, c.rowsAfter);
+        ASSERT_EQ(State(list).rows, c.rowsAfter);
+        int low = -1, high = -1;
+        GetScrollRange(list, SB_VERT, &low, &high);
+        EXPECT_EQ(high, c.maximum);
+        EXPECT_EQ(thumbRangeMax, c.maximum);
+        EXPECT_EQ(platform::FrameScrollBar(list, SB_VERT).page, c.page);  // 20 x 32000 / (100000 - 20) for the last
+        // The thumb at the end of the new range shows the last page.
+        SendMessage(list, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(static_cast<WORD>(c.maximum), 0));
+        EXPECT_EQ(State(list).topLine, std::max<LONG>(0, c.lines - c.rowsAfter));
+        EXPECT_EQ(GetScrollPos(list, SB_VERT), c.maximum);
+        DestroyVirtualListBox(list);
+        SetWindowLong(list, GWL_WNDPROC, savedListBoxProc);
+    }
 }
 
 TEST_F(VirtualListBoxTest, AResizeOfAMultipleSelectionListSelectsTheCaretLine) {

@@ -32,6 +32,9 @@ struct InputEvent {
     bool shift = false, ctrl = false, alt = false;
     uint8_t button = 0;
     int16_t x = 0, y = 0;
+    // Where in cell (x, y) the pointer is, in 256ths of the cell's width and height, for a screen
+    // finer than its cells (the desktop window); 0 on a terminal.
+    uint8_t fineX = 0, fineY = 0;
 };
 
 class BackendDriver {

@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backends/caret_blink.h"
 #include "platform/backends/desktop_font.h"
 #include "platform/backends/terminal_input.h"
 #include "platform/user/gdi.h"
@@ -61,21 +62,27 @@ char IconLetter(const std::string& picture) {
     return 'K';
 }
 
-std::string Utf8ToLatin1(const char* text) {
+// The desktop's UTF-8 text as the layer's 8-bit text (Latin-1). A character it cannot hold (a
+// code of 256 or more, or bytes that are not UTF-8) is left out and counted in `refused`.
+std::string Utf8ToLatin1(const char* text, int* refused) {
     std::string out;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
         unsigned code = *p;
         int more = code < 0x80 ? 0 : (code >= 0xC2 && code <= 0xDF) ? 1 : (code >= 0xE0 && code <= 0xEF) ? 2
                                                                      : (code >= 0xF0 && code <= 0xF4) ? 3 : -1;
+        ++p;
         if (more < 0) {
-            out += '?';
-            ++p;
+            ++*refused;
             continue;
         }
         if (more > 0) code &= 0x3Fu >> more;
-        ++p;
-        for (int i = 0; i < more && *p && (*p & 0xC0) == 0x80; ++i, ++p) code = (code << 6) | (*p & 0x3F);
-        out += code < 256 ? static_cast<char>(code) : '?';
+        int got = 0;
+        for (; got < more && (*p & 0xC0) == 0x80; ++got, ++p) code = (code << 6) | (*p & 0x3F);
+        if (got < more || code >= 256) {
+            ++*refused;
+            continue;
+        }
+        out += static_cast<char>(code);
     }
     return out;
 }
@@ -84,6 +91,7 @@ class DesktopBackend : public BackendDriver {
 public:
     ~DesktopBackend() override {
         for (auto& [key, surface] : textCache_) SDL_FreeSurface(surface);
+        if (caretUnder_) SDL_FreeSurface(caretUnder_);
         if (cursorWait_) SDL_FreeCursor(cursorWait_);
         if (cursorArrow_) SDL_FreeCursor(cursorArrow_);
         if (window_) SDL_DestroyWindow(window_);
@@ -108,6 +116,7 @@ public:
             if (why) *why = std::string("no desktop to open a window on: SDL found only its \"") + (driver ? driver : "") + "\" driver";
             return false;
         }
+        preferNativeFramebuffer(driver);
         int dpi = DesktopDpi();
         if (!std::getenv("KESTRUM_DPI")) {
             float ddpi = 0, hdpi = 0, vdpi = 0;
@@ -134,7 +143,21 @@ public:
         cursorArrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
         cursorWait_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
         if (const char* drawn = std::getenv("KESTRUM_DRAWN")) dumpPath_ = drawn;
+        blink_.setPeriod(GetCaretBlinkTime());
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see when the focus may have changed
+        focusSettles_ = SDL_GetTicks() + FocusSettleMs;
+        blink_.setFocus((SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0, SDL_GetTicks());
         return true;
+    }
+
+    // On X the window's pixels go to the display as an image of their own (shared memory where
+    // the display is local) rather than through a GL texture: the frames are drawn in software
+    // anyway, and without a GPU the texture path wakes a GL driver's threads for every frame and
+    // every blink of the caret (measured under Xvfb: 1.2% CPU while the caret blinks, against
+    // 0.1%). Wayland has no such path; SDL_FRAMEBUFFER_ACCELERATION set by the user wins.
+    static void preferNativeFramebuffer(const char* driver) {
+        if (std::strcmp(driver, "x11") == 0 && !std::getenv("SDL_FRAMEBUFFER_ACCELERATION"))
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
 
     // ---- Input ----
@@ -158,6 +181,15 @@ public:
             if (deferred_) {
                 int frame = static_cast<int>(FrameMs - (now - lastFrame_));
                 wait = wait < 0 ? frame : std::min(wait, frame);
+            }
+            waitForFocus(now, wait);
+            if (caretShown_) {
+                const int blink = blink_.untilChange(now);
+                if (blink == 0) {
+                    blinkCaret();
+                    continue;
+                }
+                if (blink > 0) wait = wait < 0 ? blink : std::min(wait, blink);
             }
             SDL_Event e;
             int got = wait == 0 ? SDL_PollEvent(&e) : wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
@@ -212,7 +244,12 @@ public:
         char* got = SDL_GetClipboardText();
         if (!got) return false;
         bool fresh = sentClipboard_ != got;
-        if (fresh) text = Utf8ToLatin1(got);
+        if (fresh) {
+            // What the layer's text cannot hold is refused, with the beep of a refused key.
+            int refused = 0;
+            text = Utf8ToLatin1(got, &refused);
+            if (refused > 0) beep(MB_OK);
+        }
         SDL_free(got);
         return fresh;
     }
@@ -260,11 +297,24 @@ private:
                 }
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 askToClose();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                const bool hidden = !blink_.shown();
+                blink_.setFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED, SDL_GetTicks());
+                if (hidden) paintCaret();
             }
             break;
-        case SDL_KEYDOWN: keyDown(e.key); break;
-        case SDL_TEXTINPUT: textInput(e.text.text); break;
+        case SDL_SYSWMEVENT: focusSettles_ = SDL_GetTicks() + FocusSettleMs; break;
+        case SDL_KEYDOWN:
+            caretSteady();
+            keyDown(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            caretSteady();
+            textInput(e.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
+            caretSteady();
+            [[fallthrough]];
         case SDL_MOUSEBUTTONUP: {
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) break;
             uint8_t button = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
@@ -274,9 +324,11 @@ private:
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 mouse_.press(button, x, y, e.button.timestamp, m);
                 withModifiers(m);
+                finePart(e.button.x, e.button.y, m);
                 pending_.push_back(m);
             } else if (mouse_.release(button, x, y, m)) {
                 withModifiers(m);
+                finePart(e.button.x, e.button.y, m);
                 pending_.push_back(m);
             }
             mouseX_ = x;
@@ -286,12 +338,15 @@ private:
         case SDL_MOUSEMOTION: {
             int x, y;
             cellAt(e.motion.x, e.motion.y, x, y);
-            if (x == mouseX_ && y == mouseY_) break;
+            // Within a cell the pointer matters only while a button is held (a thumb dragged in
+            // pixels).
+            if (x == mouseX_ && y == mouseY_ && !e.motion.state) break;
             mouseX_ = x;
             mouseY_ = y;
             InputEvent m;
             mouse_.move(x, y, m);
             withModifiers(m);
+            finePart(e.motion.x, e.motion.y, m);
             pending_.push_back(m);
             break;
         }
@@ -864,7 +919,8 @@ private:
         case Decoration::HScroll: {
             const bool vertical = d.kind == Decoration::VScroll;
             fill(r, Track);
-            // The arrows and the thumb lie in the cells where the layer finds the clicks on them.
+            // The arrows lie in the end cells, where the layer finds the clicks on them; the thumb
+            // where the layer puts it, in pixels.
             auto cell = [&](int i) {
                 return vertical ? SDL_Rect{r.x, r.y + i * ch_, r.w, ch_} : SDL_Rect{r.x + i * cw_, r.y, cw_, r.h};
             };
@@ -875,12 +931,8 @@ private:
             raised(last, true);
             triangle(first, vertical ? 0 : 2, mark);
             triangle(last, vertical ? 1 : 3, mark);
-            if (d.thumb > 0 && d.thumb < cells - 1) {
-                const int n = std::clamp<int>(d.thumbCells, 1, cells - 1 - d.thumb);
-                SDL_Rect start = cell(d.thumb), end = cell(d.thumb + n - 1), thumb;
-                SDL_UnionRect(&start, &end, &thumb);
-                raised(thumb, true);
-            }
+            SDL_Rect thumb;
+            if (thumbRect(d, r, thumb)) raised(thumb, true);
             break;
         }
         case Decoration::BoxIcon: {
@@ -965,6 +1017,25 @@ private:
         SDL_SetClipRect(surface_, &clip);
     }
 
+    // A scroll bar's thumb in pixels, from the layer's account of it in parts of a cell, kept
+    // between the arrows.
+    bool thumbRect(const Decoration& d, const SDL_Rect& bar, SDL_Rect& thumb) const {
+        if (d.thumbStart < 0 || d.thumbSize <= 0) return false;
+        const bool vertical = d.kind == Decoration::VScroll;
+        const int cell = vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
+        const int from = std::max(cell, static_cast<int>(static_cast<long>(d.thumbStart) * cell / 256));
+        const int to = std::min(length - cell, static_cast<int>((static_cast<long>(d.thumbStart) + d.thumbSize) * cell / 256));
+        if (to <= from) return false;
+        thumb = vertical ? SDL_Rect{bar.x, bar.y + from, bar.w, to - from} : SDL_Rect{bar.x + from, bar.y, to - from, bar.h};
+        return true;
+    }
+
+    // Where in its cell a pointer at pixel (px, py) is, in 256ths of the cell.
+    void finePart(int px, int py, InputEvent& m) const {
+        m.fineX = static_cast<uint8_t>((std::max(0, px) % cw_) * 256 / cw_);
+        m.fineY = static_cast<uint8_t>((std::max(0, py) % ch_) * 256 / ch_);
+    }
+
     void addCentred(const Decoration& d, std::vector<Span>& centred) const {
         if (d.kind == Decoration::Text)
             for (int y = d.top; y < d.bottom; ++y) centred.push_back(Span{y, d.left, d.right, 0, true});
@@ -1022,14 +1093,7 @@ private:
             drawDecoration(screen, d);
         }
         SDL_SetClipRect(surface_, nullptr);
-        if (screen.cursorVisible()) {
-            SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
-            for (const FieldRun& f : fields_)
-                if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
-                    static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
-                    c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
-            fill(SDL_Rect{c.x, c.y + 2 * px_, px_, c.h - 4 * px_}, Black);
-        }
+        drawCaret(screen);
         bool busy = CursorIsHourglass();
         if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
         busyShown_ = busy;
@@ -1067,6 +1131,77 @@ private:
         lastFrame_ = SDL_GetTicks();
         ++frames_;
         writeDump(&screen);
+    }
+
+    // ---- The caret ----
+    // Draws the caret of the frame, after keeping the pixels under it, so that its blinking
+    // puts them back without drawing the frame again. A caret that moved is shown steadily.
+    void drawCaret(const Screen& screen) {
+        caretDrawn_ = false;
+        if (!screen.cursorVisible()) return;
+        if (!caretShown_ || screen.cursorX() != caretX_ || screen.cursorY() != caretY_) blink_.restart(SDL_GetTicks());
+        SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
+        for (const FieldRun& f : fields_)
+            if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
+                static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
+                c.x = f.edge[static_cast<size_t>(screen.cursorX() - f.left)];
+        caretRect_ = SDL_Rect{c.x, c.y + 2 * px_, px_, c.h - 4 * px_};
+        SDL_Rect inside;
+        const SDL_Rect all{0, 0, surface_->w, surface_->h};
+        if (!SDL_IntersectRect(&caretRect_, &all, &inside) || !SDL_RectEquals(&inside, &caretRect_)) return;
+        if (!caretUnder_ || caretUnder_->w != caretRect_.w || caretUnder_->h != caretRect_.h ||
+            caretUnder_->format->format != surface_->format->format) {
+            if (caretUnder_) SDL_FreeSurface(caretUnder_);
+            caretUnder_ = SDL_CreateRGBSurfaceWithFormat(0, caretRect_.w, caretRect_.h, 32, surface_->format->format);
+            if (!caretUnder_) return;
+            SDL_SetSurfaceBlendMode(caretUnder_, SDL_BLENDMODE_NONE);
+        }
+        SDL_BlendMode mode;
+        SDL_GetSurfaceBlendMode(surface_, &mode);
+        SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(surface_, &caretRect_, caretUnder_, nullptr);
+        SDL_SetSurfaceBlendMode(surface_, mode);
+        caretDrawn_ = true;
+        caretSurface_ = surface_;
+        if (blink_.shown()) fill(caretRect_, Black);
+    }
+
+    // Shows or hides the caret as its blinking says, on the window as it is.
+    void paintCaret() {
+        if (!caretDrawn_ || SDL_GetWindowSurface(window_) != caretSurface_) return;
+        surface_ = caretSurface_;
+        if (blink_.shown()) {
+            fill(caretRect_, Black);
+        } else {
+            SDL_Rect at = caretRect_;
+            SDL_BlitSurface(caretUnder_, nullptr, surface_, &at);
+        }
+        SDL_UpdateWindowSurfaceRects(window_, &caretRect_, 1);
+        ++blinks_;
+        writeDump(nullptr);
+    }
+    void blinkCaret() {
+        if (blink_.advance(SDL_GetTicks())) paintCaret();
+    }
+    // SDL's X driver passes a change of the input focus on only a while after it came, when it
+    // next looks at the display, which a wait without a time limit would not do until the next
+    // input: after any event of the window system the wait ends in time to see it (one wake-up,
+    // not a poll).
+    static constexpr uint32_t FocusSettleMs = 250;
+    void waitForFocus(uint32_t now, int& wait) {
+        if (!focusSettles_) return;
+        if (static_cast<int32_t>(focusSettles_ - now) <= 0) {
+            focusSettles_ = 0;
+            return;
+        }
+        const int left = static_cast<int>(focusSettles_ - now);
+        wait = wait < 0 ? left : std::min(wait, left);
+    }
+    // A key or a click: the caret is shown, steadily for a while.
+    void caretSteady() {
+        const bool hidden = !blink_.shown();
+        blink_.restart(SDL_GetTicks());
+        if (hidden) paintCaret();
     }
 
     // The window's icon: the program icon's letter on a tile.
@@ -1119,17 +1254,26 @@ private:
             out << "window: " << w << "x" << h << " pixels, " << cols_ << "x" << rows_ << " cells of " << cw_ << "x"
                 << ch_ << " at " << font_.dpi() << " dpi\n";
             out << "font: " << font_.path() << "\n";
+            out << "driver: " << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") << "\n";
             out << "frames: " << frames_ << "\n";
             out << "beeps: " << beeps_ << "\n";
             out << "busy: " << (busyShown_ ? 1 : 0) << "\n";
+            out << "caret: " << (!caretShown_ ? "none" : blink_.shown() ? "shown" : "hidden") << ", " << blinks_
+                << " blinks\n";
             static const char* const Names[] = {"cover", "frame", "button", "sunken", "check", "radio",
                                                 "droparrow", "icon", "vscroll", "hscroll", "boxicon", "text"};
             for (const Decoration& d : shownDecorations_) {
                 if (d.kind == Decoration::Cover) continue;
                 out << "shape: " << Names[d.kind] << " " << d.left << "," << d.top << "-" << d.right << "," << d.bottom
                     << " flags " << static_cast<int>(d.flags);
-                if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll)
+                if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll) {
+                    SDL_Rect thumb{0, 0, 0, 0};
+                    const bool vertical = d.kind == Decoration::VScroll;
+                    if (thumbRect(d, cellRect(d.left, d.top, d.right, d.bottom), thumb))
+                        out << " pixels " << (vertical ? thumb.y - d.top * ch_ : thumb.x - d.left * cw_) << "+"
+                            << (vertical ? thumb.h : thumb.w);
                     out << " thumb " << d.thumb << "+" << d.thumbCells;
+                }
                 writeTextLine(out, d);
                 out << "\n";
             }
@@ -1161,7 +1305,13 @@ private:
     std::string titleShown_ = "\x01";
     std::string sentClipboard_;
     std::string dumpPath_, lastText_;
-    unsigned long frames_ = 0, beeps_ = 0;
+    unsigned long frames_ = 0, beeps_ = 0, blinks_ = 0;
+    CaretBlink blink_;
+    uint32_t focusSettles_ = 0;  // a wait ends by then, so that a change of focus is seen
+    SDL_Surface* caretUnder_ = nullptr;  // the pixels under the caret
+    SDL_Surface* caretSurface_ = nullptr;  // the window surface they were kept from
+    SDL_Rect caretRect_{0, 0, 0, 0};
+    bool caretDrawn_ = false;
 };
 
 }  // namespace

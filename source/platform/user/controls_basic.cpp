@@ -427,6 +427,12 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     RECT r;
     GetClientRect(hwnd, &r);
     int length = vertical ? r.bottom : r.right;
+    // The pointer's offset along the bar in parts of a cell (pixels, where the screen has them).
+    auto fineOffset = [&] {
+        const POINT part = MessageFinePart();
+        return vertical ? static_cast<int16_t>(HIWORD(lParam)) * ScrollFine + part.y
+                        : static_cast<int16_t>(LOWORD(lParam)) * ScrollFine + part.x;
+    };
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -444,13 +450,13 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         SetScrollRange(hwnd, SB_CTL, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), TRUE);
         return 0;
     case WM_LBUTTONDOWN: {
-        int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
+        int offset = fineOffset();
         ScrollBarState& st = FrameScrollBar(hwnd, SB_CTL);
-        int part = ScrollBarHit(st, length, offset);
+        int part = ScrollBarHitFine(st, length, offset);
         if (part == SB_THUMBTRACK && t) {
             t->tracking = true;
             t->lastPos = st.pos;
-            t->grab = offset - ScrollThumbCells(st, length).offset;
+            t->grab = offset - ScrollThumbParts(st, length).offset;
             SetCapture(hwnd);
         } else if (part >= 0) {
             send(static_cast<WPARAM>(part), 0);
@@ -460,8 +466,7 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_MOUSEMOVE:
         if (t && t->tracking) {
-            int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
-            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset, t->grab);
+            int pos = ScrollPosForFineOffset(FrameScrollBar(hwnd, SB_CTL), length, fineOffset(), t->grab);
             if (pos != t->lastPos) {
                 t->lastPos = pos;
                 send(SB_THUMBTRACK, pos);
@@ -472,8 +477,7 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         if (t && t->tracking) {
             t->tracking = false;
             ReleaseCapture();
-            int offset = vertical ? static_cast<int16_t>(HIWORD(lParam)) : static_cast<int16_t>(LOWORD(lParam));
-            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, SB_CTL), length, offset, t->grab);
+            int pos = ScrollPosForFineOffset(FrameScrollBar(hwnd, SB_CTL), length, fineOffset(), t->grab);
             send(SB_THUMBPOSITION, pos);
             send(SB_ENDSCROLL, 0);
         }

@@ -331,6 +331,10 @@ void DecorateScrollBar(const ScrollBarState& s, bool vertical, const RECT& r, co
     ScrollThumb thumb = usable ? ScrollThumbCells(s, length) : ScrollThumb{};
     composing->back().thumb = static_cast<int16_t>(thumb.offset);
     composing->back().thumbCells = static_cast<int16_t>(thumb.cells);
+    // Where it is drawn, finer than the cells.
+    ScrollThumbFine parts = usable ? ScrollThumbParts(s, length) : ScrollThumbFine{};
+    composing->back().thumbStart = parts.offset;
+    composing->back().thumbSize = parts.size;
 }
 
 void DecorateWindow(HWND hwnd, const RECT& clip) {
@@ -682,6 +686,41 @@ ScrollThumb ScrollThumbCells(const ScrollBarState& s, int length) {
     if (free <= 0) return {1, cells};
     long offset = (static_cast<long>(s.pos - s.minPos) * free + span / 2) / span;
     return {1 + Clamp(static_cast<int>(offset), 0, free), cells};
+}
+
+ScrollThumbFine ScrollThumbParts(const ScrollBarState& s, int length) {
+    const ScrollThumb cells = ScrollThumbCells(s, length);
+    if (cells.offset < 0 || s.page <= 0 || !CurrentBackend()->drawsControls())
+        return cells.offset < 0 ? ScrollThumbFine{} : ScrollThumbFine{cells.offset * ScrollFine, cells.cells * ScrollFine};
+    const long track = static_cast<long>(length - 2) * ScrollFine;
+    const long span = static_cast<long>(s.maxPos) - s.minPos;
+    // At least a cell, so that it can still be taken.
+    const long size = std::clamp<long>((track * s.page + (span + s.page) / 2) / (span + s.page), ScrollFine, track);
+    const long free = track - size;
+    const long offset = (static_cast<long>(s.pos - s.minPos) * free + span / 2) / span;
+    return {ScrollFine + static_cast<int>(std::clamp<long>(offset, 0, free)), static_cast<int>(size)};
+}
+
+int ScrollBarHitFine(const ScrollBarState& s, int length, int fineOffset) {
+    if (fineOffset < ScrollFine) return SB_LINEUP;
+    if (fineOffset >= (length - 1) * ScrollFine) return SB_LINEDOWN;
+    ScrollThumbFine thumb = ScrollThumbParts(s, length);
+    if (thumb.offset < 0) return -1;
+    if (fineOffset < thumb.offset) return SB_PAGEUP;
+    if (fineOffset >= thumb.offset + thumb.size) return SB_PAGEDOWN;
+    return SB_THUMBTRACK;
+}
+
+int ScrollPosForFineOffset(const ScrollBarState& s, int length, int fineOffset, int fineGrab) {
+    const ScrollThumbFine thumb = ScrollThumbParts(s, length);
+    // A thumb of whole cells moves by whole cells, as it always has.
+    if (thumb.size % ScrollFine == 0 && fineOffset % ScrollFine == 0 && fineGrab % ScrollFine == 0)
+        return ScrollPosForOffset(s, length, fineOffset / ScrollFine, fineGrab / ScrollFine);
+    const long free = static_cast<long>(length - 2) * ScrollFine - std::max(ScrollFine, thumb.size);
+    if (free <= 0 || s.maxPos <= s.minPos) return s.minPos;
+    const long o = std::clamp<long>(fineOffset - fineGrab - ScrollFine, 0, free);
+    const long span = static_cast<long>(s.maxPos) - s.minPos;
+    return s.minPos + static_cast<int>((o * span + free / 2) / free);
 }
 
 int ScrollBarHit(const ScrollBarState& s, int length, int offset) {

@@ -393,11 +393,16 @@ void TrackFrameScrollBar(HWND hwnd, int bar, POINT screenPoint) {
     RECT cr = ClientRectOnScreen(hwnd);
     bool vertical = bar == SB_VERT;
     int length = vertical ? cr.bottom - cr.top : cr.right - cr.left;
-    int offset = vertical ? screenPoint.y - cr.top : screenPoint.x - cr.left;
+    // In parts of a cell: a screen finer than its cells takes and drags the thumb in pixels.
+    auto fine = [vertical](int cells) {
+        const POINT part = MessageFinePart();
+        return cells * ScrollFine + (vertical ? part.y : part.x);
+    };
+    int offset = fine(vertical ? screenPoint.y - cr.top : screenPoint.x - cr.left);
     UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
     ScrollBarState& s = FrameScrollBar(hwnd, bar);
     if (!s.enabled) return;
-    int part = ScrollBarHit(s, length, offset);
+    int part = ScrollBarHitFine(s, length, offset);
     if (part < 0) return;
     if (part != SB_THUMBTRACK) {
         SendMessage(hwnd, message, static_cast<WPARAM>(part), 0);
@@ -406,7 +411,7 @@ void TrackFrameScrollBar(HWND hwnd, int bar, POINT screenPoint) {
     }
     SetCapture(hwnd);
     int lastPos = s.pos;
-    const int grab = offset - ScrollThumbCells(s, length).offset;  // where in the thumb it was taken
+    const int grab = offset - ScrollThumbParts(s, length).offset;  // where in the thumb it was taken
     bool done = false;
     while (!done && IsWindow(hwnd)) {
         MSG msg;
@@ -417,8 +422,8 @@ void TrackFrameScrollBar(HWND hwnd, int bar, POINT screenPoint) {
         if (CallMsgFilter(&msg, MSGF_SCROLLBAR)) continue;
         if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
             POINT now = ScreenPointOf(msg);
-            int o = vertical ? now.y - cr.top : now.x - cr.left;
-            int pos = ScrollPosForOffset(FrameScrollBar(hwnd, bar), length, o, grab);
+            int o = fine(vertical ? now.y - cr.top : now.x - cr.left);
+            int pos = ScrollPosForFineOffset(FrameScrollBar(hwnd, bar), length, o, grab);
             if (msg.message == WM_LBUTTONUP) {
                 done = true;
                 if (GetCapture() == hwnd) ReleaseCapture();

@@ -10,6 +10,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/user/desktop.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 namespace platform {
@@ -19,12 +20,14 @@ struct Queued {
     MSG msg;
     bool input = false;
     bool shift = false, ctrl = false, alt = false;
+    POINT fine{0, 0};  // a pointer message's place within its cell, in parts of a cell
 };
 std::deque<Queued> posted;
 std::deque<Queued> inputQueue;
 bool quitPosted = false;
 int quitCode = 0;
 MSG lastMessage{};
+POINT lastFine{0, 0};  // the fine part of the message last taken from the queue
 int sendDepth = 0;
 int exhaustedWaits = 0;
 // A loop that only polls is waiting too: after this many empty polls in a
@@ -126,6 +129,7 @@ void PollBackend() {
 
 bool Fetch(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
     if (posted.empty()) PollBackend();
+    if (remove) lastFine = POINT{0, 0};
     for (auto it = posted.begin(); it != posted.end(); ++it) {
         if (!Matches(it->msg, filter, low, high)) continue;
         *out = it->msg;
@@ -137,6 +141,7 @@ bool Fetch(MSG* out, HWND filter, UINT low, UINT high, bool remove) {
         *out = it->msg;
         if (remove) {
             ApplyKeyState(*it);
+            lastFine = it->fine;
             inputQueue.erase(it);
         }
         return true;
@@ -191,7 +196,8 @@ void WaitForSomething() {
 
 void QueueInput(const InputEvent& event) {
     auto queue = [&](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool shift, bool ctrl, bool alt) {
-        Queued q{MakeMsg(hwnd, message, wParam, lParam), true, shift, ctrl, alt};
+        Queued q{MakeMsg(hwnd, message, wParam, lParam), true, shift, ctrl, alt,
+                 POINT{static_cast<int16_t>(event.fineX), static_cast<int16_t>(event.fineY)}};
         inputQueue.push_back(q);
     };
     if (event.kind != InputKind::Exhausted) exhaustedWaits = 0;
@@ -363,6 +369,8 @@ void ResetQueue() {
     emptyPolls = 0;
     sendDepth = 0;
 }
+
+POINT MessageFinePart() { return lastFine; }
 
 }  // namespace platform
 

@@ -69,7 +69,8 @@ struct Decoration {
         Radio,     // a radio button's circle at (left, top) (flag on: chosen)
         DropArrow, // a drop-down combo box's button cell
         Icon,      // the picture of a minimised window
-        VScroll,   // a scroll bar: arrows in its end cells, the thumb in `thumbCells` cells from `thumb` (-1: none)
+        VScroll,   // a scroll bar: arrows in its end cells, the thumb in `thumbCells` cells from `thumb` (-1: none),
+                   // finer in thumbStart and thumbSize
         HScroll,
         BoxIcon,   // a message box's icon: value 'X' stop, '?' question, '!' exclamation, 'i' information
         Text,      // a line of text in proportion over its cells: value is its index in textLines()
@@ -78,6 +79,7 @@ struct Decoration {
     uint8_t flags = 0;
     int32_t value = 0, low = 0, high = 0;  // a scroll bar's position and range
     int16_t thumb = -1, thumbCells = 0;
+    int32_t thumbStart = -1, thumbSize = 0;  // the thumb in 256ths of a cell from the bar's start
     int16_t left = 0, top = 0, right = 0, bottom = 0;      // the shape, screen cells
     int16_t clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;  // drawn only inside
     bool operator==(const Decoration&) const = default;

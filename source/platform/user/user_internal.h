@@ -66,6 +66,21 @@ ScrollThumb ScrollThumbCells(const ScrollBarState& s, int length);
 // The position for a thumb dragged so that the cell `grab` cells below (right of) its start is
 // at `offset`.
 int ScrollPosForOffset(const ScrollBarState& s, int length, int offset, int grab = 0);
+// The thumb in parts of a cell (ScrollFine to a cell) from the bar's start, where the screen
+// draws controls itself and so draws and drags it in pixels: as large a part of the track as the
+// page is of the whole, placed by the position without rounding to cells. On a terminal it is
+// its one cell, ScrollThumbCells exactly.
+constexpr int ScrollFine = 256;
+struct ScrollThumbFine {
+    int offset = -1, size = 0;  // offset -1: no thumb
+};
+ScrollThumbFine ScrollThumbParts(const ScrollBarState& s, int length);
+// The same as ScrollBarHit and ScrollPosForOffset, for an offset (and a grab) in parts of a cell.
+int ScrollBarHitFine(const ScrollBarState& s, int length, int fineOffset);
+int ScrollPosForFineOffset(const ScrollBarState& s, int length, int fineOffset, int fineGrab);
+// Where in its cell the pointer was for the message last taken from the queue, in parts of a
+// cell (0 where the screen has no finer place than the cell: the terminal).
+POINT MessageFinePart();
 // Draws a vertical or horizontal bar of `length` cells into a surface.
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s);
 
