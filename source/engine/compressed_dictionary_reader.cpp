@@ -90,6 +90,13 @@ constexpr ShuffleTables Shuffles;
 // -1 until the first reader asks; then 1 when the processor has the byte shuffle (SSSE3).
 int runDecoder = -1;
 
+// The same for the pass over words without a rare letter (AVX2, BMI1, POPCNT).
+int letterPassUnit = -1;
+
+bool HaveLetterPassUnit() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+}
+
 bool HaveByteShuffle() {
     unsigned a = 0, b = 0, c = 0, d = 0;
     return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0 && (c & bit_POPCNT) != 0;
@@ -270,7 +277,7 @@ int CompressedDictionaryReader::readNextWord() {
     }
     settleRun();
 #if defined(KESTRUM_RUN_DECODER)
-    if (runDecoder == 1) return decodeRun();
+    if (runDecoder == 1 && !wordByWord) return decodeRun();
 #endif
     return readNextWordInBuffer();
 }
@@ -455,6 +462,230 @@ void CompressedDictionaryReader::settleRun() {
     aheadLength = static_cast<int8_t>(length);
     if (runWanted < RunWords) runWanted = static_cast<uint8_t>(runWanted * 2);
     return readNextWord();
+}
+#endif
+
+#if defined(KESTRUM_RUN_DECODER)
+namespace {
+
+// reciprocal[n] * letters >> 16 is letters / n for every letters below 256 and n from 1 to 15.
+struct Reciprocals {
+    uint32_t reciprocal[MaxWordLength + 1];
+    constexpr Reciprocals() : reciprocal() {
+        for (int n = 1; n <= MaxWordLength; ++n) reciprocal[n] = (65536u + static_cast<uint32_t>(n) - 1) / static_cast<uint32_t>(n);
+    }
+};
+constexpr Reciprocals WholeWords;
+
+// Whether the code bytes [s, at) (all letter codes, `words` * n letters in all) make `words`
+// words of n letters, no digram running past a word's end; `lastWord` is then where the last
+// one begins. The letters before each byte are added up sixteen bytes at a time: a word
+// begins at every multiple of n among them.
+[[gnu::target("avx2,bmi,popcnt")]] bool wholeWords(const uint8_t* bytes, size_t s, size_t at, size_t end, int n,
+                                                  uint32_t words, size_t& lastWord) {
+    const size_t count = at - s;
+    if (count <= 16 && s + 16 <= end) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + s));
+        const __m128i isLiteral = _mm_cmpgt_epi8(_mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80))),
+                                                 _mm_set1_epi8(static_cast<char>(LastDigramCode ^ 0x80)));
+        const __m128i letters = _mm_add_epi8(_mm_set1_epi8(2), isLiteral);
+        __m128i before = _mm_slli_si128(letters, 1);
+        before = _mm_add_epi8(before, _mm_slli_si128(before, 1));
+        before = _mm_add_epi8(before, _mm_slli_si128(before, 2));
+        before = _mm_add_epi8(before, _mm_slli_si128(before, 4));
+        before = _mm_add_epi8(before, _mm_slli_si128(before, 8));
+        const unsigned inside = count == 16 ? 0xFFFFu : (1u << count) - 1;
+        unsigned starts = 0;
+        for (uint32_t w = 1; w < words; ++w) {
+            starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(w * n))))) & inside;
+            if (starts == 0) return false;
+        }
+        lastWord = s + static_cast<size_t>(std::countr_zero(starts));
+        return true;
+    }
+    size_t from = s;
+    for (uint32_t w = 0; w < words; ++w) {
+        lastWord = from;
+        int made = 0;
+        while (made < n) made += Codes.letters[bytes[from++]];
+        if (made != n) return false;
+    }
+    return true;
+}
+
+}  // namespace
+#endif
+
+int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
+#if defined(KESTRUM_RUN_DECODER)
+    if (letterPassUnit < 0) letterPassUnit = HaveLetterPassUnit() ? 1 : 0;
+    if (letterPassUnit != 1 || ahead != aheadEnd) return 0;
+    settleRun();
+    if (ended || cursor == nullptr) return 0;
+    // The words the pass leaves are few, and most of them hold the letter: they are decoded one
+    // at a time, and the pass goes on after each.
+    wordByWord = true;
+    return passWithoutLetterInBuffer(untilYield);
+#else
+    (void)untilYield;
+    return 0;
+#endif
+}
+
+void CompressedDictionaryReader::restoreWord(const uint32_t (&lastAt)[MaxWordLength + 1], int length) {
+    // lastAt[p]: where the last word passed with the prefix count p begins in the buffer (its
+    // first code byte), plus 1; 0 for none. Letter i of the word before the hand-off is that of the latest of those words
+    // with p <= i (its own codes give its letters p to length - 1), or, with none, the letter
+    // already in `word`.
+    char letters[MaxWordLength + 2];
+    uint32_t latest = 0;
+    for (int i = 0; i < length; ++i) {
+        if (lastAt[i] > latest) {
+            latest = lastAt[i];
+            const uint8_t* at = buffer + (latest - 1);
+            for (int position = i; position < length;) {
+                const uint16_t pair = Codes.pair[*at++];
+                std::memcpy(letters + position, &pair, 2);
+                position += Codes.letters[at[-1]];
+            }
+        }
+        if (latest != 0) word[i] = letters[i];
+    }
+    word[length] = ' ';
+    word[length + 1] = '\0';
+}
+
+#if defined(KESTRUM_RUN_DECODER)
+// Passes over the words from the stream's position that do not hold the rare letter, without
+// decoding them. None of j, q, x, z and w is in either digram set, so a word holds the letter
+// in its own codes only as the literal byte letter + 128. The body falls into stretches at its
+// control bytes (prefix bytes and length markers): every word of a stretch has the prefix count
+// p of the prefix byte before it (or the one in force) and length - p letters of its own, so a
+// stretch of sound words holds a whole number of them, and its letters (a digram two, a literal
+// one) say how many. The bytes are classified 64 at a time into control bytes, literals and
+// bytes that stop the pass (the rare letter's, and those that never occur); the stretches are
+// then taken from one control byte to the next.
+//
+// A stretch is passed when it holds neither the letter nor a stop byte, its letters make whole
+// words (checked word by word where it holds more than one: no digram may run past a word's
+// end), its prefix byte is sound, and its words do not reach the next yield. The first stretch
+// must also not inherit the letter from the word before it; a stretch after a passed one
+// cannot. The pass stops before anything else: a marker, the last 64 bytes in the buffer (the
+// decoder takes the words across a refill and the file's end), a stretch it does not pass. There
+// it puts the letters of the last word passed into `word` (restoreWord: every word it takes
+// letters from lies in the buffer, since the pass began there) and leaves the stream, prefix
+// count and length as the decoder would.
+[[gnu::target("avx2,bmi,popcnt")]] int CompressedDictionaryReader::passWithoutLetterInBuffer(uint32_t& untilYield) {
+    const int length = currentLength;
+    if (length < 1 || length > MaxWordLength || cursor == limit) return 0;
+    const uint8_t* const bytes = buffer;
+    const size_t end = static_cast<size_t>(limit - buffer);
+    size_t start = static_cast<size_t>(cursor - buffer);
+    const char letter = rareLetter;
+
+    // The stretch the pass is in: its first code byte, its prefix count, and where the decoder
+    // takes over if it is not passed (its prefix byte).
+    size_t s = start;
+    int p = sharedPrefix;
+    size_t handOff = start;
+    const int first = bytes[start];
+    if (first <= MaxPrefixByte) {
+        if (first >= length || first > previousLength) return 0;
+        p = first;
+        s = start + 1;
+    } else if (first == LengthMarker || p >= length) {
+        return 0;
+    }
+    // The letters the first stretch takes from the word before it.
+    for (int i = 0; i < p; ++i)
+        if (word[i] == letter) return 0;
+
+    uint32_t lastAt[MaxWordLength + 1] = {};
+    uint32_t until = untilYield;
+    uint32_t passed = 0;
+    int passedPrefix = sharedPrefix;
+    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+    // The bytes with their top bit flipped compare as signed bytes in their own order.
+    const __m256i prefixEnd = _mm256_set1_epi8(static_cast<char>((MaxPrefixByte + 1) ^ 0x80));
+    const __m256i literalStart = _mm256_set1_epi8(static_cast<char>(FirstLiteralCode ^ 0x80));
+    const __m256i literalEnd = _mm256_set1_epi8(static_cast<char>((LastLiteralCode + 1) ^ 0x80));
+    const __m256i rareCode = _mm256_set1_epi8(static_cast<char>(letter + 128));
+    const __m256i marker = _mm256_set1_epi8(static_cast<char>(LengthMarker));
+    size_t blockBase = s;
+    int64_t literalBase = 0;  // literals in [start of the first block, blockBase)
+    int64_t literalsBeforeS = 0;
+    bool stopped = false;
+    while (!stopped && blockBase + 64 <= end) {
+        uint64_t control = 0, literals = 0, stop = 0;
+        for (int half = 0; half < 2; ++half) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + blockBase + 32 * half));
+            const __m256i flipped = _mm256_xor_si256(v, flip);
+            const __m256i isMarker = _mm256_cmpeq_epi8(v, marker);
+            const __m256i isControl = _mm256_or_si256(_mm256_cmpgt_epi8(prefixEnd, flipped), isMarker);
+            const __m256i belowMarker = _mm256_cmpgt_epi8(literalEnd, flipped);
+            const __m256i isLiteral = _mm256_andnot_si256(_mm256_cmpgt_epi8(literalStart, flipped), belowMarker);
+            // Neither a code nor a control byte, or the rare letter.
+            const __m256i isStop = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(belowMarker, isMarker), _mm256_set1_epi8(-1)),
+                                                   _mm256_cmpeq_epi8(v, rareCode));
+            const int shift = 32 * half;
+            control |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(isControl))} << shift;
+            literals |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(isLiteral))} << shift;
+            stop |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(isStop))} << shift;
+        }
+        // Only the control bytes before the first stop byte end stretches that may be passed.
+        uint64_t ends = stop != 0 ? control & ((stop & (0 - stop)) - 1) : control;
+        while (ends != 0) {
+            const unsigned o = static_cast<unsigned>(_tzcnt_u64(ends));
+            ends = _blsr_u64(ends);
+            const size_t at = blockBase + o;
+            const int64_t literalsBeforeAt = literalBase + std::popcount(literals & ((uint64_t{1} << o) - 1));
+            const int64_t letters = 2 * static_cast<int64_t>(at - s) - (literalsBeforeAt - literalsBeforeS);
+            const int n = length - p;
+            uint32_t words = 1;
+            size_t lastWord = s;
+            if (letters != n) {
+                // More than one word, or not whole words.
+                if (letters < n || letters > 255) {
+                    stopped = true;
+                    break;
+                }
+                words = static_cast<uint32_t>(letters * WholeWords.reciprocal[n]) >> 16;
+                if (static_cast<int64_t>(words) * n != letters || !wholeWords(bytes, s, at, end, n, words, lastWord)) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (words >= until) {
+                stopped = true;
+                break;
+            }
+            until -= words;
+            passed += words;
+            passedPrefix = p;
+            lastAt[p] = static_cast<uint32_t>(lastWord + 1);
+            // The next stretch.
+            handOff = at;
+            const int b = bytes[at];
+            if (b == LengthMarker || b >= length) {
+                stopped = true;
+                break;
+            }
+            p = b;
+            s = at + 1;
+            literalsBeforeS = literalsBeforeAt;
+        }
+        if (stop != 0) break;
+        literalBase += std::popcount(literals);
+        blockBase += 64;
+    }
+    if (passed == 0) return 0;
+    restoreWord(lastAt, length);
+    cursor = buffer + handOff;
+    sharedPrefix = static_cast<uint8_t>(passedPrefix);
+    previousLength = static_cast<uint8_t>(length);
+    wordsChecked += passed;
+    untilYield = until;
+    return 1;
 }
 #endif
 

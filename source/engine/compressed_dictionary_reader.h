@@ -38,6 +38,7 @@ public:
     int isValid() override;
     void loadIndex() override;
     int scanCandidates(char* out) override;
+    int passWithoutLetter(uint32_t& untilYield) override;
 
     // True once a damaged body has ended the file, a file cut inside a word included (for
     // tools that report it).
@@ -57,6 +58,10 @@ private:
     }
     int refill();
     int decodeRun();
+    // The pass over words without the rare letter, over the bytes in the buffer.
+    int passWithoutLetterInBuffer(uint32_t& untilYield);
+    // Puts the letters of the word before `handOff` into `word` (see passWithoutLetterInBuffer).
+    void restoreWord(const uint32_t (&lastAt)[MaxWordLength + 1], int length);
     // Leaves the stream, prefix count and previous length where the last word handed out of
     // the run left them, and ends the run.
     void settleRun();
@@ -99,7 +104,11 @@ private:
     bool damaged = false;
     uint8_t previousLength = 0;  // letters of the word decoded before the current one
     uint8_t sharedPrefix = 0;    // letters the current word shares with the one before it
-    void startingPattern() override { sharedPrefix = 0; }
+    void startingPattern() override {
+        sharedPrefix = 0;
+        wordByWord = false;
+    }
+    bool wordByWord = false;  // the letter pass is at work: no runs are decoded ahead
 
     // The run: words of the current length decoded ahead in one go, handed out one per
     // readNextWord (or taken by the candidate loop through `ahead`, see DictionaryReader).
