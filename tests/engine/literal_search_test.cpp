@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/compressed_dictionary_reader.h"
+#include "engine/dictionary_bytes.h"
 #include "engine_harness.h"
 
 using namespace enginetest;
@@ -137,6 +138,14 @@ std::vector<std::string> ListLikeWords(uint32_t seed, size_t count) {
     return words;
 }
 
+// Draw on a reader that decodes from the bytes its search shares (the second reader of a file
+// in a DictionaryBytesScope: the whole file in memory).
+Drawn DrawShared(const std::string& path, const char* pattern, const char* from, uint32_t perYield, int stopAtYield,
+                 DictionaryReader::LiteralSearch mode, bool letterPass) {
+    DictionaryBytesScope scope;
+    return Draw(path, pattern, from, perYield, stopAtYield, mode, letterPass);
+}
+
 void ExpectSame(const Drawn& plain, const Drawn& fast) {
     EXPECT_EQ(plain.words, fast.words);
     EXPECT_EQ(plain.lengths, fast.lengths);
@@ -178,6 +187,8 @@ TEST(LiteralSearch, PassingOverWordsWithoutARareLetterChangesNothing) {
                         SCOPED_TRACE("buffer " + std::to_string(buffer));
                         ExpectSame(plain, Draw(path, c.pattern, c.from, perYield, stopAt, mode, true, buffer));
                     }
+                    SCOPED_TRACE("shared bytes");
+                    ExpectSame(plain, DrawShared(path, c.pattern, c.from, perYield, stopAt, mode, true));
                 }
                 if (stopAt == 0 && perYield == 200u && std::string(c.pattern) == "*z*" && c.from == nullptr) {
                     EXPECT_GT(plain.words.size(), 1000u);  // the case has matches to find
@@ -210,6 +221,13 @@ TEST(LiteralSearch, PassingOverWordsEndsADamagedFileWhereDecodingDoes) {
             const size_t at = IndexBytes + next() % (damaged.size() - IndexBytes);
             damaged[at] = round % 2 == 0 ? kinds[next() % std::size(kinds)] : static_cast<uint8_t>(next());
         }
+        if (round % 7 == 0) {
+            // The first word where the search begins (length 2, a) shares a letter with a word
+            // before it, and there is none.
+            const size_t entry = 4 * IndexEntry(2, 0);
+            const size_t at = damaged[entry] | damaged[entry + 1] << 8 | damaged[entry + 2] << 16;
+            if (at < damaged.size()) damaged[at] = 1;
+        }
         if (round % 5 == 0) damaged.resize(IndexBytes + next() % (damaged.size() - IndexBytes));
         WriteBytes(path, damaged);
         const char* pattern = round % 3 == 0 ? "*zz*" : round % 3 == 1 ? "*z*" : "?*q*";
@@ -217,7 +235,27 @@ TEST(LiteralSearch, PassingOverWordsEndsADamagedFileWhereDecodingDoes) {
         SCOPED_TRACE("round " + std::to_string(round) + " " + pattern);
         const Drawn plain = Draw(path, pattern, nullptr, perYield, 0, Mode::Off, false);
         if (plain.damaged) ++damagedFiles;
-        ExpectSame(plain, Draw(path, pattern, nullptr, perYield, 0, Mode::Vector, true, round % 2 == 0 ? 5120 : 256));
+        if (round % 3 == 2) {
+            ExpectSame(plain, DrawShared(path, pattern, nullptr, perYield, 0, Mode::Vector, true));
+        } else {
+            ExpectSame(plain, Draw(path, pattern, nullptr, perYield, 0, Mode::Vector, true, round % 2 == 0 ? 5120 : 256));
+        }
     }
     EXPECT_GT(damagedFiles, 100);
+
+    // Where the search begins, a word shares a letter with the word before it, and there is
+    // none; its letters (all literals) would make whole words of the rest.
+    std::vector<std::string> literalsOnly = RandomWords(1, 300, "bdfghkmpuvy", 2, 6);
+    literalsOnly.push_back("bd");
+    CompileDictionary(path, literalsOnly);
+    std::vector<uint8_t> shares = ReadBytes(path);
+    ASSERT_EQ(shares[IndexBytes + 1], 0);  // the body: a marker, then "bb" or so with the prefix 0
+    shares[IndexBytes + 1] = 1;
+    WriteBytes(path, shares);
+    for (uint32_t perYield : {200u, 2u}) {
+        const Drawn plain = Draw(path, "?*q*", nullptr, perYield, 0, Mode::Off, false);
+        EXPECT_TRUE(plain.damaged);
+        ExpectSame(plain, Draw(path, "?*q*", nullptr, perYield, 0, Mode::Vector, true));
+        ExpectSame(plain, DrawShared(path, "?*q*", nullptr, perYield, 0, Mode::Vector, true));
+    }
 }
