@@ -90,11 +90,15 @@ constexpr ShuffleTables Shuffles;
 // -1 until the first reader asks; then 1 when the processor has the byte shuffle (SSSE3).
 int runDecoder = -1;
 
-// The same for the pass over words without a rare letter (AVX2, BMI1, POPCNT).
+// The same for the pass over words without a rare letter (AVX-512 with byte permutes and
+// compression, BMI1 and 2, POPCNT, LZCNT).
 int letterPassUnit = -1;
 
 bool HaveLetterPassUnit() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("abm");
 }
 
 bool HaveByteShuffle() {
@@ -465,57 +469,6 @@ void CompressedDictionaryReader::settleRun() {
 }
 #endif
 
-#if defined(KESTRUM_RUN_DECODER)
-namespace {
-
-// reciprocal[n] * letters >> 16 is letters / n for every letters below 256 and n from 1 to 15.
-struct Reciprocals {
-    uint32_t reciprocal[MaxWordLength + 1];
-    constexpr Reciprocals() : reciprocal() {
-        for (int n = 1; n <= MaxWordLength; ++n) reciprocal[n] = (65536u + static_cast<uint32_t>(n) - 1) / static_cast<uint32_t>(n);
-    }
-};
-constexpr Reciprocals WholeWords;
-
-// Whether the code bytes [s, at) (all letter codes, `words` * n letters in all) make `words`
-// words of n letters, no digram running past a word's end; `lastWord` is then where the last
-// one begins. The letters before each byte are added up sixteen bytes at a time: a word
-// begins at every multiple of n among them.
-[[gnu::target("avx2,bmi,popcnt")]] bool wholeWords(const uint8_t* bytes, size_t s, size_t at, size_t end, int n,
-                                                  uint32_t words, size_t& lastWord) {
-    const size_t count = at - s;
-    if (count <= 16 && s + 16 <= end) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + s));
-        const __m128i isLiteral = _mm_cmpgt_epi8(_mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80))),
-                                                 _mm_set1_epi8(static_cast<char>(LastDigramCode ^ 0x80)));
-        const __m128i letters = _mm_add_epi8(_mm_set1_epi8(2), isLiteral);
-        __m128i before = _mm_slli_si128(letters, 1);
-        before = _mm_add_epi8(before, _mm_slli_si128(before, 1));
-        before = _mm_add_epi8(before, _mm_slli_si128(before, 2));
-        before = _mm_add_epi8(before, _mm_slli_si128(before, 4));
-        before = _mm_add_epi8(before, _mm_slli_si128(before, 8));
-        const unsigned inside = count == 16 ? 0xFFFFu : (1u << count) - 1;
-        unsigned starts = 0;
-        for (uint32_t w = 1; w < words; ++w) {
-            starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, _mm_set1_epi8(static_cast<char>(w * n))))) & inside;
-            if (starts == 0) return false;
-        }
-        lastWord = s + static_cast<size_t>(std::countr_zero(starts));
-        return true;
-    }
-    size_t from = s;
-    for (uint32_t w = 0; w < words; ++w) {
-        lastWord = from;
-        int made = 0;
-        while (made < n) made += Codes.letters[bytes[from++]];
-        if (made != n) return false;
-    }
-    return true;
-}
-
-}  // namespace
-#endif
-
 int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
 #if defined(KESTRUM_RUN_DECODER)
     if (letterPassUnit < 0) letterPassUnit = HaveLetterPassUnit() ? 1 : 0;
@@ -532,161 +485,280 @@ int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
 #endif
 }
 
-void CompressedDictionaryReader::restoreWord(const uint32_t (&lastAt)[MaxWordLength + 1], int length) {
-    // lastAt[p]: where the last word passed with the prefix count p begins in the buffer (its
-    // first code byte), plus 1; 0 for none. Letter i of the word before the hand-off is that of the latest of those words
-    // with p <= i (its own codes give its letters p to length - 1), or, with none, the letter
-    // already in `word`.
-    char letters[MaxWordLength + 2];
-    uint32_t latest = 0;
-    for (int i = 0; i < length; ++i) {
-        if (lastAt[i] > latest) {
-            latest = lastAt[i];
-            const uint8_t* at = buffer + (latest - 1);
-            for (int position = i; position < length;) {
-                const uint16_t pair = Codes.pair[*at++];
-                std::memcpy(letters + position, &pair, 2);
-                position += Codes.letters[at[-1]];
-            }
+#if defined(KESTRUM_RUN_DECODER)
+// GCC takes the undefined vectors inside its AVX-512 intrinsics for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KESTRUM_WIDE_TARGET "avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt"
+namespace {
+
+// The sums of the bytes of x, each from the first of the 64 up to itself (every sum below 256).
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i RunningSums(__m512i x) {
+    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 8));
+    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 16));
+    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 32));
+    // Each eight bytes now hold their own sums; add the totals of the eights before them.
+    const __m512i totals = _mm512_srli_epi64(x, 56);
+    __m512i sums = totals;
+    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFE, _mm512_set_epi64(6, 5, 4, 3, 2, 1, 0, 0), sums));
+    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFC, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 0, 0), sums));
+    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xF0, _mm512_set_epi64(3, 2, 1, 0, 0, 0, 0, 0), sums));
+    const __m512i before = _mm512_sub_epi64(sums, totals);
+    const __m512i spread = _mm512_set_epi64(0x0808080808080808, 0, 0x0808080808080808, 0, 0x0808080808080808, 0,
+                                            0x0808080808080808, 0);
+    return _mm512_add_epi8(x, _mm512_shuffle_epi8(before, spread));
+}
+
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline int ByteAt(__m512i x, unsigned i) {
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(
+        _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(i)), x))));
+}
+
+// The last byte below `need` (a prefix byte, since need is at most 15) in [from, to), or
+// SIZE_MAX when there is none.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] size_t LastPrefixBelow(const uint8_t* bytes, size_t from, size_t to, int need) {
+    while (to > from) {
+        const size_t low = to - from >= 64 ? to - 64 : from;
+        const size_t count = to - low;
+        const __mmask64 inside = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(inside, bytes + low);
+        const __mmask64 below = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(need))) & inside;
+        if (below != 0) return low + 63 - static_cast<size_t>(_lzcnt_u64(below));
+        to = low;
+    }
+    return SIZE_MAX;
+}
+
+}  // namespace
+
+// The letters of the word before `handOff`, after a pass over the stretches from `passStart`
+// (the first of them begins its codes at `firstStart` with the prefix count `firstPrefix`).
+// Letters p to length - 1 of the last word of a stretch are its own; those before p are the
+// word before's. So from the end: the last stretch gives the letters from its p on, the latest
+// one before it with a smaller p those from that p on, and so on; what no stretch gives is the
+// word's that the pass began after, still in `word`.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] void CompressedDictionaryReader::restoreWord(size_t handOff, size_t passStart,
+                                                                                 size_t firstStart, int firstPrefix,
+                                                                                 int length) {
+    const uint8_t* const bytes = buffer;
+    int need = length;
+    size_t to = handOff;
+    while (need > 0) {
+        int p = 0;
+        size_t codes = 0;
+        const size_t at = LastPrefixBelow(bytes, passStart, to, need);
+        if (at != SIZE_MAX) {
+            p = bytes[at];
+            codes = at + 1;
+            to = at;
+        } else if (firstStart == passStart && firstPrefix < need) {
+            // The first stretch, which had no prefix byte of its own.
+            p = firstPrefix;
+            codes = firstStart;
+            to = passStart;
+        } else {
+            break;
         }
-        if (latest != 0) word[i] = letters[i];
+        // Its last word: the words of a passed stretch are whole, and it ends at a control byte.
+        const int n = length - p;
+        size_t last = codes;
+        for (size_t q = codes;;) {
+            last = q;
+            for (int made = 0; made < n;) made += Codes.letters[bytes[q++]];
+            if (q >= handOff || bytes[q] <= MaxPrefixByte || bytes[q] == LengthMarker) break;
+        }
+        char letters[MaxWordLength + 2];
+        for (int position = p; position < length;) {
+            const uint8_t b = bytes[last++];
+            const uint16_t pair = Codes.pair[b];
+            std::memcpy(letters + position, &pair, 2);
+            position += Codes.letters[b];
+        }
+        std::memcpy(word + p, letters + p, static_cast<size_t>(need - p));
+        need = p;
     }
     word[length] = ' ';
     word[length + 1] = '\0';
 }
 
-#if defined(KESTRUM_RUN_DECODER)
 // Passes over the words from the stream's position that do not hold the rare letter, without
 // decoding them. None of j, q, x, z and w is in either digram set, so a word holds the letter
 // in its own codes only as the literal byte letter + 128. The body falls into stretches at its
 // control bytes (prefix bytes and length markers): every word of a stretch has the prefix count
-// p of the prefix byte before it (or the one in force) and length - p letters of its own, so a
-// stretch of sound words holds a whole number of them, and its letters (a digram two, a literal
-// one) say how many. The bytes are classified 64 at a time into control bytes, literals and
-// bytes that stop the pass (the rare letter's, and those that never occur); the stretches are
-// then taken from one control byte to the next.
+// p of the prefix byte before it (or the one in force) and n = length - p letters of its own,
+// so the words of a sound stretch begin where the letters before them in it (a digram two, a
+// literal one) are a multiple of n, and it ends at a multiple.
 //
-// A stretch is passed when it holds neither the letter nor a stop byte, its letters make whole
-// words (checked word by word where it holds more than one: no digram may run past a word's
-// end), its prefix byte is sound, and its words do not reach the next yield. The first stretch
-// must also not inherit the letter from the word before it; a stretch after a passed one
-// cannot. The pass stops before anything else: a marker, the last 64 bytes in the buffer (the
-// decoder takes the words across a refill and the file's end), a stretch it does not pass. There
-// it puts the letters of the last word passed into `word` (restoreWord: every word it takes
-// letters from lies in the buffer, since the pass began there) and leaves the stream, prefix
-// count and length as the decoder would.
-[[gnu::target("avx2,bmi,popcnt")]] int CompressedDictionaryReader::passWithoutLetterInBuffer(uint32_t& untilYield) {
+// The bytes are taken 64 at a time. For each, the letters before it since the start of the 64
+// and the control bytes before it are summed up; the control bytes' sums and counts of letters
+// to come (n), packed side by side behind those of the stretch open at the start of the 64, give
+// each byte the start and n of its stretch, and so the letters before it within its stretch.
+// Comparing those with the multiples of n marks at once the words' first bytes, the stretches
+// that do not end at a multiple, and the digrams that run past a word's end.
+//
+// The pass stops before the first stretch that holds the letter, a byte that never occurs, a
+// broken word, or the word the loop would yield at; at a marker, and at a prefix byte not below
+// the length; and before the last 64 bytes in the buffer (the decoder takes the words across a
+// refill and the file's end). The first stretch must also not inherit the letter from the word
+// before it; a stretch after a passed one cannot. Where it stops, it puts the letters of the
+// last word passed into `word` (restoreWord: every word it takes letters from lies in the
+// buffer, since the pass began there) and leaves the stream, prefix count and length as the
+// decoder would.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] int CompressedDictionaryReader::passWithoutLetterInBuffer(uint32_t& untilYield) {
     const int length = currentLength;
-    if (length < 1 || length > MaxWordLength || cursor == limit) return 0;
+    if (length < 1 || length > MaxWordLength || cursor == limit || untilYield <= 1) return 0;
     const uint8_t* const bytes = buffer;
     const size_t end = static_cast<size_t>(limit - buffer);
-    size_t start = static_cast<size_t>(cursor - buffer);
+    const size_t start = static_cast<size_t>(cursor - buffer);
     const char letter = rareLetter;
 
-    // The stretch the pass is in: its first code byte, its prefix count, and where the decoder
-    // takes over if it is not passed (its prefix byte).
-    size_t s = start;
-    int p = sharedPrefix;
-    size_t handOff = start;
+    // The stretch open at the start of the 64 bytes: its first code byte, its prefix byte (or,
+    // for the first, where the pass began), its prefix count, its letters and the words that
+    // begin in it before the 64.
+    size_t openStart = start;
+    size_t openHandOff = start;
+    int openPrefix = sharedPrefix;
     const int first = bytes[start];
     if (first <= MaxPrefixByte) {
         if (first >= length || first > previousLength) return 0;
-        p = first;
-        s = start + 1;
-    } else if (first == LengthMarker || p >= length) {
+        openPrefix = first;
+        openStart = start + 1;
+    } else if (first == LengthMarker || openPrefix >= length) {
         return 0;
     }
-    // The letters the first stretch takes from the word before it.
-    for (int i = 0; i < p; ++i)
+    for (int i = 0; i < openPrefix; ++i)
         if (word[i] == letter) return 0;
+    const int firstPrefix = openPrefix;
+    const size_t firstStart = openStart;
+    int openLetters = 0;
+    uint32_t openWords = 0;
+    uint32_t passed = 0;                        // words of the stretches passed
+    const uint32_t allowed = untilYield - 1;    // the word after these is the loop's to yield at
 
-    uint32_t lastAt[MaxWordLength + 1] = {};
-    uint32_t until = untilYield;
-    uint32_t passed = 0;
-    int passedPrefix = sharedPrefix;
-    const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
-    // The bytes with their top bit flipped compare as signed bytes in their own order.
-    const __m256i prefixEnd = _mm256_set1_epi8(static_cast<char>((MaxPrefixByte + 1) ^ 0x80));
-    const __m256i literalStart = _mm256_set1_epi8(static_cast<char>(FirstLiteralCode ^ 0x80));
-    const __m256i literalEnd = _mm256_set1_epi8(static_cast<char>((LastLiteralCode + 1) ^ 0x80));
-    const __m256i rareCode = _mm256_set1_epi8(static_cast<char>(letter + 128));
-    const __m256i marker = _mm256_set1_epi8(static_cast<char>(LengthMarker));
-    size_t blockBase = s;
-    int64_t literalBase = 0;  // literals in [start of the first block, blockBase)
-    int64_t literalsBeforeS = 0;
-    bool stopped = false;
-    while (!stopped && blockBase + 64 <= end) {
-        uint64_t control = 0, literals = 0, stop = 0;
-        for (int half = 0; half < 2; ++half) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + blockBase + 32 * half));
-            const __m256i flipped = _mm256_xor_si256(v, flip);
-            const __m256i isMarker = _mm256_cmpeq_epi8(v, marker);
-            const __m256i isControl = _mm256_or_si256(_mm256_cmpgt_epi8(prefixEnd, flipped), isMarker);
-            const __m256i belowMarker = _mm256_cmpgt_epi8(literalEnd, flipped);
-            const __m256i isLiteral = _mm256_andnot_si256(_mm256_cmpgt_epi8(literalStart, flipped), belowMarker);
-            // Neither a code nor a control byte, or the rare letter.
-            const __m256i isStop = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(belowMarker, isMarker), _mm256_set1_epi8(-1)),
-                                                   _mm256_cmpeq_epi8(v, rareCode));
-            const int shift = 32 * half;
-            control |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(isControl))} << shift;
-            literals |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(isLiteral))} << shift;
-            stop |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(isStop))} << shift;
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i twos = _mm512_set1_epi8(2);
+    const __m512i lengths = _mm512_set1_epi8(static_cast<char>(length));
+    const __m512i rareCode = _mm512_set1_epi8(static_cast<char>(letter + 128));
+    alignas(64) static constexpr struct ShiftUp {
+        uint8_t index[64];
+        constexpr ShiftUp() : index() {
+            for (int i = 1; i < 64; ++i) index[i] = static_cast<uint8_t>(i - 1);
         }
-        // Only the control bytes before the first stop byte end stretches that may be passed.
-        uint64_t ends = stop != 0 ? control & ((stop & (0 - stop)) - 1) : control;
-        while (ends != 0) {
-            const unsigned o = static_cast<unsigned>(_tzcnt_u64(ends));
-            ends = _blsr_u64(ends);
-            const size_t at = blockBase + o;
-            const int64_t literalsBeforeAt = literalBase + std::popcount(literals & ((uint64_t{1} << o) - 1));
-            const int64_t letters = 2 * static_cast<int64_t>(at - s) - (literalsBeforeAt - literalsBeforeS);
-            const int n = length - p;
-            uint32_t words = 1;
-            size_t lastWord = s;
-            if (letters != n) {
-                // More than one word, or not whole words.
-                if (letters < n || letters > 255) {
-                    stopped = true;
-                    break;
-                }
-                words = static_cast<uint32_t>(letters * WholeWords.reciprocal[n]) >> 16;
-                if (static_cast<int64_t>(words) * n != letters || !wholeWords(bytes, s, at, end, n, words, lastWord)) {
-                    stopped = true;
-                    break;
-                }
-            }
-            if (words >= until) {
-                stopped = true;
-                break;
-            }
-            until -= words;
-            passed += words;
-            passedPrefix = p;
-            lastAt[p] = static_cast<uint32_t>(lastWord + 1);
-            // The next stretch.
-            handOff = at;
-            const int b = bytes[at];
-            if (b == LengthMarker || b >= length) {
-                stopped = true;
-                break;
-            }
-            p = b;
-            s = at + 1;
-            literalsBeforeS = literalsBeforeAt;
+    } shiftUp;
+    const __m512i up = _mm512_load_si512(shiftUp.index);
+    size_t handOff = 0;
+    int lastPrefix = sharedPrefix;  // the prefix count in force after the last word passed
+    size_t base = openStart;
+    for (;;) {
+        if (base + 64 > end || openLetters > 100) {
+            handOff = openHandOff;
+            break;
         }
-        if (stop != 0) break;
-        literalBase += std::popcount(literals);
-        blockBase += 64;
+        const __m512i v = _mm512_loadu_si512(bytes + base);
+        const __mmask64 marker = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(LengthMarker)));
+        const __mmask64 control = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(MaxPrefixByte + 1)) | marker;
+        const __mmask64 literals = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(FirstLiteralCode))) &
+                                  _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode)));
+        const __mmask64 stop = _mm512_cmpeq_epi8_mask(v, rareCode) |
+                               (_mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode))) & ~marker);
+        const __mmask64 code = ~control & ~stop;
+        const __mmask64 digram = code & ~literals;
+        const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(literals, twos, ones));
+        const __m512i letters = _mm512_sub_epi8(RunningSums(weight), weight);
+        const __m512i controlOnes = _mm512_maskz_mov_epi8(control, ones);
+        const __m512i stretch = _mm512_sub_epi8(RunningSums(controlOnes), controlOnes);
+        // Per stretch, the open one first: where its letters start (less the ones before the 64)
+        // and its n (255 for a prefix not below the length: it has no multiples).
+        const __mmask64 tooLong = control & _mm512_cmpge_epu8_mask(v, lengths);
+        const __m512i counts = _mm512_mask_mov_epi8(_mm512_sub_epi8(lengths, v), tooLong, _mm512_set1_epi8(-1));
+        const __m512i starts = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~uint64_t{1},
+                                                            up, _mm512_maskz_compress_epi8(control, letters));
+        const __m512i ns = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~uint64_t{1},
+                                                        up, _mm512_maskz_compress_epi8(control, counts));
+        const __m512i n = _mm512_permutexvar_epi8(stretch, ns);
+        const __m512i within = _mm512_sub_epi8(letters, _mm512_permutexvar_epi8(stretch, starts));
+        const __m512i withinNext = _mm512_add_epi8(within, ones);
+        __mmask64 wordStarts = code & _mm512_cmpeq_epi8_mask(within, _mm512_setzero_si512());
+        __mmask64 endsWhole = 0;
+        __mmask64 runsPast = 0;
+        const __mmask64 counted = code | control;
+        for (__m512i multiple = n; (_mm512_cmpge_epu8_mask(withinNext, multiple) & counted) != 0;
+             multiple = _mm512_adds_epu8(multiple, n)) {
+            const __mmask64 at = _mm512_cmpeq_epi8_mask(within, multiple);
+            wordStarts |= at & code;
+            endsWhole |= at & control;
+            runsPast |= digram & _mm512_cmpeq_epi8_mask(withinNext, multiple);
+        }
+        const __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
+        const __mmask64 cannotStart = tooLong;  // markers included
+
+        // Where the pass stops in these 64, if it does: a stretch start (a control byte).
+        const auto startOf = [&](unsigned at) -> size_t {
+            const uint64_t before = control & ((uint64_t{1} << at) - 1);
+            return before != 0 ? base + 63 - static_cast<size_t>(std::countl_zero(before)) : openHandOff;
+        };
+        size_t stopAt = SIZE_MAX;
+        const unsigned brokenAt = broken != 0 ? static_cast<unsigned>(_tzcnt_u64(broken)) : 64;
+        const unsigned refusedAt = cannotStart != 0 ? static_cast<unsigned>(_tzcnt_u64(cannotStart)) : 64;
+        if (brokenAt < 64 && brokenAt <= refusedAt) {
+            stopAt = startOf(brokenAt);
+        } else if (refusedAt < 64) {
+            stopAt = base + refusedAt;
+        }
+        const auto wordsBefore = [&](size_t at) -> uint32_t {
+            if (at == SIZE_MAX) return static_cast<uint32_t>(std::popcount(wordStarts));
+            if (at < base) return 0;
+            return static_cast<uint32_t>(std::popcount(wordStarts & ((uint64_t{1} << (at - base)) - 1)));
+        };
+        // The word the loop yields at.
+        const uint32_t room = allowed - passed;
+        if ((stopAt == openHandOff ? 0 : openWords + wordsBefore(stopAt)) > room) {
+            size_t yieldStop = openHandOff;
+            if (openWords <= room) {
+                const uint64_t wordBit = _pdep_u64(uint64_t{1} << (room - openWords), wordStarts);
+                yieldStop = startOf(static_cast<unsigned>(_tzcnt_u64(wordBit)));
+            }
+            if (yieldStop < stopAt) stopAt = yieldStop;
+        }
+        if (stopAt != SIZE_MAX) {
+            if (stopAt != openHandOff) {
+                passed += openWords + wordsBefore(stopAt);
+                // The prefix of the last stretch passed: the one that ends at stopAt.
+                const uint64_t earlier = control & ((uint64_t{1} << (stopAt - base)) - 1);
+                lastPrefix = earlier != 0 ? bytes[base + 63 - static_cast<size_t>(std::countl_zero(earlier))] : openPrefix;
+            }
+            handOff = stopAt;
+            break;
+        }
+        // All 64 passed: the stretch open after them is the one of the last control byte.
+        const int total = ByteAt(letters, 63) + ByteAt(weight, 63);
+        if (control != 0) {
+            const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(control));
+            const uint64_t upToLast = (uint64_t{1} << last) - 1;
+            passed += openWords + static_cast<uint32_t>(std::popcount(wordStarts & upToLast));
+            const uint64_t earlier = control & upToLast;
+            lastPrefix = earlier != 0 ? bytes[base + 63 - static_cast<size_t>(std::countl_zero(earlier))] : openPrefix;
+            openStart = base + last + 1;
+            openHandOff = base + last;
+            openPrefix = bytes[base + last];
+            openLetters = total - ByteAt(letters, last);
+            openWords = static_cast<uint32_t>(std::popcount(wordStarts & ~(upToLast | uint64_t{1} << last)));
+        } else {
+            openLetters += total;
+            openWords += static_cast<uint32_t>(std::popcount(wordStarts));
+        }
+        base += 64;
     }
     if (passed == 0) return 0;
-    restoreWord(lastAt, length);
+    restoreWord(handOff, start, firstStart, firstPrefix, length);
     cursor = buffer + handOff;
-    sharedPrefix = static_cast<uint8_t>(passedPrefix);
+    sharedPrefix = static_cast<uint8_t>(lastPrefix);
     previousLength = static_cast<uint8_t>(length);
     wordsChecked += passed;
-    untilYield = until;
+    untilYield -= passed;
     return 1;
 }
+#pragma GCC diagnostic pop
 #endif
 
 int CompressedDictionaryReader::readNextWordInBuffer() {

@@ -15,6 +15,7 @@
 // dictionary_bytes.h); what it hands out is the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -61,7 +62,7 @@ private:
     // The pass over words without the rare letter, over the bytes in the buffer.
     int passWithoutLetterInBuffer(uint32_t& untilYield);
     // Puts the letters of the word before `handOff` into `word` (see passWithoutLetterInBuffer).
-    void restoreWord(const uint32_t (&lastAt)[MaxWordLength + 1], int length);
+    void restoreWord(size_t handOff, size_t passStart, size_t firstStart, int firstPrefix, int length);
     // Leaves the stream, prefix count and previous length where the last word handed out of
     // the run left them, and ends the run.
     void settleRun();
