@@ -626,8 +626,14 @@ namespace {
     } else if (first == LengthMarker || openPrefix >= length) {
         return 0;
     }
-    for (int i = 0; i < openPrefix; ++i)
-        if (word[i] == letter) return 0;
+    // The rare letters the first stretch takes from the word before it (see below).
+    uint32_t entryHeld = 0;
+    for (int i = 0; i < openPrefix; ++i) {
+        if (word[i] != letter) continue;
+        // Without a follower, or with the follower (or the first own letter) right after it.
+        if (rareFollower == 0 || i + 1 == openPrefix || word[i + 1] == rareFollower) return 0;
+        entryHeld |= 1u << i;
+    }
     const int firstPrefix = openPrefix;
     const size_t firstStart = openStart;
     int openLetters = 0;
@@ -639,6 +645,8 @@ namespace {
     const __m512i twos = _mm512_set1_epi8(2);
     const __m512i lengths = _mm512_set1_epi8(static_cast<char>(length));
     const __m512i rareCode = _mm512_set1_epi8(static_cast<char>(letter + 128));
+    const bool follows = rareFollower != 0;
+    const __m512i followCode = _mm512_set1_epi8(static_cast<char>(rareFollower + 128));
     alignas(64) static constexpr struct ShiftUp {
         uint8_t index[64];
         constexpr ShiftUp() : index() {
@@ -650,7 +658,7 @@ namespace {
     int lastPrefix = sharedPrefix;  // the prefix count in force after the last word passed
     size_t base = openStart;
     for (;;) {
-        if (base + 64 > end || openLetters > 100) {
+        if (base + 65 > end || openLetters > 100) {
             handOff = openHandOff;
             break;
         }
@@ -659,8 +667,13 @@ namespace {
         const __mmask64 control = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(MaxPrefixByte + 1)) | marker;
         const __mmask64 literals = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(FirstLiteralCode))) &
                                   _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode)));
-        const __mmask64 stop = _mm512_cmpeq_epi8_mask(v, rareCode) |
-                               (_mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode))) & ~marker);
+        // The rare letter stops the pass where its follower's byte comes next (or, without a
+        // follower, anywhere); elsewhere a word holds it only if the next word may inherit it.
+        const __mmask64 rare = _mm512_cmpeq_epi8_mask(v, rareCode);
+        const __mmask64 pair =
+            follows ? rare & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + base + 1), followCode) : rare;
+        const __mmask64 stop =
+            pair | (_mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode))) & ~marker);
         const __mmask64 code = ~control & ~stop;
         const __mmask64 digram = code & ~literals;
         const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(literals, twos, ones));
@@ -681,6 +694,7 @@ namespace {
         __mmask64 wordStarts = code & _mm512_cmpeq_epi8_mask(within, _mm512_setzero_si512());
         __mmask64 endsWhole = 0;
         __mmask64 runsPast = 0;
+        __m512i wordFirst = _mm512_setzero_si512();  // the letters of the stretch before the byte's word
         const __mmask64 counted = code | control;
         for (__m512i multiple = n; (_mm512_cmpge_epu8_mask(withinNext, multiple) & counted) != 0;
              multiple = _mm512_adds_epu8(multiple, n)) {
@@ -688,9 +702,52 @@ namespace {
             wordStarts |= at & code;
             endsWhole |= at & control;
             runsPast |= digram & _mm512_cmpeq_epi8_mask(withinNext, multiple);
+            wordFirst = _mm512_mask_mov_epi8(wordFirst, _mm512_cmpge_epu8_mask(within, multiple), multiple);
         }
-        const __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
-        const __mmask64 cannotStart = tooLong;  // markers included
+        __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
+        __mmask64 cannotStart = tooLong;  // markers included
+        // A rare letter at place P of the last word of a stretch stays in the words after it, in
+        // their shared prefix, for as long as their prefix counts are above P. Any match holds
+        // the letter and its follower side by side: a word holds the two in its own codes (the
+        // byte pair stops the pass), or both in its shared prefix (then so did the word before
+        // it), or the letter as the last of its shared prefix and the follower as its first own
+        // letter. So the first later stretch with a prefix count of at most P + 1 is left to the
+        // decoder if it is P + 1. (A letter whose stretch goes on past the 64, or whose prefix
+        // counts do, is taken as a stop.) The letters the first stretch takes from before the pass
+        // are such letters too.
+        struct Held {
+            uint64_t after;  // the control bytes after the letter
+            int place;
+            uint64_t self;   // the letter's bit, or that of the first byte for one held before the pass
+        };
+        Held helds[64];
+        int heldCount = 0;
+        for (; entryHeld != 0; entryHeld &= entryHeld - 1) helds[heldCount++] = {control, std::countr_zero(entryHeld), 1};
+        for (uint64_t held = rare & ~stop & code; held != 0; held &= held - 1) {
+            const unsigned at = static_cast<unsigned>(_tzcnt_u64(held));
+            const uint64_t after = control & ~((uint64_t{2} << at) - 1);
+            if (after == 0) {
+                broken |= uint64_t{1} << at;
+                continue;
+            }
+            const unsigned next = static_cast<unsigned>(_tzcnt_u64(after));
+            const uint64_t between = ((uint64_t{1} << next) - 1) & ~((uint64_t{2} << at) - 1);
+            if ((wordStarts & between) != 0) continue;  // not the last word of its stretch
+            helds[heldCount++] = {after, length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at),
+                                  uint64_t{1} << at};
+        }
+        for (int h = 0; h < heldCount; ++h) {
+            const Held& held = helds[h];
+            const __mmask64 ends =
+                held.after & _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(held.place + 1)));
+            if (ends == 0) {
+                if ((held.after & marker) == 0) broken |= held.self;  // the pass stops at a marker anyway
+                continue;
+            }
+            const unsigned next = static_cast<unsigned>(_tzcnt_u64(ends));
+            if (bytes[base + next] == held.place + 1) cannotStart |= uint64_t{1} << next;
+        }
+        entryHeld = 0;
 
         // Where the pass stops in these 64, if it does: a stretch start (a control byte).
         const auto startOf = [&](unsigned at) -> size_t {

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/dictionary_format.h"
 #include "engine/search_host.h"
 #include "platform/kernel/files.h"
 
@@ -118,6 +119,7 @@ int DictionaryReader::passWithoutLetter(uint32_t&) { return 0; }
     ++patternsSetUp;
     segmentCount = 0;
     rareLetter = 0;
+    rareFollower = 0;
     pool = nullptr;  // until the set-up succeeds, there is nothing to continue
     matchAll = (std::strcmp(patternText, "*") == 0) ? 1 : 0;
     const size_t textLength = std::strlen(patternText);
@@ -173,6 +175,13 @@ int DictionaryReader::passWithoutLetter(uint32_t&) { return 0; }
         for (const char c : {'j', 'q', 'x', 'z', 'w'}) {
             if (std::memchr(patternText, c, textLength) != nullptr) {
                 rareLetter = c;
+                break;
+            }
+        }
+        for (size_t i = 0; rareLetter != 0 && i + 1 < textLength; ++i) {
+            const char next = patternText[i + 1];
+            if (patternText[i] == rareLetter && IsLowerLetter(next) && std::strchr(DigramFirst, next) == nullptr) {
+                rareFollower = next;
                 break;
             }
         }

@@ -194,6 +194,10 @@ protected:
     // when it passed over words, 0 when it read nothing.
     virtual int passWithoutLetter(uint32_t& untilYield);
     char rareLetter = 0;  // 0: the pattern holds none of those letters, or may not be passed
+    // A letter that follows rareLetter in the pattern and is never the first of a digram, so
+    // that a word holds the two only as their two literal bytes one after the other, or
+    // inherits the rare letter through its shared prefix; 0 for none.
+    char rareFollower = 0;
 
     // Called while a new pattern is set up, before its first seekSection: a reader that keeps
     // decoder state across words starts it afresh here.
