@@ -91,14 +91,14 @@ constexpr ShuffleTables Shuffles;
 int runDecoder = -1;
 
 // The same for the pass over words without a rare letter (AVX-512 with byte permutes and
-// compression, BMI1 and 2, POPCNT, LZCNT).
+// compression, BMI1 and 2, POPCNT).
 int letterPassUnit = -1;
 
 bool HaveLetterPassUnit() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
            __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("abm");
+           __builtin_cpu_supports("popcnt");
 }
 
 bool HaveByteShuffle() {
@@ -489,7 +489,7 @@ int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
 // GCC takes the undefined vectors inside its AVX-512 intrinsics for uninitialised values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#define KESTRUM_WIDE_TARGET "avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt"
+#define KESTRUM_WIDE_TARGET "avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
 namespace {
 
 // The sums of the bytes of x, each from the first of the 64 up to itself (every sum below 256).
@@ -523,7 +523,7 @@ namespace {
         const __mmask64 inside = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
         const __m512i v = _mm512_maskz_loadu_epi8(inside, bytes + low);
         const __mmask64 below = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(need))) & inside;
-        if (below != 0) return low + 63 - static_cast<size_t>(_lzcnt_u64(below));
+        if (below != 0) return low + 63 - static_cast<size_t>(std::countl_zero(below));
         to = low;
     }
     return SIZE_MAX;
@@ -788,7 +788,10 @@ namespace {
             break;
         }
         // All 64 passed: the stretch open after them is the one of the last control byte.
-        const int total = ByteAt(letters, 63) + ByteAt(weight, 63);
+        const auto lettersIn = [&](uint64_t bits) {
+            return 2 * std::popcount(code & bits) - std::popcount(literals & code & bits);
+        };
+        const int total = lettersIn(~uint64_t{0});
         if (control != 0) {
             const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(control));
             const uint64_t upToLast = (uint64_t{1} << last) - 1;
@@ -798,7 +801,7 @@ namespace {
             openStart = base + last + 1;
             openHandOff = base + last;
             openPrefix = bytes[base + last];
-            openLetters = total - ByteAt(letters, last);
+            openLetters = total - lettersIn(upToLast);
             openWords = static_cast<uint32_t>(std::popcount(wordStarts & ~(upToLast | uint64_t{1} << last)));
         } else {
             openLetters += total;
