@@ -509,6 +509,23 @@ namespace {
     return _mm512_add_epi8(x, _mm512_shuffle_epi8(before, spread));
 }
 
+// x mod n for 32 bytes x below 256 and n from 1 to 15 (or 255, which leaves x).
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m256i Remainders(__m256i x, __m256i n) {
+    // 65536 / n rounded up, for n from 2 to 15 (31 stands for 255: no division).
+    alignas(64) static constexpr struct Inverses {
+        uint16_t of[32];
+        constexpr Inverses() : of() {
+            for (int k = 2; k <= MaxWordLength; ++k) of[k] = static_cast<uint16_t>((65536 + k - 1) / k);
+        }
+    } inverses;
+    const __m512i wide = _mm512_cvtepu8_epi16(x);
+    const __m512i by = _mm512_cvtepu8_epi16(n);
+    const __m512i inverse = _mm512_permutexvar_epi16(by, _mm512_load_si512(inverses.of));
+    const __m512i quotient =
+        _mm512_mask_mov_epi16(_mm512_mulhi_epu16(wide, inverse), _mm512_cmpeq_epi16_mask(by, _mm512_set1_epi16(1)), wide);
+    return _mm512_cvtepi16_epi8(_mm512_sub_epi16(wide, _mm512_mullo_epi16(quotient, by)));
+}
+
 [[gnu::target(KESTRUM_WIDE_TARGET)]] inline int ByteAt(__m512i x, unsigned i) {
     return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(
         _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(i)), x))));
@@ -581,9 +598,10 @@ namespace {
     word[length + 1] = '\0';
 }
 
-// Passes over the words from the stream's position that do not hold the rare letter, without
-// decoding them. None of j, q, x, z and w is in either digram set, so a word holds the letter
-// in its own codes only as the literal byte letter + 128. The body falls into stretches at its
+// Passes over the words from the stream's position that cannot match, without decoding them:
+// those without the rare letter, or, where it has a follower, without the two side by side.
+// None of j, q, x, z and w is in either digram set, so a word holds the letter in its own codes
+// only as the literal byte letter + 128 (and a follower as the next byte). The body falls into stretches at its
 // control bytes (prefix bytes and length markers): every word of a stretch has the prefix count
 // p of the prefix byte before it (or the one in force) and n = length - p letters of its own,
 // so the words of a sound stretch begin where the letters before them in it (a digram two, a
@@ -596,11 +614,12 @@ namespace {
 // Comparing those with the multiples of n marks at once the words' first bytes, the stretches
 // that do not end at a multiple, and the digrams that run past a word's end.
 //
-// The pass stops before the first stretch that holds the letter, a byte that never occurs, a
-// broken word, or the word the loop would yield at; at a marker, and at a prefix byte not below
-// the length; and before the last 64 bytes in the buffer (the decoder takes the words across a
-// refill and the file's end). The first stretch must also not inherit the letter from the word
-// before it; a stretch after a passed one cannot. Where it stops, it puts the letters of the
+// The pass stops before the first stretch that holds the letter beside its follower (or, with
+// none, at all), a byte that never occurs, a broken word, or the word the loop would yield at; at
+// a marker, at a prefix byte not below the length, and at a stretch whose words may take the
+// letter from a word before them right in front of their own letters (see below); and before
+// the last 64 bytes in the buffer (the decoder takes the words across a refill and the file's
+// end). Where it stops, it puts the letters of the
 // last word passed into `word` (restoreWord: every word it takes letters from lies in the
 // buffer, since the pass began there) and leaves the stream, prefix count and length as the
 // decoder would.
@@ -690,20 +709,16 @@ namespace {
                                                         up, _mm512_maskz_compress_epi8(control, counts));
         const __m512i n = _mm512_permutexvar_epi8(stretch, ns);
         const __m512i within = _mm512_sub_epi8(letters, _mm512_permutexvar_epi8(stretch, starts));
-        const __m512i withinNext = _mm512_add_epi8(within, ones);
-        __mmask64 wordStarts = code & _mm512_cmpeq_epi8_mask(within, _mm512_setzero_si512());
-        __mmask64 endsWhole = 0;
-        __mmask64 runsPast = 0;
-        __m512i wordFirst = _mm512_setzero_si512();  // the letters of the stretch before the byte's word
-        const __mmask64 counted = code | control;
-        for (__m512i multiple = n; (_mm512_cmpge_epu8_mask(withinNext, multiple) & counted) != 0;
-             multiple = _mm512_adds_epu8(multiple, n)) {
-            const __mmask64 at = _mm512_cmpeq_epi8_mask(within, multiple);
-            wordStarts |= at & code;
-            endsWhole |= at & control;
-            runsPast |= digram & _mm512_cmpeq_epi8_mask(withinNext, multiple);
-            wordFirst = _mm512_mask_mov_epi8(wordFirst, _mm512_cmpge_epu8_mask(within, multiple), multiple);
-        }
+        // The letters before each byte within its word: `within` less the multiple of n below it
+        // (a division by n as a multiplication, in 16 bits; exact for every value here).
+        const __m512i intoWord = _mm512_inserti64x4(
+            _mm512_castsi256_si512(Remainders(_mm512_castsi512_si256(within), _mm512_castsi512_si256(n))), 
+            Remainders(_mm512_extracti64x4_epi64(within, 1), _mm512_extracti64x4_epi64(n, 1)), 1);
+        const __mmask64 atMultiple = _mm512_cmpeq_epi8_mask(intoWord, _mm512_setzero_si512());
+        const __mmask64 wordStarts = code & atMultiple;
+        const __mmask64 endsWhole = control & atMultiple & _mm512_test_epi8_mask(within, within);
+        const __mmask64 runsPast = digram & _mm512_cmpeq_epi8_mask(intoWord, _mm512_sub_epi8(n, ones));
+        const __m512i wordFirst = _mm512_sub_epi8(within, intoWord);
         __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
         __mmask64 cannotStart = tooLong;  // markers included
         // A rare letter at place P of the last word of a stretch stays in the words after it, in

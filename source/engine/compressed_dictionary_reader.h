@@ -4,6 +4,11 @@
 // times the size the caller gives: where the processor has byte shuffles, a run of words at a
 // time (see decodeRun), else, and for every word a run does not take, byte by byte.
 //
+// For a pattern that holds a rare letter (see DictionaryReader::passWithoutLetter), where the
+// processor has the wide byte permutes, the words that cannot match are counted from the bytes
+// of the buffer without being decoded, and the words around those that may match are decoded one
+// at a time (see passWithoutLetterInBuffer).
+//
 // A body that breaks the format - truncated anywhere, a byte that never occurs, a marker past
 // length 15, a prefix not below the word's length or beyond the previous word, codes that
 // overshoot a word - ends the file at the damage: no letter is ever written outside `word`, and

@@ -185,13 +185,14 @@ protected:
     void abandonFile();
 
     // For a pattern with a star, not anchored by a letter at its start, that holds `rareLetter`
-    // (one of j, q, x, z, w): every word without that letter fails the match and has no other
-    // effect on the loop than being counted. Called by the loop when no words are decoded ahead,
-    // the reader may read on over such words without handing them out, adding them to
-    // wordsChecked and taking them off `untilYield` (never down to 0: it stops before the word
-    // the loop would yield at). It leaves the reader exactly as decoding them one by one would,
-    // before the next word that may hold the letter or anything it cannot be sure of. Answers 1
-    // when it passed over words, 0 when it read nothing.
+    // (one of j, q, x, z, w): every word without that letter - or, with a `rareFollower`,
+    // without the two side by side - fails the match and has no other effect on the loop than
+    // being counted. Called by the loop when no words are decoded ahead, the reader may read on
+    // over such words without handing them out, adding them to wordsChecked and taking them off
+    // `untilYield` (never down to 0: it stops before the word the loop would yield at). It
+    // leaves the reader exactly as decoding them one by one would, before the next word that
+    // may match or anything it cannot be sure of. Answers 1 when it passed over words, 0 when it
+    // read nothing.
     virtual int passWithoutLetter(uint32_t& untilYield);
     char rareLetter = 0;  // 0: the pattern holds none of those letters, or may not be passed
     // A letter that follows rareLetter in the pattern and is never the first of a digram, so
