@@ -1,6 +1,8 @@
 // The candidate loop's search for a run of letters every match must hold, in the words decoded
-// ahead: in every mode the reader hands out the same candidates, lengths and codes, reads the
-// same number of words, yields at the same counts and stops at the same word.
+// ahead, and the reader's pass over the words that lack a rare letter of the pattern: in every
+// mode the reader hands out the same candidates, lengths and codes, reads the same number of
+// words, yields at the same counts, stops at the same word and ends a damaged file at the same
+// place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
