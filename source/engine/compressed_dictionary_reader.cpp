@@ -646,12 +646,15 @@ namespace {
         return 0;
     }
     // The rare letters the first stretch takes from the word before it (see below).
-    uint32_t entryHeld = 0;
+    // Places of rare letters in the shared prefix of the words at the start of the 64 bytes,
+    // from words before them, and in the open stretch's last word so far (see below).
+    uint32_t pendingHeld = 0;
+    uint32_t openHeld = 0;
     for (int i = 0; i < openPrefix; ++i) {
         if (word[i] != letter) continue;
         // Without a follower, or with the follower (or the first own letter) right after it.
         if (rareFollower == 0 || i + 1 == openPrefix || word[i + 1] == rareFollower) return 0;
-        entryHeld |= 1u << i;
+        pendingHeld |= 1u << i;
     }
     const int firstPrefix = openPrefix;
     const size_t firstStart = openStart;
@@ -731,38 +734,55 @@ namespace {
         // counts do, is taken as a stop.) The letters the first stretch takes from before the pass
         // are such letters too.
         struct Held {
-            uint64_t after;  // the control bytes after the letter
+            uint64_t after;  // the control bytes after the letter's word
             int place;
-            uint64_t self;   // the letter's bit, or that of the first byte for one held before the pass
         };
-        Held helds[64];
+        Held helds[64 + 2 * MaxWordLength];
         int heldCount = 0;
-        for (; entryHeld != 0; entryHeld &= entryHeld - 1) helds[heldCount++] = {control, std::countr_zero(entryHeld), 1};
+        for (uint32_t places = pendingHeld; places != 0; places &= places - 1)
+            helds[heldCount++] = {control, std::countr_zero(places)};
+        // The letters of the open stretch's last word so far stay its last word's if no word
+        // begins before the stretch ends.
+        uint32_t nextOpenHeld = 0;
+        const uint64_t beforeFirstControl = control != 0 ? (control & (0 - control)) - 1 : ~uint64_t{0};
+        if ((wordStarts & beforeFirstControl) == 0) {
+            if (control == 0) {
+                nextOpenHeld = openHeld;
+            } else {
+                for (uint32_t places = openHeld; places != 0; places &= places - 1)
+                    helds[heldCount++] = {control, std::countr_zero(places)};
+            }
+        }
         for (uint64_t held = rare & ~stop & code; held != 0; held &= held - 1) {
             const unsigned at = static_cast<unsigned>(_tzcnt_u64(held));
             const uint64_t after = control & ~((uint64_t{2} << at) - 1);
-            if (after == 0) {
+            const uint64_t upTo = after != 0 ? (after & (0 - after)) - 1 : ~uint64_t{0};
+            if ((wordStarts & upTo & ~((uint64_t{2} << at) - 1)) != 0) continue;  // not its stretch's last word
+            const int place = length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at);
+            if (place < 0 || place >= length) {
+                // In a stretch after a prefix count not below the length, where the pass stops.
                 broken |= uint64_t{1} << at;
                 continue;
             }
-            const unsigned next = static_cast<unsigned>(_tzcnt_u64(after));
-            const uint64_t between = ((uint64_t{1} << next) - 1) & ~((uint64_t{2} << at) - 1);
-            if ((wordStarts & between) != 0) continue;  // not the last word of its stretch
-            helds[heldCount++] = {after, length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at),
-                                  uint64_t{1} << at};
+            if (after == 0) {
+                nextOpenHeld |= 1u << place;
+            } else {
+                helds[heldCount++] = {after, place};
+            }
         }
+        uint32_t nextPending = 0;
         for (int h = 0; h < heldCount; ++h) {
             const Held& held = helds[h];
             const __mmask64 ends =
                 held.after & _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(held.place + 1)));
             if (ends == 0) {
-                if ((held.after & marker) == 0) broken |= held.self;  // the pass stops at a marker anyway
+                // Still held after these 64 (unless the pass stops at a marker first).
+                if ((held.after & marker) == 0) nextPending |= 1u << held.place;
                 continue;
             }
             const unsigned next = static_cast<unsigned>(_tzcnt_u64(ends));
             if (bytes[base + next] == held.place + 1) cannotStart |= uint64_t{1} << next;
         }
-        entryHeld = 0;
 
         // Where the pass stops in these 64, if it does: a stretch start (a control byte).
         const auto startOf = [&](unsigned at) -> size_t {
@@ -802,6 +822,8 @@ namespace {
             handOff = stopAt;
             break;
         }
+        pendingHeld = nextPending;
+        openHeld = nextOpenHeld;
         // All 64 passed: the stretch open after them is the one of the last control byte.
         const auto lettersIn = [&](uint64_t bits) {
             return 2 * std::popcount(code & bits) - std::popcount(literals & code & bits);
