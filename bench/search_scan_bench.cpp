@@ -16,6 +16,8 @@
 //   and a listing to a file or pipe take them (counted, or gathered as lines and handed on);
 //   the _one_by_one variants hand the sink each word decoded ahead on its own
 //   (searchRecordsAtOnce off).
+// - SearchScan/zz, qu, xyl and their _decoded cases: FIND "*zz*", "*qu*", "*xyl*" with and
+//   without the pass over the words that lack the pattern's rare letter (every word decoded).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -80,7 +82,7 @@ const ScanDirectory& Directory() {
     return d;
 }
 
-void SearchScan(benchmark::State& state, const char* find, bool fast) {
+void SearchScan(benchmark::State& state, const char* find, bool fast, bool letterPass = true) {
     const ScanDirectory& d = Directory();
     if (d.path.empty()) {
         state.SkipWithError(d.problem.c_str());
@@ -95,6 +97,7 @@ void SearchScan(benchmark::State& state, const char* find, bool fast) {
     searchWordsDirect = fast;
     DictionaryReader::UseLiteralSearch(fast ? DictionaryReader::LiteralSearch::Vector
                                             : DictionaryReader::LiteralSearch::Off);
+    DictionaryReader::UseLetterPass(fast && letterPass);
     int64_t checked = 0;
     int64_t matches = 0;
     for (auto _ : state) {
@@ -110,6 +113,7 @@ void SearchScan(benchmark::State& state, const char* find, bool fast) {
     }
     searchWordsDirect = true;
     DictionaryReader::UseLiteralSearch(DictionaryReader::LiteralSearch::Vector);
+    DictionaryReader::UseLetterPass(true);
     std::filesystem::current_path(previous);
     state.counters["words_per_second"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
     state.counters["matches"] = static_cast<double>(matches);
@@ -156,3 +160,8 @@ BENCHMARK_CAPTURE(SearchScan, star, "*", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, star_plain, "*", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, zz, "*zz*", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, zz_plain, "*zz*", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, zz_decoded, "*zz*", true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, qu, "*qu*", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, qu_decoded, "*qu*", true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, xyl, "*xyl*", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SearchScan, xyl_decoded, "*xyl*", true, false)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,17 @@ constexpr ShuffleTables Shuffles;
 // -1 until the first reader asks; then 1 when the processor has the byte shuffle (SSSE3).
 int runDecoder = -1;
 
+// The same for the pass over words without a rare letter (AVX-512 with byte permutes and
+// compression, BMI1 and 2, POPCNT).
+int letterPassUnit = -1;
+
+bool HaveLetterPassUnit() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
+}
+
 bool HaveByteShuffle() {
     unsigned a = 0, b = 0, c = 0, d = 0;
     return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0 && (c & bit_POPCNT) != 0;
@@ -270,7 +281,7 @@ int CompressedDictionaryReader::readNextWord() {
     }
     settleRun();
 #if defined(KESTRUM_RUN_DECODER)
-    if (runDecoder == 1) return decodeRun();
+    if (runDecoder == 1 && !wordByWord) return decodeRun();
 #endif
     return readNextWordInBuffer();
 }
@@ -456,6 +467,395 @@ void CompressedDictionaryReader::settleRun() {
     if (runWanted < RunWords) runWanted = static_cast<uint8_t>(runWanted * 2);
     return readNextWord();
 }
+#endif
+
+int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
+#if defined(KESTRUM_RUN_DECODER)
+    if (letterPassUnit < 0) letterPassUnit = HaveLetterPassUnit() ? 1 : 0;
+    if (letterPassUnit != 1 || ahead != aheadEnd) return 0;
+    settleRun();
+    if (ended || cursor == nullptr) return 0;
+    // The words the pass leaves are few, and most of them hold the letter: they are decoded one
+    // at a time, and the pass goes on after each.
+    wordByWord = true;
+    return passWithoutLetterInBuffer(untilYield);
+#else
+    (void)untilYield;
+    return 0;
+#endif
+}
+
+#if defined(KESTRUM_RUN_DECODER)
+// GCC takes the undefined vectors inside its AVX-512 intrinsics for uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KESTRUM_WIDE_TARGET "avx512f,avx512bw,avx512dq,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt"
+namespace {
+
+// The sums of the bytes of x, each from the first of the 64 up to itself (every sum below 256).
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i RunningSums(__m512i x) {
+    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 8));
+    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 16));
+    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 32));
+    // Each eight bytes now hold their own sums; add the totals of the eights before them.
+    const __m512i totals = _mm512_srli_epi64(x, 56);
+    __m512i sums = totals;
+    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFE, _mm512_set_epi64(6, 5, 4, 3, 2, 1, 0, 0), sums));
+    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFC, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 0, 0), sums));
+    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xF0, _mm512_set_epi64(3, 2, 1, 0, 0, 0, 0, 0), sums));
+    const __m512i before = _mm512_sub_epi64(sums, totals);
+    const __m512i spread = _mm512_set_epi64(0x0808080808080808, 0, 0x0808080808080808, 0, 0x0808080808080808, 0,
+                                            0x0808080808080808, 0);
+    return _mm512_add_epi8(x, _mm512_shuffle_epi8(before, spread));
+}
+
+// x mod n for 32 bytes x below 256 and n from 1 to 15 (or 255, which leaves x).
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m256i Remainders(__m256i x, __m256i n) {
+    // 65536 / n rounded up, for n from 2 to 15 (31 stands for 255: no division).
+    alignas(64) static constexpr struct Inverses {
+        uint16_t of[32];
+        constexpr Inverses() : of() {
+            for (int k = 2; k <= MaxWordLength; ++k) of[k] = static_cast<uint16_t>((65536 + k - 1) / k);
+        }
+    } inverses;
+    const __m512i wide = _mm512_cvtepu8_epi16(x);
+    const __m512i by = _mm512_cvtepu8_epi16(n);
+    const __m512i inverse = _mm512_permutexvar_epi16(by, _mm512_load_si512(inverses.of));
+    const __m512i quotient =
+        _mm512_mask_mov_epi16(_mm512_mulhi_epu16(wide, inverse), _mm512_cmpeq_epi16_mask(by, _mm512_set1_epi16(1)), wide);
+    return _mm512_cvtepi16_epi8(_mm512_sub_epi16(wide, _mm512_mullo_epi16(quotient, by)));
+}
+
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline int ByteAt(__m512i x, unsigned i) {
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm512_castsi512_si128(
+        _mm512_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(i)), x))));
+}
+
+// The last byte below `need` (a prefix byte, since need is at most 15) in [from, to), or
+// SIZE_MAX when there is none.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] size_t LastPrefixBelow(const uint8_t* bytes, size_t from, size_t to, int need) {
+    while (to > from) {
+        const size_t low = to - from >= 64 ? to - 64 : from;
+        const size_t count = to - low;
+        const __mmask64 inside = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+        const __m512i v = _mm512_maskz_loadu_epi8(inside, bytes + low);
+        const __mmask64 below = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(need))) & inside;
+        if (below != 0) return low + 63 - static_cast<size_t>(std::countl_zero(below));
+        to = low;
+    }
+    return SIZE_MAX;
+}
+
+}  // namespace
+
+// The letters of the word before `handOff`, after a pass over the stretches from `passStart`
+// (the first of them begins its codes at `firstStart` with the prefix count `firstPrefix`).
+// Letters p to length - 1 of the last word of a stretch are its own; those before p are the
+// word before's. So from the end: the last stretch gives the letters from its p on, the latest
+// one before it with a smaller p those from that p on, and so on; what no stretch gives is the
+// word's that the pass began after, still in `word`.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] void CompressedDictionaryReader::restoreWord(size_t handOff, size_t passStart,
+                                                                                 size_t firstStart, int firstPrefix,
+                                                                                 int length) {
+    const uint8_t* const bytes = buffer;
+    int need = length;
+    size_t to = handOff;
+    while (need > 0) {
+        int p = 0;
+        size_t codes = 0;
+        const size_t at = LastPrefixBelow(bytes, passStart, to, need);
+        if (at != SIZE_MAX) {
+            p = bytes[at];
+            codes = at + 1;
+            to = at;
+        } else if (firstStart == passStart && firstPrefix < need) {
+            // The first stretch, which had no prefix byte of its own.
+            p = firstPrefix;
+            codes = firstStart;
+            to = passStart;
+        } else {
+            break;
+        }
+        // Its last word: the words of a passed stretch are whole, and it ends at a control byte.
+        const int n = length - p;
+        size_t last = codes;
+        for (size_t q = codes;;) {
+            last = q;
+            for (int made = 0; made < n;) made += Codes.letters[bytes[q++]];
+            if (q >= handOff || bytes[q] <= MaxPrefixByte || bytes[q] == LengthMarker) break;
+        }
+        char letters[MaxWordLength + 2];
+        for (int position = p; position < length;) {
+            const uint8_t b = bytes[last++];
+            const uint16_t pair = Codes.pair[b];
+            std::memcpy(letters + position, &pair, 2);
+            position += Codes.letters[b];
+        }
+        std::memcpy(word + p, letters + p, static_cast<size_t>(need - p));
+        need = p;
+    }
+    word[length] = ' ';
+    word[length + 1] = '\0';
+}
+
+// Passes over the words from the stream's position that cannot match, without decoding them:
+// those without the rare letter, or, where it has a follower, without the two side by side.
+// None of j, q, x, z and w is in either digram set, so a word holds the letter in its own codes
+// only as the literal byte letter + 128 (and a follower as the next byte). The body falls into stretches at its
+// control bytes (prefix bytes and length markers): every word of a stretch has the prefix count
+// p of the prefix byte before it (or the one in force) and n = length - p letters of its own,
+// so the words of a sound stretch begin where the letters before them in it (a digram two, a
+// literal one) are a multiple of n, and it ends at a multiple.
+//
+// The bytes are taken 64 at a time. For each, the letters before it since the start of the 64
+// and the control bytes before it are summed up; the control bytes' sums and counts of letters
+// to come (n), packed side by side behind those of the stretch open at the start of the 64, give
+// each byte the start and n of its stretch, and so the letters before it within its stretch.
+// Comparing those with the multiples of n marks at once the words' first bytes, the stretches
+// that do not end at a multiple, and the digrams that run past a word's end.
+//
+// The pass stops before the first stretch that holds the letter beside its follower (or, with
+// none, at all), a byte that never occurs, a broken word, or the word the loop would yield at; at
+// a marker, at a prefix byte not below the length, and at a stretch whose words may take the
+// letter from a word before them right in front of their own letters (see below); and before
+// the last 64 bytes in the buffer (the decoder takes the words across a refill and the file's
+// end). Where it stops, it puts the letters of the
+// last word passed into `word` (restoreWord: every word it takes letters from lies in the
+// buffer, since the pass began there) and leaves the stream, prefix count and length as the
+// decoder would.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] int CompressedDictionaryReader::passWithoutLetterInBuffer(uint32_t& untilYield) {
+    const int length = currentLength;
+    if (length < 1 || length > MaxWordLength || cursor == limit || untilYield <= 1) return 0;
+    const uint8_t* const bytes = buffer;
+    const size_t end = static_cast<size_t>(limit - buffer);
+    const size_t start = static_cast<size_t>(cursor - buffer);
+    const char letter = rareLetter;
+
+    // The stretch open at the start of the 64 bytes: its first code byte, its prefix byte (or,
+    // for the first, where the pass began), its prefix count, its letters and the words that
+    // begin in it before the 64.
+    size_t openStart = start;
+    size_t openHandOff = start;
+    int openPrefix = sharedPrefix;
+    const int first = bytes[start];
+    if (first <= MaxPrefixByte) {
+        if (first >= length || first > previousLength) return 0;
+        openPrefix = first;
+        openStart = start + 1;
+    } else if (first == LengthMarker || openPrefix >= length) {
+        return 0;
+    }
+    // The rare letters the first stretch takes from the word before it (see below).
+    // Places of rare letters in the shared prefix of the words at the start of the 64 bytes,
+    // from words before them, and in the open stretch's last word so far (see below).
+    uint32_t pendingHeld = 0;
+    uint32_t openHeld = 0;
+    for (int i = 0; i < openPrefix; ++i) {
+        if (word[i] != letter) continue;
+        // Without a follower, or with the follower (or the first own letter) right after it.
+        if (rareFollower == 0 || i + 1 == openPrefix || word[i + 1] == rareFollower) return 0;
+        pendingHeld |= 1u << i;
+    }
+    const int firstPrefix = openPrefix;
+    const size_t firstStart = openStart;
+    int openLetters = 0;
+    uint32_t openWords = 0;
+    uint32_t passed = 0;                        // words of the stretches passed
+    const uint32_t allowed = untilYield - 1;    // the word after these is the loop's to yield at
+
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i twos = _mm512_set1_epi8(2);
+    const __m512i lengths = _mm512_set1_epi8(static_cast<char>(length));
+    const __m512i rareCode = _mm512_set1_epi8(static_cast<char>(letter + 128));
+    const bool follows = rareFollower != 0;
+    const __m512i followCode = _mm512_set1_epi8(static_cast<char>(rareFollower + 128));
+    alignas(64) static constexpr struct ShiftUp {
+        uint8_t index[64];
+        constexpr ShiftUp() : index() {
+            for (int i = 1; i < 64; ++i) index[i] = static_cast<uint8_t>(i - 1);
+        }
+    } shiftUp;
+    const __m512i up = _mm512_load_si512(shiftUp.index);
+    size_t handOff = 0;
+    int lastPrefix = sharedPrefix;  // the prefix count in force after the last word passed
+    size_t base = openStart;
+    for (;;) {
+        if (base + 65 > end || openLetters > 100) {
+            handOff = openHandOff;
+            break;
+        }
+        const __m512i v = _mm512_loadu_si512(bytes + base);
+        const __mmask64 marker = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(LengthMarker)));
+        const __mmask64 control = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(MaxPrefixByte + 1)) | marker;
+        const __mmask64 literals = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(FirstLiteralCode))) &
+                                  _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode)));
+        // The rare letter stops the pass where its follower's byte comes next (or, without a
+        // follower, anywhere); elsewhere a word holds it only if the next word may inherit it.
+        const __mmask64 rare = _mm512_cmpeq_epi8_mask(v, rareCode);
+        const __mmask64 pair =
+            follows ? rare & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + base + 1), followCode) : rare;
+        const __mmask64 stop =
+            pair | (_mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode))) & ~marker);
+        const __mmask64 code = ~control & ~stop;
+        const __mmask64 digram = code & ~literals;
+        const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(literals, twos, ones));
+        const __m512i letters = _mm512_sub_epi8(RunningSums(weight), weight);
+        const __m512i controlOnes = _mm512_maskz_mov_epi8(control, ones);
+        const __m512i stretch = _mm512_sub_epi8(RunningSums(controlOnes), controlOnes);
+        // Per stretch, the open one first: where its letters start (less the ones before the 64)
+        // and its n (255 for a prefix not below the length: it has no multiples).
+        const __mmask64 tooLong = control & _mm512_cmpge_epu8_mask(v, lengths);
+        const __m512i counts = _mm512_mask_mov_epi8(_mm512_sub_epi8(lengths, v), tooLong, _mm512_set1_epi8(-1));
+        const __m512i starts = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~uint64_t{1},
+                                                            up, _mm512_maskz_compress_epi8(control, letters));
+        const __m512i ns = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~uint64_t{1},
+                                                        up, _mm512_maskz_compress_epi8(control, counts));
+        const __m512i n = _mm512_permutexvar_epi8(stretch, ns);
+        const __m512i within = _mm512_sub_epi8(letters, _mm512_permutexvar_epi8(stretch, starts));
+        // The letters before each byte within its word: `within` less the multiple of n below it
+        // (a division by n as a multiplication, in 16 bits; exact for every value here).
+        const __m512i intoWord = _mm512_inserti64x4(
+            _mm512_castsi256_si512(Remainders(_mm512_castsi512_si256(within), _mm512_castsi512_si256(n))), 
+            Remainders(_mm512_extracti64x4_epi64(within, 1), _mm512_extracti64x4_epi64(n, 1)), 1);
+        const __mmask64 atMultiple = _mm512_cmpeq_epi8_mask(intoWord, _mm512_setzero_si512());
+        const __mmask64 wordStarts = code & atMultiple;
+        const __mmask64 endsWhole = control & atMultiple & _mm512_test_epi8_mask(within, within);
+        const __mmask64 runsPast = digram & _mm512_cmpeq_epi8_mask(intoWord, _mm512_sub_epi8(n, ones));
+        const __m512i wordFirst = _mm512_sub_epi8(within, intoWord);
+        __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
+        __mmask64 cannotStart = tooLong;  // markers included
+        // A rare letter at place P of the last word of a stretch stays in the words after it, in
+        // their shared prefix, for as long as their prefix counts are above P. Any match holds
+        // the letter and its follower side by side: a word holds the two in its own codes (the
+        // byte pair stops the pass), or both in its shared prefix (then so did the word before
+        // it), or the letter as the last of its shared prefix and the follower as its first own
+        // letter. So the first later stretch with a prefix count of at most P + 1 is left to the
+        // decoder if it is P + 1. (A letter whose stretch goes on past the 64, or whose prefix
+        // counts do, is taken as a stop.) The letters the first stretch takes from before the pass
+        // are such letters too.
+        struct Held {
+            uint64_t after;  // the control bytes after the letter's word
+            int place;
+        };
+        Held helds[64 + 2 * MaxWordLength];
+        int heldCount = 0;
+        for (uint32_t places = pendingHeld; places != 0; places &= places - 1)
+            helds[heldCount++] = {control, std::countr_zero(places)};
+        // The letters of the open stretch's last word so far stay its last word's if no word
+        // begins before the stretch ends.
+        uint32_t nextOpenHeld = 0;
+        const uint64_t beforeFirstControl = control != 0 ? (control & (0 - control)) - 1 : ~uint64_t{0};
+        if ((wordStarts & beforeFirstControl) == 0) {
+            if (control == 0) {
+                nextOpenHeld = openHeld;
+            } else {
+                for (uint32_t places = openHeld; places != 0; places &= places - 1)
+                    helds[heldCount++] = {control, std::countr_zero(places)};
+            }
+        }
+        for (uint64_t held = rare & ~stop & code; held != 0; held &= held - 1) {
+            const unsigned at = static_cast<unsigned>(_tzcnt_u64(held));
+            const uint64_t after = control & ~((uint64_t{2} << at) - 1);
+            const uint64_t upTo = after != 0 ? (after & (0 - after)) - 1 : ~uint64_t{0};
+            if ((wordStarts & upTo & ~((uint64_t{2} << at) - 1)) != 0) continue;  // not its stretch's last word
+            const int place = length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at);
+            if (place < 0 || place >= length) {
+                // In a stretch after a prefix count not below the length, where the pass stops.
+                broken |= uint64_t{1} << at;
+                continue;
+            }
+            if (after == 0) {
+                nextOpenHeld |= 1u << place;
+            } else {
+                helds[heldCount++] = {after, place};
+            }
+        }
+        uint32_t nextPending = 0;
+        for (int h = 0; h < heldCount; ++h) {
+            const Held& held = helds[h];
+            const __mmask64 ends =
+                held.after & _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(held.place + 1)));
+            if (ends == 0) {
+                // Still held after these 64 (unless the pass stops at a marker first).
+                if ((held.after & marker) == 0) nextPending |= 1u << held.place;
+                continue;
+            }
+            const unsigned next = static_cast<unsigned>(_tzcnt_u64(ends));
+            if (bytes[base + next] == held.place + 1) cannotStart |= uint64_t{1} << next;
+        }
+
+        // Where the pass stops in these 64, if it does: a stretch start (a control byte).
+        const auto startOf = [&](unsigned at) -> size_t {
+            const uint64_t before = control & ((uint64_t{1} << at) - 1);
+            return before != 0 ? base + 63 - static_cast<size_t>(std::countl_zero(before)) : openHandOff;
+        };
+        size_t stopAt = SIZE_MAX;
+        const unsigned brokenAt = broken != 0 ? static_cast<unsigned>(_tzcnt_u64(broken)) : 64;
+        const unsigned refusedAt = cannotStart != 0 ? static_cast<unsigned>(_tzcnt_u64(cannotStart)) : 64;
+        if (brokenAt < 64 && brokenAt <= refusedAt) {
+            stopAt = startOf(brokenAt);
+        } else if (refusedAt < 64) {
+            stopAt = base + refusedAt;
+        }
+        const auto wordsBefore = [&](size_t at) -> uint32_t {
+            if (at == SIZE_MAX) return static_cast<uint32_t>(std::popcount(wordStarts));
+            if (at < base) return 0;
+            return static_cast<uint32_t>(std::popcount(wordStarts & ((uint64_t{1} << (at - base)) - 1)));
+        };
+        // The word the loop yields at.
+        const uint32_t room = allowed - passed;
+        if ((stopAt == openHandOff ? 0 : openWords + wordsBefore(stopAt)) > room) {
+            size_t yieldStop = openHandOff;
+            if (openWords <= room) {
+                const uint64_t wordBit = _pdep_u64(uint64_t{1} << (room - openWords), wordStarts);
+                yieldStop = startOf(static_cast<unsigned>(_tzcnt_u64(wordBit)));
+            }
+            if (yieldStop < stopAt) stopAt = yieldStop;
+        }
+        if (stopAt != SIZE_MAX) {
+            if (stopAt != openHandOff) {
+                passed += openWords + wordsBefore(stopAt);
+                // The prefix of the last stretch passed: the one that ends at stopAt.
+                const uint64_t earlier = control & ((uint64_t{1} << (stopAt - base)) - 1);
+                lastPrefix = earlier != 0 ? bytes[base + 63 - static_cast<size_t>(std::countl_zero(earlier))] : openPrefix;
+            }
+            handOff = stopAt;
+            break;
+        }
+        pendingHeld = nextPending;
+        openHeld = nextOpenHeld;
+        // All 64 passed: the stretch open after them is the one of the last control byte.
+        const auto lettersIn = [&](uint64_t bits) {
+            return 2 * std::popcount(code & bits) - std::popcount(literals & code & bits);
+        };
+        const int total = lettersIn(~uint64_t{0});
+        if (control != 0) {
+            const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(control));
+            const uint64_t upToLast = (uint64_t{1} << last) - 1;
+            passed += openWords + static_cast<uint32_t>(std::popcount(wordStarts & upToLast));
+            const uint64_t earlier = control & upToLast;
+            lastPrefix = earlier != 0 ? bytes[base + 63 - static_cast<size_t>(std::countl_zero(earlier))] : openPrefix;
+            openStart = base + last + 1;
+            openHandOff = base + last;
+            openPrefix = bytes[base + last];
+            openLetters = total - lettersIn(upToLast);
+            openWords = static_cast<uint32_t>(std::popcount(wordStarts & ~(upToLast | uint64_t{1} << last)));
+        } else {
+            openLetters += total;
+            openWords += static_cast<uint32_t>(std::popcount(wordStarts));
+        }
+        base += 64;
+    }
+    if (passed == 0) return 0;
+    restoreWord(handOff, start, firstStart, firstPrefix, length);
+    cursor = buffer + handOff;
+    sharedPrefix = static_cast<uint8_t>(lastPrefix);
+    previousLength = static_cast<uint8_t>(length);
+    wordsChecked += passed;
+    untilYield -= passed;
+    return 1;
+}
+#pragma GCC diagnostic pop
 #endif
 
 int CompressedDictionaryReader::readNextWordInBuffer() {

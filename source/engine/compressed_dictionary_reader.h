@@ -4,6 +4,11 @@
 // times the size the caller gives: where the processor has byte shuffles, a run of words at a
 // time (see decodeRun), else, and for every word a run does not take, byte by byte.
 //
+// For a pattern that holds a rare letter (see DictionaryReader::passWithoutLetter), where the
+// processor has the wide byte permutes, the words that cannot match are counted from the bytes
+// of the buffer without being decoded, and the words around those that may match are decoded one
+// at a time (see passWithoutLetterInBuffer).
+//
 // A body that breaks the format - truncated anywhere, a byte that never occurs, a marker past
 // length 15, a prefix not below the word's length or beyond the previous word, codes that
 // overshoot a word - ends the file at the damage: no letter is ever written outside `word`, and
@@ -15,6 +20,7 @@
 // dictionary_bytes.h); what it hands out is the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +44,7 @@ public:
     int isValid() override;
     void loadIndex() override;
     int scanCandidates(char* out) override;
+    int passWithoutLetter(uint32_t& untilYield) override;
 
     // True once a damaged body has ended the file, a file cut inside a word included (for
     // tools that report it).
@@ -57,6 +64,10 @@ private:
     }
     int refill();
     int decodeRun();
+    // The pass over words without the rare letter, over the bytes in the buffer.
+    int passWithoutLetterInBuffer(uint32_t& untilYield);
+    // Puts the letters of the word before `handOff` into `word` (see passWithoutLetterInBuffer).
+    void restoreWord(size_t handOff, size_t passStart, size_t firstStart, int firstPrefix, int length);
     // Leaves the stream, prefix count and previous length where the last word handed out of
     // the run left them, and ends the run.
     void settleRun();
@@ -99,7 +110,11 @@ private:
     bool damaged = false;
     uint8_t previousLength = 0;  // letters of the word decoded before the current one
     uint8_t sharedPrefix = 0;    // letters the current word shares with the one before it
-    void startingPattern() override { sharedPrefix = 0; }
+    void startingPattern() override {
+        sharedPrefix = 0;
+        wordByWord = false;
+    }
+    bool wordByWord = false;  // the letter pass is at work: no runs are decoded ahead
 
     // The run: words of the current length decoded ahead in one go, handed out one per
     // readNextWord (or taken by the candidate loop through `ahead`, see DictionaryReader).

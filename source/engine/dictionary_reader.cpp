@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/dictionary_format.h"
 #include "engine/search_host.h"
 #include "platform/kernel/files.h"
 
@@ -109,12 +110,16 @@ int DictionaryReader::wordLength() { return currentLength; }
 
 int DictionaryReader::scanCandidates(char*) { return -1; }
 
+int DictionaryReader::passWithoutLetter(uint32_t&) { return 0; }
+
 // Kept out of line, so that the candidate loop stays small.
 [[gnu::noinline]] int DictionaryReader::setUpPattern(const char* patternText, const LetterPool* letterPool,
                                                      int16_t minLength, int16_t startLetter) {
     if (wordsChecked == 0) searchStartTime = GetSearchTime();
     ++patternsSetUp;
     segmentCount = 0;
+    rareLetter = 0;
+    rareFollower = 0;
     pool = nullptr;  // until the set-up succeeds, there is nothing to continue
     matchAll = (std::strcmp(patternText, "*") == 0) ? 1 : 0;
     const size_t textLength = std::strlen(patternText);
@@ -162,6 +167,23 @@ int DictionaryReader::scanCandidates(char*) { return -1; }
                 std::memcpy(literal, pattern + i, end - i);
             }
             i = end + 1;
+        }
+    }
+    // A letter that a word must hold to match, and that few words hold: a pattern letter is
+    // matched by a letter of the word, wherever it stands. The rarest in English first.
+    if (hasStar && !matchAll && !startsWithLetter) {
+        for (const char c : {'j', 'q', 'x', 'z', 'w'}) {
+            if (std::memchr(patternText, c, textLength) != nullptr) {
+                rareLetter = c;
+                break;
+            }
+        }
+        for (size_t i = 0; rareLetter != 0 && i + 1 < textLength; ++i) {
+            const char next = patternText[i + 1];
+            if (patternText[i] == rareLetter && IsLowerLetter(next) && std::strchr(DigramFirst, next) == nullptr) {
+                rareFollower = next;
+                break;
+            }
         }
     }
     // With one '*' a word matches when it is long enough and its first and last characters
@@ -268,6 +290,7 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
     // counted down instead of dividing for every word. Only the yield changes either number.
     uint32_t untilYield = WordsUntilYield();
     for (;;) {
+        if (rareLetter != 0 && letterPass && ahead == aheadEnd) passWithoutLetter(untilYield);
         if (literalLength != 0 && literalSearch != LiteralSearch::Off && ahead != aheadEnd &&
             currentLength == aheadLength) {
             if (!skipWithoutLiteral(untilYield)) return CandidateStopped;
@@ -324,6 +347,14 @@ int DictionaryReader::drawCandidate(char* out, const char* patternText, const Le
 }
 
 DictionaryReader::LiteralSearch DictionaryReader::literalSearch = LiteralSearch::Vector;
+
+bool DictionaryReader::letterPass = true;
+
+bool DictionaryReader::UseLetterPass(bool on) {
+    const bool before = letterPass;
+    letterPass = on;
+    return before;
+}
 
 DictionaryReader::LiteralSearch DictionaryReader::UseLiteralSearch(LiteralSearch mode) {
     const LiteralSearch before = literalSearch;

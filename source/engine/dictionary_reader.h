@@ -164,6 +164,12 @@ public:
     enum class LiteralSearch { Off, Plain, Vector };
     static LiteralSearch UseLiteralSearch(LiteralSearch mode);
 
+    // Whether the candidate loop lets the reader pass over the words that lack a letter every
+    // match must hold, where the reader can do that without decoding them (see passWithoutLetter).
+    // Off, every word is decoded and tested. The candidates, counts and yields are the same either
+    // way (tests and benchmarks compare them). Answers the setting before.
+    static bool UseLetterPass(bool on);
+
 protected:
     // For concrete readers that open their file themselves (or read it from memory): counts
     // the reader and resets the search's throttle and flags as the public constructor does,
@@ -177,6 +183,22 @@ protected:
     // Gives up the file as one that could not be opened: closes it, shows message 130 and
     // stops the search at its next yield.
     void abandonFile();
+
+    // For a pattern with a star, not anchored by a letter at its start, that holds `rareLetter`
+    // (one of j, q, x, z, w): every word without that letter - or, with a `rareFollower`,
+    // without the two side by side - fails the match and has no other effect on the loop than
+    // being counted. Called by the loop when no words are decoded ahead, the reader may read on
+    // over such words without handing them out, adding them to wordsChecked and taking them off
+    // `untilYield` (never down to 0: it stops before the word the loop would yield at). It
+    // leaves the reader exactly as decoding them one by one would, before the next word that
+    // may match or anything it cannot be sure of. Answers 1 when it passed over words, 0 when it
+    // read nothing.
+    virtual int passWithoutLetter(uint32_t& untilYield);
+    char rareLetter = 0;  // 0: the pattern holds none of those letters, or may not be passed
+    // A letter that follows rareLetter in the pattern and is never the first of a digram, so
+    // that a word holds the two only as their two literal bytes one after the other, or
+    // inherits the rare letter through its shared prefix; 0 for none.
+    char rareFollower = 0;
 
     // Called while a new pattern is set up, before its first seekSection: a reader that keeps
     // decoder state across words starts it afresh here.
@@ -285,6 +307,7 @@ private:
     // The same, a byte at a time (where the processor has no 16-byte compares).
     const char* firstSlotWithLiteralPlain(const char* slot, const char* end) const;
     static LiteralSearch literalSearch;
+    static bool letterPass;
     uint8_t literalLength = 0;
     char literal[MaxPatternText + 1] = {};
 };
