@@ -180,7 +180,7 @@ constexpr size_t KeptAnswersPerLevel = size_t{1} << 16;
 constexpr size_t KeptBytesLimit = size_t{32} << 20;  // bytes of answers kept for one search
 
 // A level's pool (at most KeptLetters letters), shortest length and start letter as one
-// number: the pool's letters in order, five bits each (1 for 'a' .. 26 for 'z'), then five
+// number: a 1 bit, the pool's letters in order, five bits each (1 for 'a' .. 26 for 'z'), five
 // bits each for the shortest length and the start letter (0, or 1 .. 26), and the top bit set
 // (so that no key is 0). Different levels have different keys.
 uint64_t KeyOf(const LetterPool& pool, int minLength, int startLetter) {
