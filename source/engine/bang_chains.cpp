@@ -1,5 +1,6 @@
 #include "engine/bang_chains.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -178,28 +179,34 @@ constexpr int KeptLetters = 10;  // levels of more letters come again too seldom
 constexpr size_t KeptAnswersPerLevel = size_t{1} << 16;
 constexpr size_t KeptBytesLimit = size_t{32} << 20;  // bytes of answers kept for one search
 
-struct PoolKey {
-    uint8_t count[26];
-    uint8_t minLength;
-    uint8_t startLetter;
-    bool operator==(const PoolKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
-};
-uint64_t HashOf(const PoolKey& key) {
-    uint64_t part[3];
-    uint32_t last;
-    std::memcpy(part, &key, sizeof part);
-    std::memcpy(&last, reinterpret_cast<const char*>(&key) + sizeof part, sizeof last);
-    uint64_t h = (part[0] * 0x9E3779B97F4A7C15ull) ^ ((part[1] * 0xC2B2AE3D27D4EB4Full) >> 7) ^
-                 (part[2] * 0x165667B19E3779F9ull) ^ (uint64_t{last} * 0xD6E8FEB86659FD93ull);
+// A level's pool (at most KeptLetters letters), shortest length and start letter as one
+// number: a 1 bit, the pool's letters in order, five bits each (1 for 'a' .. 26 for 'z'), five
+// bits each for the shortest length and the start letter (0, or 1 .. 26), and the top bit set
+// (so that no key is 0). Different levels have different keys.
+uint64_t KeyOf(const LetterPool& pool, int minLength, int startLetter) {
+    // c copies of a five-bit code: code * Repeats[c].
+    static constexpr uint64_t Repeats[KeptLetters + 1] = {
+        0, 1, 0x21, 0x421, 0x8421, 0x108421, 0x2108421, 0x42108421, 0x842108421, 0x10842108421,
+        0x210842108421};
+    uint64_t key = 1;
+    for (uint32_t held = LettersHeld(pool); held != 0; held &= held - 1) {
+        const int letter = std::countr_zero(held);
+        const int c = pool.count[letter];
+        key = (key << (5 * c)) | (static_cast<uint64_t>(letter + 1) * Repeats[c]);
+    }
+    const uint64_t start = startLetter >= 'a' && startLetter <= 'z' ? static_cast<uint64_t>(startLetter - 'a' + 1) : 0;
+    return (key << 10) | (static_cast<uint64_t>(minLength & 31) << 5) | start | (uint64_t{1} << 63);
+}
+uint64_t HashOf(uint64_t key) {
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 29);
 }
 
-// A level walked once: its answers are knownAnswers[firstAnswer] onwards, their texts one
-// after the other from knownText[firstText] on.
+// A level walked once with answers: its answers are knownAnswers[firstAnswer] onwards, their
+// texts one after the other from knownText[firstText] on.
 struct KnownLevel {
-    PoolKey key;
     int16_t result = 0;
     uint32_t firstAnswer = 0;
     uint32_t answers = 0;
@@ -215,37 +222,36 @@ struct KnownAnswer {
 
 uint64_t knownSearch = 0;
 std::vector<KnownLevel> knownLevels;
-// The known levels by key: open addressing, at most half full, 8 bytes a slot (most lookups
-// find their level, so the slots hold only part of the key's hash; the level holds the key).
-// `level` is 1 + the level's place in knownLevels, 0 for an empty slot.
+// The known levels by key: open addressing, at most half full, 16 bytes a slot, so that a
+// lookup touches one line of memory. Most levels met again listed nothing: the slot holds all
+// there is to know of them (`level` NoAnswers + their result, `words` the words they read).
+// Of the others `level` is their place in knownLevels. An empty slot has key 0.
+constexpr uint32_t NoAnswers = uint32_t{1} << 31;
 struct KnownSlot {
-    uint32_t hash;
+    uint64_t key;
+    uint32_t words;
     uint32_t level;
 };
 std::vector<KnownSlot> knownSlots;
+size_t knownCount = 0;  // slots taken
 
 // The slot of the key (hash `h`): its level's, or the empty slot where it would go.
-KnownSlot& SlotFor(const PoolKey& key, uint64_t h) {
+KnownSlot& SlotFor(uint64_t key, uint64_t h) {
     const size_t mask = knownSlots.size() - 1;
-    const uint32_t part = static_cast<uint32_t>(h >> 32);
     size_t at = static_cast<size_t>(h) & mask;
-    while (knownSlots[at].level != 0 &&
-           (knownSlots[at].hash != part || !(knownLevels[knownSlots[at].level - 1].key == key)))
-        at = (at + 1) & mask;
+    while (knownSlots[at].key != 0 && knownSlots[at].key != key) at = (at + 1) & mask;
     return knownSlots[at];
 }
 
-void AddKnown(const KnownLevel& known) {
-    knownLevels.push_back(known);
-    if (2 * knownLevels.size() > knownSlots.size()) {
-        knownSlots.assign(2 * knownSlots.size(), KnownSlot{});
-        for (size_t k = 0; k + 1 < knownLevels.size(); ++k) {
-            const uint64_t h = HashOf(knownLevels[k].key);
-            SlotFor(knownLevels[k].key, h) = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(k + 1)};
-        }
+void AddKnown(const KnownSlot& slot) {
+    ++knownCount;
+    if (2 * knownCount > knownSlots.size()) {
+        std::vector<KnownSlot> old(2 * knownSlots.size(), KnownSlot{});
+        old.swap(knownSlots);
+        for (const KnownSlot& s : old)
+            if (s.key != 0) SlotFor(s.key, HashOf(s.key)) = s;
     }
-    const uint64_t h = HashOf(known.key);
-    SlotFor(known.key, h) = {static_cast<uint32_t>(h >> 32), static_cast<uint32_t>(knownLevels.size())};
+    SlotFor(slot.key, HashOf(slot.key)) = slot;
 }
 std::vector<KnownAnswer> knownAnswers;
 std::vector<char> knownText;
@@ -295,26 +301,34 @@ int16_t ChainMatch(char* line, size_t lineLength) {
 
 int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
                        int16_t startLetter) {
-    // Below the level: at most one more reader open for each letter of the pool, and answers
-    // at most two characters longer for each.
-    if (pool.total > KeptLetters || openReaders + pool.total + 1 > MaxOpenReaders ||
+    // A level that can only take words of all its letters finds them (most often none) in the
+    // tables' anagram index at once: keeping it would cost more than walking it. Below the
+    // level: at most one more reader open for each letter of the pool, and answers at most two
+    // characters longer for each.
+    if (pool.total > KeptLetters || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
         lineLength + 2 * static_cast<size_t>(pool.total) + 2 > SearchLineSize)
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     if (knownSearch != currentSearch) {
         knownSearch = currentSearch;
         knownLevels.clear();
         knownSlots.assign(size_t{1} << 12, KnownSlot{});
+        knownCount = 0;
         knownAnswers.clear();
         knownText.clear();
     }
-    PoolKey key;
-    std::memcpy(key.count, pool.count, sizeof key.count);
-    key.minLength = static_cast<uint8_t>(minLength);
-    key.startLetter = static_cast<uint8_t>(startLetter);
-    const uint32_t found = SlotFor(key, HashOf(key)).level;
-    if (found != 0) {
-        const KnownLevel& known = knownLevels[found - 1];
-        if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
+    const uint64_t key = KeyOf(pool, minLength, startLetter);
+    const KnownSlot& found = SlotFor(key, HashOf(key));
+    if (found.key != 0) {
+        if (found.level & NoAnswers) {
+            if (abortFlag == 0 && found.words < WordsUntilYield()) {
+                ++levelsListedAgain;
+                CountWordsRead(found.words);
+                return static_cast<int16_t>(found.level & 0xFFFF);
+            }
+        } else {
+            const KnownLevel& known = knownLevels[found.level];
+            if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
+        }
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     }
     if (knownText.size() + sizeof(KnownAnswer) * knownAnswers.size() >= KeptBytesLimit)
@@ -332,9 +346,13 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     const int16_t result = WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     --keeping;
     if (result == 3 || heard.size() - from > KeptAnswersPerLevel) return result;
+    const uint64_t words = static_cast<uint64_t>(wordsChecked - checked);
+    if (heard.size() == from && words <= UINT32_MAX) {
+        AddKnown({key, static_cast<uint32_t>(words), NoAnswers | static_cast<uint16_t>(result)});
+        return result;
+    }
     KnownLevel known;
-    known.key = key;
-    known.words = static_cast<uint64_t>(wordsChecked - checked);
+    known.words = words;
     known.firstText = knownText.size();
     known.firstAnswer = static_cast<uint32_t>(knownAnswers.size());
     known.answers = static_cast<uint32_t>(heard.size() - from);
@@ -354,7 +372,8 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         const char* text = heardText.data() + h.text;
         knownText.insert(knownText.end(), text + skip, text + h.length);
     }
-    AddKnown(known);
+    AddKnown({key, 0, static_cast<uint32_t>(knownLevels.size())});
+    knownLevels.push_back(known);
     return result;
 }
 

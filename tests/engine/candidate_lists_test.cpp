@@ -123,6 +123,8 @@ const Ask Asks[] = {
     {"* *", "taosnit", true, true},  {"!", "aStino", true, true},     {"!", "tinoat", true, true},
     // Deeper than the readers that may be open at once.
     {"!", "aaaaaaaaaaaaaaaaaoi", true, true}, {"!", "aaaaaaaaaaaaaoi", true, true},
+    // Levels of ten letters and more, letters from the end of the alphabet, letters many times.
+    {"!", "zyzzyossoit", true, true},
 };
 
 TEST_F(CandidateListsTest, ListsGiveTheWalksRecordsAndCounts) {
