@@ -509,21 +509,30 @@ namespace {
     return _mm512_add_epi8(x, _mm512_shuffle_epi8(before, spread));
 }
 
-// x mod n for 32 bytes x below 256 and n from 1 to 15 (or 255, which leaves x).
-[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m256i Remainders(__m256i x, __m256i n) {
-    // 65536 / n rounded up, for n from 2 to 15 (31 stands for 255: no division).
+// x mod n for 64 bytes x below 256 and n from 1 to 15 (or 255, which leaves x). The bytes stay
+// in their 16-bit lanes, the even and the odd ones apart: the quotient is x * ceil(4096 / n) / 4096,
+// exact for every x below 256 and n below 16, and x * 16 fits the 16 bits the multiplication takes.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i Remainders(__m512i x, __m512i n) {
+    // ceil(4096 / n) for n from 1 to 15; the index is n's low five bits, so 255 takes 31: no division.
     alignas(64) static constexpr struct Inverses {
         uint16_t of[32];
         constexpr Inverses() : of() {
-            for (int k = 2; k <= MaxWordLength; ++k) of[k] = static_cast<uint16_t>((65536 + k - 1) / k);
+            for (int k = 1; k <= MaxWordLength; ++k) of[k] = static_cast<uint16_t>((4096 + k - 1) / k);
         }
     } inverses;
-    const __m512i wide = _mm512_cvtepu8_epi16(x);
-    const __m512i by = _mm512_cvtepu8_epi16(n);
-    const __m512i inverse = _mm512_permutexvar_epi16(by, _mm512_load_si512(inverses.of));
-    const __m512i quotient =
-        _mm512_mask_mov_epi16(_mm512_mulhi_epu16(wide, inverse), _mm512_cmpeq_epi16_mask(by, _mm512_set1_epi16(1)), wide);
-    return _mm512_cvtepi16_epi8(_mm512_sub_epi16(wide, _mm512_mullo_epi16(quotient, by)));
+    const __m512i table = _mm512_load_si512(inverses.of);
+    const __m512i sixteenths = _mm512_set1_epi16(0x0FF0);
+    const __m512i lowByte = _mm512_set1_epi16(0x00FF);
+    const __m512i evenX = _mm512_and_si512(_mm512_slli_epi16(x, 4), sixteenths);
+    const __m512i oddX = _mm512_and_si512(_mm512_srli_epi16(x, 4), sixteenths);
+    const __m512i oddN = _mm512_srli_epi16(n, 8);
+    const __m512i evenQ = _mm512_mulhi_epu16(evenX, _mm512_permutexvar_epi16(n, table));
+    const __m512i oddQ = _mm512_mulhi_epu16(oddX, _mm512_permutexvar_epi16(oddN, table));
+    // Each quotient times its n is at most x, so a byte each: the even ones' in the low bytes of
+    // the first product (its high bytes are dropped), the odd ones' moved up to the high bytes.
+    const __m512i evenTimes = _mm512_mullo_epi16(evenQ, n);
+    const __m512i oddTimes = _mm512_slli_epi16(_mm512_mullo_epi16(oddQ, oddN), 8);
+    return _mm512_sub_epi8(x, _mm512_ternarylogic_epi32(evenTimes, lowByte, oddTimes, 0xEA));
 }
 
 [[gnu::target(KESTRUM_WIDE_TARGET)]] inline int ByteAt(__m512i x, unsigned i) {
@@ -714,9 +723,7 @@ namespace {
         const __m512i within = _mm512_sub_epi8(letters, _mm512_permutexvar_epi8(stretch, starts));
         // The letters before each byte within its word: `within` less the multiple of n below it
         // (a division by n as a multiplication, in 16 bits; exact for every value here).
-        const __m512i intoWord = _mm512_inserti64x4(
-            _mm512_castsi256_si512(Remainders(_mm512_castsi512_si256(within), _mm512_castsi512_si256(n))), 
-            Remainders(_mm512_extracti64x4_epi64(within, 1), _mm512_extracti64x4_epi64(n, 1)), 1);
+        const __m512i intoWord = Remainders(within, n);
         const __mmask64 atMultiple = _mm512_cmpeq_epi8_mask(intoWord, _mm512_setzero_si512());
         const __mmask64 wordStarts = code & atMultiple;
         const __mmask64 endsWhole = control & atMultiple & _mm512_test_epi8_mask(within, within);
