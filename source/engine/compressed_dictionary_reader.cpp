@@ -493,20 +493,22 @@ int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
 namespace {
 
 // The sums of the bytes of x, each from the first of the 64 up to itself (every sum below 256).
+// A multiplication by 0x0101010101010101 sums each eight bytes up to every one of them (no sum
+// carries into the next byte); the eights' totals, gathered into one word, are summed the same
+// way (less their own) and spread back over their eights.
 [[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i RunningSums(__m512i x) {
-    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 8));
-    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 16));
-    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 32));
-    // Each eight bytes now hold their own sums; add the totals of the eights before them.
-    const __m512i totals = _mm512_srli_epi64(x, 56);
-    __m512i sums = totals;
-    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFE, _mm512_set_epi64(6, 5, 4, 3, 2, 1, 0, 0), sums));
-    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFC, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 0, 0), sums));
-    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xF0, _mm512_set_epi64(3, 2, 1, 0, 0, 0, 0, 0), sums));
-    const __m512i before = _mm512_sub_epi64(sums, totals);
-    const __m512i spread = _mm512_set_epi64(0x0808080808080808, 0, 0x0808080808080808, 0, 0x0808080808080808, 0,
-                                            0x0808080808080808, 0);
-    return _mm512_add_epi8(x, _mm512_shuffle_epi8(before, spread));
+    alignas(64) static constexpr struct Indices {
+        uint8_t lasts[64];   // the last byte of each eight, into the first eight bytes
+        uint8_t eighth[64];  // byte i takes byte i / 8
+        constexpr Indices() : lasts(), eighth() {
+            for (int i = 0; i < 8; ++i) lasts[i] = static_cast<uint8_t>(8 * i + 7);
+            for (int i = 0; i < 64; ++i) eighth[i] = static_cast<uint8_t>(i / 8);
+        }
+    } indices;
+    const __m512i ownSums = _mm512_mullo_epi64(x, _mm512_set1_epi64(0x0101010101010101));
+    const __m512i totals = _mm512_permutexvar_epi8(_mm512_load_si512(indices.lasts), ownSums);
+    const __m512i before = _mm512_mullo_epi64(totals, _mm512_set1_epi64(0x0101010101010100));
+    return _mm512_add_epi8(ownSums, _mm512_permutexvar_epi8(_mm512_load_si512(indices.eighth), before));
 }
 
 // x mod n for 64 bytes x below 256 and n from 1 to 15 (or 255, which leaves x). The bytes stay
