@@ -620,7 +620,7 @@ namespace {
 //
 // The bytes are taken 64 at a time. For each, the letters before it since the start of the 64
 // and the control bytes before it are summed up; the control bytes' sums and counts of letters
-// to come (n), packed side by side behind those of the stretch open at the start of the 64, give
+// to come (n), packed side by side (the stretch open at the start of the 64 has its own), give
 // each byte the start and n of its stretch, and so the letters before it within its stretch.
 // Comparing those with the multiples of n marks at once the words' first bytes, the stretches
 // that do not end at a multiple, and the digrams that run past a word's end.
@@ -680,13 +680,6 @@ namespace {
     const __m512i rareCode = _mm512_set1_epi8(static_cast<char>(letter + 128));
     const bool follows = rareFollower != 0;
     const __m512i followCode = _mm512_set1_epi8(static_cast<char>(rareFollower + 128));
-    alignas(64) static constexpr struct ShiftUp {
-        uint8_t index[64];
-        constexpr ShiftUp() : index() {
-            for (int i = 1; i < 64; ++i) index[i] = static_cast<uint8_t>(i - 1);
-        }
-    } shiftUp;
-    const __m512i up = _mm512_load_si512(shiftUp.index);
     size_t handOff = 0;
     int lastPrefix = sharedPrefix;  // the prefix count in force after the last word passed
     size_t base = openStart;
@@ -712,17 +705,20 @@ namespace {
         const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(literals, twos, ones));
         const __m512i letters = _mm512_sub_epi8(RunningSums(weight), weight);
         const __m512i controlOnes = _mm512_maskz_mov_epi8(control, ones);
-        const __m512i stretch = _mm512_sub_epi8(RunningSums(controlOnes), controlOnes);
-        // Per stretch, the open one first: where its letters start (less the ones before the 64)
-        // and its n (255 for a prefix not below the length: it has no multiples).
+        // Each byte's stretch: the control bytes before it, less one (a control byte's is the
+        // stretch it ends); the open one's bytes are those up to the first control byte.
+        const __m512i slot = _mm512_sub_epi8(RunningSums(controlOnes), _mm512_mask_blend_epi8(control, ones, twos));
+        const __mmask64 inOpen = control ^ (control - 1);
+        // Per stretch, taken from the control bytes packed side by side: where its letters start
+        // (the open one's less the letters before the 64) and its n (255 for a prefix not below
+        // the length: it has no multiples).
         const __mmask64 tooLong = control & _mm512_cmpge_epu8_mask(v, lengths);
         const __m512i counts = _mm512_mask_mov_epi8(_mm512_sub_epi8(lengths, v), tooLong, _mm512_set1_epi8(-1));
-        const __m512i starts = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~uint64_t{1},
-                                                            up, _mm512_maskz_compress_epi8(control, letters));
-        const __m512i ns = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~uint64_t{1},
-                                                        up, _mm512_maskz_compress_epi8(control, counts));
-        const __m512i n = _mm512_permutexvar_epi8(stretch, ns);
-        const __m512i within = _mm512_sub_epi8(letters, _mm512_permutexvar_epi8(stretch, starts));
+        const __m512i n = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~inOpen,
+                                                       slot, _mm512_maskz_compress_epi8(control, counts));
+        const __m512i within = _mm512_sub_epi8(
+            letters, _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~inOpen, slot,
+                                                  _mm512_maskz_compress_epi8(control, letters)));
         // The letters before each byte within its word: `within` less the multiple of n below it
         // (a division by n as a multiplication, in 16 bits; exact for every value here).
         const __m512i intoWord = Remainders(within, n);
