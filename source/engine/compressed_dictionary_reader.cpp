@@ -738,41 +738,44 @@ namespace {
         // decoder if it is P + 1. (A letter whose stretch goes on past the 64, or whose prefix
         // counts do, is taken as a stop.) The letters the first stretch takes from before the pass
         // are such letters too.
+        // Which letters are held is known only once the word starts are, late in the 64; so
+        // every candidate gets an entry, and whether it counts (live) is applied without a branch.
         struct Held {
             uint64_t after;  // the control bytes after the letter's word
             int place;
+            uint32_t live;  // 1, or 0 for an entry that holds nothing
         };
         Held helds[64 + 2 * MaxWordLength];
         int heldCount = 0;
         for (uint32_t places = pendingHeld; places != 0; places &= places - 1)
-            helds[heldCount++] = {control, std::countr_zero(places)};
+            helds[heldCount++] = {control, std::countr_zero(places), 1};
         // The letters of the open stretch's last word so far stay its last word's if no word
         // begins before the stretch ends.
         uint32_t nextOpenHeld = 0;
         const uint64_t beforeFirstControl = control != 0 ? (control & (0 - control)) - 1 : ~uint64_t{0};
-        if ((wordStarts & beforeFirstControl) == 0) {
-            if (control == 0) {
-                nextOpenHeld = openHeld;
-            } else {
-                for (uint32_t places = openHeld; places != 0; places &= places - 1)
-                    helds[heldCount++] = {control, std::countr_zero(places)};
-            }
+        const uint32_t openStays = (wordStarts & beforeFirstControl) == 0;
+        if (control == 0) {
+            nextOpenHeld = openHeld & (0u - openStays);
+        } else {
+            for (uint32_t places = openHeld; places != 0; places &= places - 1)
+                helds[heldCount++] = {control, std::countr_zero(places), openStays};
         }
         for (uint64_t held = rare & ~stop & code; held != 0; held &= held - 1) {
             const unsigned at = static_cast<unsigned>(_tzcnt_u64(held));
             const uint64_t after = control & ~((uint64_t{2} << at) - 1);
             const uint64_t upTo = after != 0 ? (after & (0 - after)) - 1 : ~uint64_t{0};
-            if ((wordStarts & upTo & ~((uint64_t{2} << at) - 1)) != 0) continue;  // not its stretch's last word
+            // Only its stretch's last word hands the letter on.
+            const uint32_t last = (wordStarts & upTo & ~((uint64_t{2} << at) - 1)) == 0;
             const int place = length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at);
-            if (place < 0 || place >= length) {
-                // In a stretch after a prefix count not below the length, where the pass stops.
-                broken |= uint64_t{1} << at;
-                continue;
-            }
+            // In a stretch after a prefix count not below the length, where the pass stops.
+            const uint32_t outside = static_cast<uint32_t>(place < 0) | static_cast<uint32_t>(place >= length);
+            broken |= uint64_t{last & outside} << at;
+            const uint32_t live = last & (outside ^ 1);
+            const int kept = live != 0 ? place : 0;
             if (after == 0) {
-                nextOpenHeld |= 1u << place;
+                nextOpenHeld |= live << kept;
             } else {
-                helds[heldCount++] = {after, place};
+                helds[heldCount++] = {after, kept, live};
             }
         }
         uint32_t nextPending = 0;
@@ -780,13 +783,13 @@ namespace {
             const Held& held = helds[h];
             const __mmask64 ends =
                 held.after & _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(held.place + 1)));
-            if (ends == 0) {
-                // Still held after these 64 (unless the pass stops at a marker first).
-                if ((held.after & marker) == 0) nextPending |= 1u << held.place;
-                continue;
-            }
+            // Still held after these 64 (unless the pass stops at a marker first).
+            const uint32_t stays = static_cast<uint32_t>(ends == 0) & static_cast<uint32_t>((held.after & marker) == 0);
+            nextPending |= (held.live & stays) << held.place;
+            // The next stretch that ends it (none: byte 64, which is in the buffer, with no bit).
             const unsigned next = static_cast<unsigned>(_tzcnt_u64(ends));
-            if (bytes[base + next] == held.place + 1) cannotStart |= uint64_t{1} << next;
+            const uint32_t refuses = held.live & static_cast<uint32_t>(bytes[base + next] == held.place + 1);
+            cannotStart |= (ends & (0 - ends)) & (0 - uint64_t{refuses});
         }
 
         // Where the pass stops in these 64, if it does: a stretch start (a control byte).
