@@ -494,7 +494,7 @@ namespace {
 
 // The sums of the bytes of x, each from the first of the 64 up to itself (every sum below 256).
 // A multiplication by 0x0101010101010101 sums each eight bytes up to every one of them (no sum
-// carries into the next byte); the eights' totals, gathered into one word, are summed the same
+// carries into the next byte); the eights' totals, gathered into one quadword, are summed the same
 // way (less their own) and spread back over their eights.
 [[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i RunningSums(__m512i x) {
     alignas(64) static constexpr struct Indices {
@@ -726,7 +726,6 @@ namespace {
         const __mmask64 wordStarts = code & atMultiple;
         const __mmask64 endsWhole = control & atMultiple & _mm512_test_epi8_mask(within, within);
         const __mmask64 runsPast = digram & _mm512_cmpeq_epi8_mask(intoWord, _mm512_sub_epi8(n, ones));
-        const __m512i wordFirst = _mm512_sub_epi8(within, intoWord);
         __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
         __mmask64 cannotStart = tooLong;  // markers included
         // A rare letter at place P of the last word of a stretch stays in the words after it, in
@@ -766,7 +765,7 @@ namespace {
             const uint64_t upTo = after != 0 ? (after & (0 - after)) - 1 : ~uint64_t{0};
             // Only its stretch's last word hands the letter on.
             const uint32_t last = (wordStarts & upTo & ~((uint64_t{2} << at) - 1)) == 0;
-            const int place = length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at);
+            const int place = length - ByteAt(n, at) + ByteAt(intoWord, at);
             // In a stretch after a prefix count not below the length, where the pass stops.
             const uint32_t outside = static_cast<uint32_t>(place < 0) | static_cast<uint32_t>(place >= length);
             broken |= uint64_t{last & outside} << at;
