@@ -493,37 +493,48 @@ int CompressedDictionaryReader::passWithoutLetter(uint32_t& untilYield) {
 namespace {
 
 // The sums of the bytes of x, each from the first of the 64 up to itself (every sum below 256).
+// A multiplication by 0x0101010101010101 sums each eight bytes up to every one of them (no sum
+// carries into the next byte); the eights' totals, gathered into one quadword, are summed the same
+// way (less their own) and spread back over their eights.
 [[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i RunningSums(__m512i x) {
-    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 8));
-    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 16));
-    x = _mm512_add_epi8(x, _mm512_slli_epi64(x, 32));
-    // Each eight bytes now hold their own sums; add the totals of the eights before them.
-    const __m512i totals = _mm512_srli_epi64(x, 56);
-    __m512i sums = totals;
-    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFE, _mm512_set_epi64(6, 5, 4, 3, 2, 1, 0, 0), sums));
-    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xFC, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 0, 0), sums));
-    sums = _mm512_add_epi64(sums, _mm512_maskz_permutexvar_epi64(0xF0, _mm512_set_epi64(3, 2, 1, 0, 0, 0, 0, 0), sums));
-    const __m512i before = _mm512_sub_epi64(sums, totals);
-    const __m512i spread = _mm512_set_epi64(0x0808080808080808, 0, 0x0808080808080808, 0, 0x0808080808080808, 0,
-                                            0x0808080808080808, 0);
-    return _mm512_add_epi8(x, _mm512_shuffle_epi8(before, spread));
+    alignas(64) static constexpr struct Indices {
+        uint8_t lasts[64];   // the last byte of each eight, into the first eight bytes
+        uint8_t eighth[64];  // byte i takes byte i / 8
+        constexpr Indices() : lasts(), eighth() {
+            for (int i = 0; i < 8; ++i) lasts[i] = static_cast<uint8_t>(8 * i + 7);
+            for (int i = 0; i < 64; ++i) eighth[i] = static_cast<uint8_t>(i / 8);
+        }
+    } indices;
+    const __m512i ownSums = _mm512_mullo_epi64(x, _mm512_set1_epi64(0x0101010101010101));
+    const __m512i totals = _mm512_permutexvar_epi8(_mm512_load_si512(indices.lasts), ownSums);
+    const __m512i before = _mm512_mullo_epi64(totals, _mm512_set1_epi64(0x0101010101010100));
+    return _mm512_add_epi8(ownSums, _mm512_permutexvar_epi8(_mm512_load_si512(indices.eighth), before));
 }
 
-// x mod n for 32 bytes x below 256 and n from 1 to 15 (or 255, which leaves x).
-[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m256i Remainders(__m256i x, __m256i n) {
-    // 65536 / n rounded up, for n from 2 to 15 (31 stands for 255: no division).
+// x mod n for 64 bytes x below 256 and n from 1 to 15 (or 255, which leaves x). The bytes stay
+// in their 16-bit lanes, the even and the odd ones apart: the quotient is x * ceil(4096 / n) / 4096,
+// exact for every x below 256 and n below 16, and x * 16 fits the 16 bits the multiplication takes.
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline __m512i Remainders(__m512i x, __m512i n) {
+    // ceil(4096 / n) for n from 1 to 15; the index is n's low five bits, so 255 takes 31: no division.
     alignas(64) static constexpr struct Inverses {
         uint16_t of[32];
         constexpr Inverses() : of() {
-            for (int k = 2; k <= MaxWordLength; ++k) of[k] = static_cast<uint16_t>((65536 + k - 1) / k);
+            for (int k = 1; k <= MaxWordLength; ++k) of[k] = static_cast<uint16_t>((4096 + k - 1) / k);
         }
     } inverses;
-    const __m512i wide = _mm512_cvtepu8_epi16(x);
-    const __m512i by = _mm512_cvtepu8_epi16(n);
-    const __m512i inverse = _mm512_permutexvar_epi16(by, _mm512_load_si512(inverses.of));
-    const __m512i quotient =
-        _mm512_mask_mov_epi16(_mm512_mulhi_epu16(wide, inverse), _mm512_cmpeq_epi16_mask(by, _mm512_set1_epi16(1)), wide);
-    return _mm512_cvtepi16_epi8(_mm512_sub_epi16(wide, _mm512_mullo_epi16(quotient, by)));
+    const __m512i table = _mm512_load_si512(inverses.of);
+    const __m512i sixteenths = _mm512_set1_epi16(0x0FF0);
+    const __m512i lowByte = _mm512_set1_epi16(0x00FF);
+    const __m512i evenX = _mm512_and_si512(_mm512_slli_epi16(x, 4), sixteenths);
+    const __m512i oddX = _mm512_and_si512(_mm512_srli_epi16(x, 4), sixteenths);
+    const __m512i oddN = _mm512_srli_epi16(n, 8);
+    const __m512i evenQ = _mm512_mulhi_epu16(evenX, _mm512_permutexvar_epi16(n, table));
+    const __m512i oddQ = _mm512_mulhi_epu16(oddX, _mm512_permutexvar_epi16(oddN, table));
+    // Each quotient times its n is at most x, so a byte each: the even ones' in the low bytes of
+    // the first product (its high bytes are dropped), the odd ones' moved up to the high bytes.
+    const __m512i evenTimes = _mm512_mullo_epi16(evenQ, n);
+    const __m512i oddTimes = _mm512_slli_epi16(_mm512_mullo_epi16(oddQ, oddN), 8);
+    return _mm512_sub_epi8(x, _mm512_ternarylogic_epi32(evenTimes, lowByte, oddTimes, 0xEA));
 }
 
 [[gnu::target(KESTRUM_WIDE_TARGET)]] inline int ByteAt(__m512i x, unsigned i) {
@@ -609,7 +620,7 @@ namespace {
 //
 // The bytes are taken 64 at a time. For each, the letters before it since the start of the 64
 // and the control bytes before it are summed up; the control bytes' sums and counts of letters
-// to come (n), packed side by side behind those of the stretch open at the start of the 64, give
+// to come (n), packed side by side (the stretch open at the start of the 64 has its own), give
 // each byte the start and n of its stretch, and so the letters before it within its stretch.
 // Comparing those with the multiples of n marks at once the words' first bytes, the stretches
 // that do not end at a multiple, and the digrams that run past a word's end.
@@ -669,13 +680,6 @@ namespace {
     const __m512i rareCode = _mm512_set1_epi8(static_cast<char>(letter + 128));
     const bool follows = rareFollower != 0;
     const __m512i followCode = _mm512_set1_epi8(static_cast<char>(rareFollower + 128));
-    alignas(64) static constexpr struct ShiftUp {
-        uint8_t index[64];
-        constexpr ShiftUp() : index() {
-            for (int i = 1; i < 64; ++i) index[i] = static_cast<uint8_t>(i - 1);
-        }
-    } shiftUp;
-    const __m512i up = _mm512_load_si512(shiftUp.index);
     size_t handOff = 0;
     int lastPrefix = sharedPrefix;  // the prefix count in force after the last word passed
     size_t base = openStart;
@@ -701,27 +705,27 @@ namespace {
         const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(literals, twos, ones));
         const __m512i letters = _mm512_sub_epi8(RunningSums(weight), weight);
         const __m512i controlOnes = _mm512_maskz_mov_epi8(control, ones);
-        const __m512i stretch = _mm512_sub_epi8(RunningSums(controlOnes), controlOnes);
-        // Per stretch, the open one first: where its letters start (less the ones before the 64)
-        // and its n (255 for a prefix not below the length: it has no multiples).
+        // Each byte's stretch: the control bytes before it, less one (a control byte's is the
+        // stretch it ends); the open one's bytes are those up to the first control byte.
+        const __m512i slot = _mm512_sub_epi8(RunningSums(controlOnes), _mm512_mask_blend_epi8(control, ones, twos));
+        const __mmask64 inOpen = control ^ (control - 1);
+        // Per stretch, taken from the control bytes packed side by side: where its letters start
+        // (the open one's less the letters before the 64) and its n (255 for a prefix not below
+        // the length: it has no multiples).
         const __mmask64 tooLong = control & _mm512_cmpge_epu8_mask(v, lengths);
         const __m512i counts = _mm512_mask_mov_epi8(_mm512_sub_epi8(lengths, v), tooLong, _mm512_set1_epi8(-1));
-        const __m512i starts = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~uint64_t{1},
-                                                            up, _mm512_maskz_compress_epi8(control, letters));
-        const __m512i ns = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~uint64_t{1},
-                                                        up, _mm512_maskz_compress_epi8(control, counts));
-        const __m512i n = _mm512_permutexvar_epi8(stretch, ns);
-        const __m512i within = _mm512_sub_epi8(letters, _mm512_permutexvar_epi8(stretch, starts));
+        const __m512i n = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~inOpen,
+                                                       slot, _mm512_maskz_compress_epi8(control, counts));
+        const __m512i within = _mm512_sub_epi8(
+            letters, _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~inOpen, slot,
+                                                  _mm512_maskz_compress_epi8(control, letters)));
         // The letters before each byte within its word: `within` less the multiple of n below it
         // (a division by n as a multiplication, in 16 bits; exact for every value here).
-        const __m512i intoWord = _mm512_inserti64x4(
-            _mm512_castsi256_si512(Remainders(_mm512_castsi512_si256(within), _mm512_castsi512_si256(n))), 
-            Remainders(_mm512_extracti64x4_epi64(within, 1), _mm512_extracti64x4_epi64(n, 1)), 1);
+        const __m512i intoWord = Remainders(within, n);
         const __mmask64 atMultiple = _mm512_cmpeq_epi8_mask(intoWord, _mm512_setzero_si512());
         const __mmask64 wordStarts = code & atMultiple;
         const __mmask64 endsWhole = control & atMultiple & _mm512_test_epi8_mask(within, within);
         const __mmask64 runsPast = digram & _mm512_cmpeq_epi8_mask(intoWord, _mm512_sub_epi8(n, ones));
-        const __m512i wordFirst = _mm512_sub_epi8(within, intoWord);
         __mmask64 broken = stop | (control & ~endsWhole) | runsPast;
         __mmask64 cannotStart = tooLong;  // markers included
         // A rare letter at place P of the last word of a stretch stays in the words after it, in
@@ -733,41 +737,44 @@ namespace {
         // decoder if it is P + 1. (A letter whose stretch goes on past the 64, or whose prefix
         // counts do, is taken as a stop.) The letters the first stretch takes from before the pass
         // are such letters too.
+        // Which letters are held is known only once the word starts are, late in the 64; so
+        // every candidate gets an entry, and whether it counts (live) is applied without a branch.
         struct Held {
             uint64_t after;  // the control bytes after the letter's word
             int place;
+            uint32_t live;  // 1, or 0 for an entry that holds nothing
         };
         Held helds[64 + 2 * MaxWordLength];
         int heldCount = 0;
         for (uint32_t places = pendingHeld; places != 0; places &= places - 1)
-            helds[heldCount++] = {control, std::countr_zero(places)};
+            helds[heldCount++] = {control, std::countr_zero(places), 1};
         // The letters of the open stretch's last word so far stay its last word's if no word
         // begins before the stretch ends.
         uint32_t nextOpenHeld = 0;
         const uint64_t beforeFirstControl = control != 0 ? (control & (0 - control)) - 1 : ~uint64_t{0};
-        if ((wordStarts & beforeFirstControl) == 0) {
-            if (control == 0) {
-                nextOpenHeld = openHeld;
-            } else {
-                for (uint32_t places = openHeld; places != 0; places &= places - 1)
-                    helds[heldCount++] = {control, std::countr_zero(places)};
-            }
+        const uint32_t openStays = (wordStarts & beforeFirstControl) == 0;
+        if (control == 0) {
+            nextOpenHeld = openHeld & (0u - openStays);
+        } else {
+            for (uint32_t places = openHeld; places != 0; places &= places - 1)
+                helds[heldCount++] = {control, std::countr_zero(places), openStays};
         }
         for (uint64_t held = rare & ~stop & code; held != 0; held &= held - 1) {
             const unsigned at = static_cast<unsigned>(_tzcnt_u64(held));
             const uint64_t after = control & ~((uint64_t{2} << at) - 1);
             const uint64_t upTo = after != 0 ? (after & (0 - after)) - 1 : ~uint64_t{0};
-            if ((wordStarts & upTo & ~((uint64_t{2} << at) - 1)) != 0) continue;  // not its stretch's last word
-            const int place = length - ByteAt(n, at) + ByteAt(within, at) - ByteAt(wordFirst, at);
-            if (place < 0 || place >= length) {
-                // In a stretch after a prefix count not below the length, where the pass stops.
-                broken |= uint64_t{1} << at;
-                continue;
-            }
+            // Only its stretch's last word hands the letter on.
+            const uint32_t last = (wordStarts & upTo & ~((uint64_t{2} << at) - 1)) == 0;
+            const int place = length - ByteAt(n, at) + ByteAt(intoWord, at);
+            // In a stretch after a prefix count not below the length, where the pass stops.
+            const uint32_t outside = static_cast<uint32_t>(place < 0) | static_cast<uint32_t>(place >= length);
+            broken |= uint64_t{last & outside} << at;
+            const uint32_t live = last & (outside ^ 1);
+            const int kept = live != 0 ? place : 0;
             if (after == 0) {
-                nextOpenHeld |= 1u << place;
+                nextOpenHeld |= live << kept;
             } else {
-                helds[heldCount++] = {after, place};
+                helds[heldCount++] = {after, kept, live};
             }
         }
         uint32_t nextPending = 0;
@@ -775,13 +782,13 @@ namespace {
             const Held& held = helds[h];
             const __mmask64 ends =
                 held.after & _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(held.place + 1)));
-            if (ends == 0) {
-                // Still held after these 64 (unless the pass stops at a marker first).
-                if ((held.after & marker) == 0) nextPending |= 1u << held.place;
-                continue;
-            }
+            // Still held after these 64 (unless the pass stops at a marker first).
+            const uint32_t stays = static_cast<uint32_t>(ends == 0) & static_cast<uint32_t>((held.after & marker) == 0);
+            nextPending |= (held.live & stays) << held.place;
+            // The next stretch that ends it (none: byte 64, which is in the buffer, with no bit).
             const unsigned next = static_cast<unsigned>(_tzcnt_u64(ends));
-            if (bytes[base + next] == held.place + 1) cannotStart |= uint64_t{1} << next;
+            const uint32_t refuses = held.live & static_cast<uint32_t>(bytes[base + next] == held.place + 1);
+            cannotStart |= (ends & (0 - ends)) & (0 - uint64_t{refuses});
         }
 
         // Where the pass stops in these 64, if it does: a stretch start (a control byte).
