@@ -263,6 +263,20 @@ int CompressedDictionaryReader::refill() {
     return *cursor++;
 }
 
+namespace {
+int64_t wordsPassedUndecoded = 0;
+}  // namespace
+
+int64_t CompressedDictionaryReader::WordsPassedUndecoded() { return wordsPassedUndecoded; }
+
+bool CompressedDictionaryReader::CanPassWithoutDecoding() {
+#if defined(KESTRUM_RUN_DECODER)
+    return HaveLetterPassUnit();
+#else
+    return false;
+#endif
+}
+
 bool CompressedDictionaryReader::UseRunDecoder(bool on) {
 #if defined(KESTRUM_RUN_DECODER)
     runDecoder = on && HaveByteShuffle() ? 1 : 0;
@@ -859,6 +873,7 @@ namespace {
     sharedPrefix = static_cast<uint8_t>(lastPrefix);
     previousLength = static_cast<uint8_t>(length);
     wordsChecked += passed;
+    wordsPassedUndecoded += passed;
     untilYield -= passed;
     return 1;
 }

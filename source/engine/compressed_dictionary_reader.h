@@ -56,6 +56,10 @@ public:
     // compare the two; what the readers hand out is the same either way). Answers whether the
     // run decoder is now on (never where the processor lacks it).
     static bool UseRunDecoder(bool on);
+    // Whether this processor can pass over words without decoding them (the letter pass), and
+    // how many words all readers have passed that way so far (for tests that check it runs).
+    static bool CanPassWithoutDecoding();
+    static int64_t WordsPassedUndecoded();
 
 private:
     int nextByte() {

@@ -201,6 +201,24 @@ TEST(LiteralSearch, PassingOverWordsWithoutARareLetterChangesNothing) {
     }
 }
 
+// Where the processor can run it, the pass does run: most words of a search for a rare pair are
+// counted without being decoded, and none are with the pass off. (The comparisons above cannot
+// tell a pass that never runs from one that does: either hands out the same.)
+TEST(LiteralSearch, ThePassCountsMostWordsWithoutDecodingThem) {
+    if (!CompressedDictionaryReader::CanPassWithoutDecoding())
+        GTEST_SKIP() << "the processor lacks the letter pass's instructions";
+    TempDir dir;
+    const std::string path = dir.file("list.vcb");
+    CompileDictionary(path, ListLikeWords(11, 20000));
+    using Mode = DictionaryReader::LiteralSearch;
+    const int64_t before = CompressedDictionaryReader::WordsPassedUndecoded();
+    const Drawn off = Draw(path, "*zz*", nullptr, 5000, 0, Mode::Vector, false);
+    EXPECT_EQ(CompressedDictionaryReader::WordsPassedUndecoded(), before);
+    const Drawn on = Draw(path, "*zz*", nullptr, 5000, 0, Mode::Vector, true);
+    ExpectSame(off, on);
+    EXPECT_GT(CompressedDictionaryReader::WordsPassedUndecoded() - before, on.checked / 2);
+}
+
 // A damaged body (bytes changed, or cut short) ends the file where decoding every word ends it.
 TEST(LiteralSearch, PassingOverWordsEndsADamagedFileWhereDecodingDoes) {
     TempDir dir;
