@@ -3,6 +3,7 @@
 // painting without the terminal's marks, the desktop clipboard, the wheel; and the choice of
 // screen from the environment.
 #include "window_test_support.h"
+#include "desktop_look_backend.h"
 
 #include "platform/backends/backend.h"
 #include "platform/user/window_internal.h"
@@ -13,19 +14,10 @@
 namespace {
 
 // The headless screen and script, with the desktop's look and a clipboard of its own.
-class DesktopLookBackend : public BackendDriver {
+class DesktopLookBackend : public HeadlessDesktopLook {
 public:
     explicit DesktopLookBackend(std::string* putOut, std::optional<std::string>* desktopText)
-        : inner_(MakeHeadlessBackend(80, 24)), put_(putOut), desktop_(desktopText) {}
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-    bool drawsControls() const override { return true; }
+        : put_(putOut), desktop_(desktopText) {}
     void putClipboard(const std::string& text) override { *put_ = text; }
     bool takeClipboard(std::string& text) override {
         if (!desktop_->has_value()) return false;
@@ -35,7 +27,6 @@ public:
     }
 
 private:
-    std::unique_ptr<BackendDriver> inner_;
     std::string* put_;
     std::optional<std::string>* desktop_;
 };

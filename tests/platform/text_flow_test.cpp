@@ -14,6 +14,7 @@
 #include "platform/user/help_file.h"
 #include "platform/user/text_fit.h"
 #include "test_support.h"
+#include "desktop_look_backend.h"
 
 namespace {
 
@@ -113,22 +114,9 @@ TEST(TextFit, HelpParagraphsFlowToTheMeasuredWidthAndPreformattedLinesStayInCell
 }
 
 // The headless screen and script, with the desktop's look and the narrow font's measure.
-class MeasuringBackend : public BackendDriver {
+class MeasuringBackend : public HeadlessDesktopLook {
 public:
-    MeasuringBackend() : inner_(MakeHeadlessBackend(80, 24)) {}
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-    bool drawsControls() const override { return true; }
     int measureText(const std::string& text, bool) const override { return Narrow(text); }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
 };
 
 // The Text shapes of the screen and their lines, top to bottom.

@@ -13,25 +13,12 @@
 #include "platform/windows.h"
 #include "resources/program_resources.h"
 
+#include "../desktop_look_backend.h"
+
 namespace {
 
 // The headless screen with the desktop's look: controls paint as they do in the window.
-class DesktopLookBackend : public BackendDriver {
-public:
-    DesktopLookBackend() : inner_(MakeHeadlessBackend(80, 24)) {}
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-    bool drawsControls() const override { return true; }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
-};
+using DesktopLookBackend = HeadlessDesktopLook;
 
 BOOL QuietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
