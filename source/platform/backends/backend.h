@@ -37,6 +37,24 @@ struct InputEvent {
     uint8_t fineX = 0, fineY = 0;
 };
 
+// The screen's units, in which the layer lays out and draws everything. A terminal's unit is its
+// character cell; the desktop window's is a pixel. The layer builds its windows from cells of
+// the system font (a row of text; a column of a frame, a scroll bar, an arrow), given here in
+// the screen's units, and dialog units from the font's base units.
+struct ScreenUnits {
+    int cellWidth = 1, cellHeight = 1;
+    // The dialog base units in tenths of a unit: on a terminal 11/10 of a cell across and one
+    // cell down (so that the main window fits 80 x 24 with every text whole); on a screen of
+    // pixels the system font's average character width and its height.
+    int baseX10 = 11, baseY10 = 10;
+    // Whether text goes out at its measured place (a screen of pixels): every character gets a
+    // box as wide as the font draws it and a cell high, the character itself in the box's top
+    // left unit and blanks in the rest, so that the screen draws it there in its font. On a
+    // terminal each character is one unit.
+    bool proportional = false;
+    bool operator==(const ScreenUnits&) const = default;
+};
+
 class BackendDriver {
 public:
     virtual ~BackendDriver() = default;
@@ -46,7 +64,7 @@ public:
     // Shows what changed on the screen, then calls screen.markPresented().
     virtual void present(Screen& screen) = 0;
     virtual void beep(UINT type) = 0;
-    // Size of the screen in cells.
+    // Size of the screen in its units (cells on a terminal).
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
     // Answers a message box with the id of a button, or 0 when the layer is to
@@ -64,6 +82,14 @@ public:
     // (a screen of character cells: one cell a character).
     virtual int measureText(const std::string& text, bool /*bold*/) const {
         return static_cast<int>(text.size()) * TextUnitsPerCell;
+    }
+    // The screen's units (see ScreenUnits); a terminal's are one cell.
+    virtual ScreenUnits units() const { return ScreenUnits{}; }
+    // The width of a text in the screen's units (a screen of cells: one a character).
+    virtual int textWidth(const std::string& text, bool bold) const {
+        const int cell = units().cellWidth;
+        return cell == 1 ? static_cast<int>(text.size())
+                         : (measureText(text, bold) * cell + TextUnitsPerCell / 2) / TextUnitsPerCell;
     }
     // The desktop's clipboard, where the backend has one: the layer hands it the text it puts
     // on its own clipboard, and asks for the desktop's text when the clipboard is opened

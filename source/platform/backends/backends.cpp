@@ -102,12 +102,31 @@ std::string Position() {
     return where;
 }
 
+ScreenUnits& TestUnitsSetting() {
+    static ScreenUnits units = [] {
+        ScreenUnits u;
+        int w = 0, h = 0;
+        if (const char* v = std::getenv("KESTRUM_TEST_UNITS"); v && std::sscanf(v, "%dx%d", &w, &h) == 2 &&
+                                                              w >= 1 && w <= 64 && h >= 1 && h <= 64 &&
+                                                              (w > 1 || h > 1)) {
+            u.cellWidth = w;
+            u.cellHeight = h;
+            u.baseX10 = 11 * w;
+            u.baseY10 = 10 * h;
+            u.proportional = true;
+        }
+        return u;
+    }();
+    return units;
+}
+
 class HeadlessBackend : public BackendDriver {
 public:
-    HeadlessBackend(int width, int height) {
-        State().width = width;
-        State().height = height;
+    HeadlessBackend(int width, int height) : units_(TestUnitsSetting()) {
+        State().width = width * units_.cellWidth;
+        State().height = height * units_.cellHeight;
     }
+    ScreenUnits units() const override { return units_; }
     bool nextInput(InputEvent& event, int timeoutMs) override {
         HeadlessState& s = State();
         for (;;) {
@@ -172,13 +191,20 @@ private:
         s.lastLabel = step.label;
         s.frontSince = GetTickCount();
         if (step.event.kind == InputKind::Resize) {
+            step.event.x = static_cast<int16_t>(step.event.x * units_.cellWidth);
+            step.event.y = static_cast<int16_t>(step.event.y * units_.cellHeight);
             s.width = step.event.x;
             s.height = step.event.y;
+        }
+        if (step.cells && step.event.kind >= InputKind::MouseDown && step.event.kind <= InputKind::Wheel) {
+            step.event.x = static_cast<int16_t>(step.event.x * units_.cellWidth + units_.cellWidth / 2);
+            step.event.y = static_cast<int16_t>(step.event.y * units_.cellHeight + units_.cellHeight / 2);
         }
         if (step.action) step.action();
         event = step.event;
         return true;
     }
+    ScreenUnits units_;
 };
 
 }  // namespace
@@ -353,14 +379,20 @@ void SetFailureHandler(std::function<void(const std::string&)> handler) {
 }
 int FailureCount() { return State().failures; }
 
+ScreenUnits TestUnits() { return TestUnitsSetting(); }
+void UseTestUnits(const ScreenUnits& units) { TestUnitsSetting() = units; }
+
 std::string ScreenText() {
-    platform::PresentScreen();
-    return platform::TheScreen().toText();
+    std::string text;
+    const std::vector<std::string> rows = ScreenRows();
+    for (size_t i = 0; i < rows.size(); ++i) text += (i ? "\n" : "") + rows[i];
+    return text;
 }
 
 std::vector<std::string> ScreenRows() {
     platform::PresentScreen();
-    std::vector<std::string> rows = platform::TheScreen().rows();
+    const ScreenUnits u = CurrentBackend()->units();
+    std::vector<std::string> rows = platform::TheScreen().rowsInCells(u.cellWidth, u.cellHeight);
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     return rows;
 }

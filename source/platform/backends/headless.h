@@ -34,6 +34,9 @@ struct Step {
     std::function<bool()> when;       // due only once this answers true (empty: always)
     std::function<void()> action;     // run when the step is delivered, before its event
     std::string label;                // shown in failure messages
+    // The pointer's (x, y) is a screen cell (put in the cell's middle on a screen finer than
+    // cells); false: the screen's units.
+    bool cells = true;
 };
 
 // Script building. Keys: vk with the character it types (0 for none).
@@ -69,8 +72,18 @@ std::vector<UINT> Beeps();
 void SetFailureHandler(std::function<void(const std::string& what)> handler);
 int FailureCount();
 
+// The units of the headless screen (see ScreenUnits). A terminal's by default; the screen of
+// pixels of a desktop window when KESTRUM_TEST_UNITS is "WxH" (for example "8x16": cells of
+// 8 x 16 pixels, text of 8 pixels a character, base units of 11/10 of a cell across and a cell
+// down, so that a layout in these units falls on the same cells as on a terminal). A script's
+// coordinates (Click, Resize) are cells all the same; the backend puts a click in the middle of
+// its cell. Takes effect at the next backend made.
+ScreenUnits TestUnits();
+void UseTestUnits(const ScreenUnits& units);
+
 // The screen as text rows (trailing blanks removed) after the layer has
-// presented it.
+// presented it; on a screen finer than cells, each cell shows what was drawn in it (see
+// Screen::rowsInCells).
 std::string ScreenText();
 std::vector<std::string> ScreenRows();
 

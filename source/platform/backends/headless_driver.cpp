@@ -7,6 +7,7 @@
 #include "platform/user/menus.h"
 #include "platform/user/user_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,29 @@ std::string Describe(WPARAM vk) {
 }
 
 // A click (or a double click) at screen cell (x, y), as the mouse sends it.
+// A window's rectangle in screen cells: on a screen finer than cells, the cells its edges fall
+// in (the same cells a terminal gives it, where its layout is in cells and dialog units).
+RECT CellRect(const RECT& r) {
+    const ScreenUnits u = CurrentBackend()->units();
+    auto down = [](int v, int n) { return static_cast<int16_t>(v >= 0 ? v / n : -((-v + n - 1) / n)); };
+    return RECT{down(r.left, u.cellWidth), down(r.top, u.cellHeight), down(r.right, u.cellWidth),
+                down(r.bottom, u.cellHeight)};
+}
+// The point in the screen's units for screen cell (x, y): the cell's middle, moved inside the
+// window rectangle `within` where the window begins or ends inside the cell.
+POINT UnitsOfCell(int x, int y, const RECT& within) {
+    const ScreenUnits u = CurrentBackend()->units();
+    if (u.cellWidth == 1 && u.cellHeight == 1) return POINT{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+    int ux = x * u.cellWidth + u.cellWidth / 2, uy = y * u.cellHeight + u.cellHeight / 2;
+    if (within.right > within.left) ux = std::clamp<int>(ux, within.left, within.right - 1);
+    if (within.bottom > within.top) uy = std::clamp<int>(uy, within.top, within.bottom - 1);
+    return POINT{static_cast<int16_t>(ux), static_cast<int16_t>(uy)};
+}
+void QueueCell(InputKind kind, int x, int y, const RECT& within) {
+    const POINT p = UnitsOfCell(x, y, within);
+    Queue(kind, p.x, p.y);
+}
+
 void QueueClick(int x, int y, bool doubleClick) {
     Queue(InputKind::MouseDown, x, y);
     Queue(InputKind::MouseUp, x, y);
@@ -141,8 +165,9 @@ void ClickCell(Target target, int dx, int dy, bool doubleClick) {
                 Problem("a click found no window to click");
                 return;
             }
-            RECT r = platform::WindowRectOnScreen(h);
-            QueueClick(r.left + dx, r.top + dy, doubleClick);
+            const RECT w = platform::WindowRectOnScreen(h), r = CellRect(w);
+            const POINT p = UnitsOfCell(r.left + dx, r.top + dy, w);
+            QueueClick(p.x, p.y, doubleClick);
         },
         doubleClick ? "double click" : "click");
 }
@@ -155,10 +180,11 @@ void Click(Target target, bool doubleClick) {
                 Problem("a click found no window to click");
                 return;
             }
-            RECT r = platform::WindowRectOnScreen(h);
+            const RECT w = platform::WindowRectOnScreen(h), r = CellRect(w);
             int x = r.left + (r.right - r.left - 1) / 2, y = r.top;
             if (r.bottom - r.top > 2) y = r.top + (r.bottom - r.top - 1) / 2;
-            QueueClick(x, y, doubleClick);
+            const POINT p = UnitsOfCell(x, y, w);
+            QueueClick(p.x, p.y, doubleClick);
         },
         doubleClick ? "double click" : "click");
 }
@@ -175,10 +201,10 @@ void Drag(Target target, int dx, int dy, const std::vector<std::pair<int, int>>&
                 Problem("a drag found no window");
                 return;
             }
-            RECT r = platform::WindowRectOnScreen(h);
+            const RECT w = platform::WindowRectOnScreen(h), r = CellRect(w);
             origin->x = static_cast<int16_t>(r.left);
             origin->y = static_cast<int16_t>(r.top);
-            Queue(InputKind::MouseDown, r.left + dx, r.top + dy);
+            QueueCell(InputKind::MouseDown, r.left + dx, r.top + dy, w);
         },
         "press to drag");
     for (size_t i = 0; i < path.size(); ++i) {
@@ -186,8 +212,8 @@ void Drag(Target target, int dx, int dy, const std::vector<std::pair<int, int>>&
         bool last = i + 1 == path.size();
         headless::Do(
             [origin, x, y, last] {
-                Queue(InputKind::MouseMove, origin->x + x, origin->y + y);
-                if (last) Queue(InputKind::MouseUp, origin->x + x, origin->y + y);
+                QueueCell(InputKind::MouseMove, origin->x + x, origin->y + y, RECT{});
+                if (last) QueueCell(InputKind::MouseUp, origin->x + x, origin->y + y, RECT{});
             },
             last ? "release" : "drag");
     }
@@ -265,7 +291,7 @@ bool ScreenShows(const std::string& text) {
 std::vector<std::string> CellsOf(HWND hwnd) {
     std::vector<std::string> rows = ScreenRows();
     std::vector<std::string> out;
-    RECT r = platform::WindowRectOnScreen(hwnd);
+    RECT r = CellRect(platform::WindowRectOnScreen(hwnd));
     for (int y = r.top; y < r.bottom; ++y) {
         std::string row = y >= 0 && y < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(y)] : "";
         std::string part;

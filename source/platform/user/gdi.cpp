@@ -176,6 +176,43 @@ void PutCell(DCState& dc, int x, int y, char ch, bool underline, const RECT* ext
     c->attr = MakeAttr(fg, bg, flags);
 }
 
+// Writes a text from DC point (x, y): each character at its stop in a box a cell high (one cell
+// on a terminal), honouring the clip, the colours and the background mode; answers where the
+// text ends.
+int PutTextRun(DCState& dc, int x, int y, const char* text, int count, int underline, const RECT* extraClip) {
+    if (!text || count <= 0) return x;
+    const ScreenUnits u = Units();
+    if (!u.proportional) {
+        for (int i = 0; i < count; ++i) PutCell(dc, x + i, y, text[i], i == underline, extraClip);
+        return x + count;
+    }
+    const std::string all(text, static_cast<size_t>(count));
+    const CellAttr flags = FontFlags(dc);
+    const std::vector<int> stops = TextStops(all, (flags & AttrBold) != 0);
+    Surface& s = SurfaceOf(dc.hwnd);
+    const int fg = NearestColour(dc.text);
+    for (int i = 0; i < count; ++i) {
+        const int left = x + stops[static_cast<size_t>(i)], right = x + stops[static_cast<size_t>(i) + 1];
+        const CellAttr look = static_cast<CellAttr>(flags | (i == underline ? AttrUnderline : 0));
+        for (int py = y; py < y + u.cellHeight; ++py)
+            for (int px = left; px < std::max(right, left + 1); ++px) {
+                if (!InClip(dc, px, py)) continue;
+                if (extraClip && !(px >= extraClip->left && px < extraClip->right && py >= extraClip->top &&
+                                   py < extraClip->bottom))
+                    continue;
+                POINT p = ToSurface(dc, px, py);
+                Cell* c = s.at(p.x, p.y);
+                if (!c) continue;
+                const bool anchor = px == left && py == y;
+                const int bg = dc.bkMode == TRANSPARENT ? AttrBackground(c->attr) : NearestColour(dc.background);
+                if (anchor) c->ch = text[i] == '\0' ? ' ' : text[i];
+                else if (dc.bkMode != TRANSPARENT) c->ch = ' ';
+                if (anchor || dc.bkMode != TRANSPARENT) c->attr = MakeAttr(fg, bg, look);
+            }
+    }
+    return x + stops.back();
+}
+
 void FillCells(DCState& dc, const RECT& r, int bgColour, int fgColour, char ch) {
     Surface& s = SurfaceOf(dc.hwnd);
     for (int y = std::max<int>(r.top, dc.clip.top); y < std::min<int>(r.bottom, dc.clip.bottom); ++y)
@@ -595,18 +632,57 @@ void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr at
     Surface& s = SurfaceOf(hwnd);
     POINT o = ClientOrigin(hwnd);
     RECT client = ClientSize(hwnd);
-    if (y < 0 || y >= client.bottom) return;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int cx = x + static_cast<int>(i);
-        if (cx < 0 || cx >= client.right) continue;
-        if (Cell* c = s.at(cx + o.x, y + o.y)) {
-            c->ch = text[i];
-            c->attr = static_cast<int>(i) == underline ? static_cast<CellAttr>(attr | AttrUnderline) : attr;
+    const ScreenUnits u = Units();
+    if (!u.proportional) {
+        if (y < 0 || y >= client.bottom) return;
+        for (size_t i = 0; i < text.size(); ++i) {
+            int cx = x + static_cast<int>(i);
+            if (cx < 0 || cx >= client.right) continue;
+            if (Cell* c = s.at(cx + o.x, y + o.y)) {
+                c->ch = text[i];
+                c->attr = static_cast<int>(i) == underline ? static_cast<CellAttr>(attr | AttrUnderline) : attr;
+            }
         }
+        return;
+    }
+    const std::vector<int> stops = TextStops(text, (attr & AttrBold) != 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const CellAttr look = static_cast<int>(i) == underline ? static_cast<CellAttr>(attr | AttrUnderline) : attr;
+        const int left = x + stops[i], right = x + stops[i + 1];
+        for (int py = std::max(y, 0); py < std::min<int>(y + u.cellHeight, client.bottom); ++py)
+            for (int px = std::max(left, 0); px < std::min<int>(right, client.right); ++px)
+                if (Cell* c = s.at(px + o.x, py + o.y)) *c = Cell{px == left && py == y ? text[i] : ' ', look};
     }
 }
 
 int MeasureUnits(const std::string& text, bool bold) { return CurrentBackend()->measureText(text, bold); }
+
+ScreenUnits Units() { return CurrentBackend()->units(); }
+
+int TextWidth(const std::string& text, bool bold) {
+    if (!Units().proportional) return static_cast<int>(text.size());
+    return CurrentBackend()->textWidth(text, bold);
+}
+
+std::vector<int> TextStops(const std::string& text, bool bold) {
+    std::vector<int> stops(text.size() + 1);
+    if (!Units().proportional) {
+        for (size_t i = 0; i <= text.size(); ++i) stops[i] = static_cast<int>(i);
+        return stops;
+    }
+    // Each stop is the width of the text before it, so that rounding never adds up along a line.
+    for (size_t i = 1; i <= text.size(); ++i) stops[i] = CurrentBackend()->textWidth(text.substr(0, i), bold);
+    for (size_t i = 1; i <= text.size(); ++i) stops[i] = std::max(stops[i], stops[i - 1]);
+    return stops;
+}
+
+int CharacterAtUnits(const std::string& text, int units, bool bold) {
+    if (units < 0) return 0;
+    const std::vector<int> stops = TextStops(text, bold);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (units < stops[i + 1]) return static_cast<int>(i);
+    return static_cast<int>(text.size());
+}
 
 void PutClientTextLine(HWND hwnd, int x, int y, int width, const ScreenTextLine& line) {
     int column = x;
@@ -958,10 +1034,12 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     if (!dc || !tm) return FALSE;
     std::memset(tm, 0, sizeof *tm);
     const GdiObject* f = FindObject(dc->font);
-    tm->tmHeight = 1;
-    tm->tmAscent = 1;
-    tm->tmAveCharWidth = 1;
-    tm->tmMaxCharWidth = 1;
+    const ScreenUnits u = Units();
+    tm->tmHeight = static_cast<int16_t>(u.cellHeight);
+    tm->tmAscent = static_cast<int16_t>(u.cellHeight == 1 ? 1 : u.cellHeight * 4 / 5);
+    tm->tmDescent = static_cast<int16_t>(u.cellHeight - tm->tmAscent);
+    tm->tmAveCharWidth = static_cast<int16_t>(u.proportional ? std::max(1, u.baseX10 / 10) : u.cellWidth);
+    tm->tmMaxCharWidth = static_cast<int16_t>(u.proportional ? std::max(1, u.baseX10 / 5) : u.cellWidth);
     tm->tmWeight = static_cast<int16_t>(f && f->weight ? f->weight : FW_NORMAL);
     tm->tmItalic = f && f->italic ? 1 : 0;
     tm->tmUnderlined = f && f->underline ? 1 : 0;
@@ -969,7 +1047,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     tm->tmLastChar = 255;
     tm->tmDefaultChar = '?';
     tm->tmBreakChar = ' ';
-    tm->tmPitchAndFamily = FIXED_PITCH;
+    tm->tmPitchAndFamily = u.proportional ? VARIABLE_PITCH : FIXED_PITCH;
     tm->tmDigitizedAspectX = 1;
     tm->tmDigitizedAspectY = 2;
     return TRUE;
@@ -1019,7 +1097,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR te
     if (!dc) return FALSE;
     if (rect && (options & ETO_OPAQUE)) FillCells(*dc, *rect, NearestColour(dc->background), NearestColour(dc->text), ' ');
     const RECT* clip = rect && (options & ETO_CLIPPED) ? rect : nullptr;
-    for (UINT i = 0; text && i < count; ++i) PutCell(*dc, x + static_cast<int>(i), y, text[i], false, clip);
+    PutTextRun(*dc, x, y, text, static_cast<int>(count), -1, clip);
     return TRUE;
 }
 
@@ -1053,17 +1131,21 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         }
         paragraphs.push_back(cur);
     }
+    const bool bold = (FontFlags(*dc) & AttrBold) != 0;
     for (const std::string& p : paragraphs) {
         int ul = -1;
         std::string plain = (format & DT_NOPREFIX) ? p : StripMnemonic(p, &ul);
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width <= 0 ||
-            static_cast<int>(plain.size()) <= width) {
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width <= 0 || TextWidth(plain, bold) <= width) {
             lines.push_back({plain, ul});
             continue;
         }
+        const std::vector<int> stops = TextStops(plain, bold);
         size_t start = 0;
         while (start < plain.size()) {
-            size_t end = start + static_cast<size_t>(width);
+            // The most characters from start that fit the width (at least one).
+            size_t end = start + 1;
+            while (end < plain.size() && stops[end + 1] - stops[start] <= width) ++end;
+            if (stops[end] - stops[start] > width && end > start + 1) --end;
             if (end >= plain.size()) {
                 lines.push_back({plain.substr(start), ul >= static_cast<int>(start) ? ul - static_cast<int>(start) : -1});
                 break;
@@ -1077,10 +1159,11 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
             while (start < plain.size() && plain[start] == ' ') ++start;
         }
     }
-    int height = static_cast<int>(lines.size());
+    const int lineHeight = CellsY(1);
+    int height = static_cast<int>(lines.size()) * lineHeight;
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (const Line& l : lines) widest = std::max(widest, static_cast<int>(l.text.size()));
+        for (const Line& l : lines) widest = std::max(widest, TextWidth(l.text, bold));
         rect->right = static_cast<int16_t>(rect->left + widest);
         rect->bottom = static_cast<int16_t>(rect->top + height);
         return height;
@@ -1088,18 +1171,18 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     int top = rect->top;
     if (format & DT_SINGLELINE) {
         int rows = rect->bottom - rect->top;
-        if (format & DT_VCENTER) top = rect->top + (rows - 1) / 2;
-        else if (format & DT_BOTTOM) top = rect->bottom - 1;
+        if (format & DT_VCENTER) top = rect->top + (rows - lineHeight) / 2;
+        else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
     }
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : rect;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
-        int len = static_cast<int>(l.text.size());
+        int len = TextWidth(l.text, bold);
         int x = rect->left;
         if (format & DT_CENTER) x = rect->left + (width - len) / 2;
         else if (format & DT_RIGHT) x = rect->right - len;
-        for (int c = 0; c < len; ++c)
-            PutCell(*dc, x + c, top + static_cast<int>(i), l.text[static_cast<size_t>(c)], c == l.underline, clip);
+        PutTextRun(*dc, x, top + static_cast<int>(i) * lineHeight, l.text.data(), static_cast<int>(l.text.size()),
+                   l.underline, clip);
     }
     return height;
 }
@@ -1119,7 +1202,7 @@ BOOL TextLineOut(HDC hdc, int x, int y, int width, const TextPiece* pieces, int 
     const DCState saved = *dc;
     // The cells hold what fits in the line's width.
     const RECT cells{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + width),
-                     static_cast<int16_t>(y + 1)};
+                     static_cast<int16_t>(y + CellsY(1))};
     int column = x;
     for (int i = 0; i < count; ++i) {
         const TextPiece& p = pieces[i];
@@ -1128,10 +1211,10 @@ BOOL TextLineOut(HDC hdc, int x, int y, int width, const TextPiece* pieces, int 
         dc->text = p.colour;
         dc->background = p.background;
         dc->bkMode = OPAQUE;
-        for (int c = 0; c < n; ++c) PutCell(*dc, column + c, y, p.text[c], false, &cells);
+        const int end = PutTextRun(*dc, column, y, p.text, n, -1, &cells);
         line.pieces.push_back(ScreenTextPiece{std::string(p.text ? p.text : "", static_cast<size_t>(n)),
                                               MakeAttr(NearestColour(p.colour), NearestColour(p.background), FontFlags(*dc))});
-        column += n;
+        column = end;
     }
     dc->font = saved.font;
     dc->text = saved.text;
@@ -1144,9 +1227,12 @@ BOOL TextLineOut(HDC hdc, int x, int y, int width, const TextPiece* pieces, int 
     return TRUE;
 }
 
-DWORD GetTextExtent(HDC, LPCSTR text, int count) {
+DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
     int n = text ? (count < 0 ? static_cast<int>(std::strlen(text)) : count) : 0;
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(n), 1));
+    DCState* dc = FindDC(hdc);
+    const bool bold = dc && (FontFlags(*dc) & AttrBold) != 0;
+    const int width = n ? TextWidth(std::string(text, static_cast<size_t>(n)), bold) : 0;
+    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(CellsY(1))));
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rect) {
@@ -1314,9 +1400,18 @@ BOOL EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
 }
 
 // ---- Dialog units ----
-LONG GetDialogBaseUnits() { return MAKELONG(1, 1); }
-int DialogUnitsToCellsX(int units) { return units >= 0 ? units * 11 / 40 : -((-units) * 11 / 40); }
-int DialogUnitsToCellsY(int units) { return units >= 0 ? units / 8 : -((-units) / 8); }
+LONG GetDialogBaseUnits() {
+    const ScreenUnits u = Units();
+    return MAKELONG(static_cast<WORD>(std::max(1, u.baseX10 / 10)), static_cast<WORD>(std::max(1, u.baseY10 / 10)));
+}
+int DialogUnitsToCellsX(int units) {
+    const int base = Units().baseX10;
+    return units >= 0 ? units * base / 40 : -((-units) * base / 40);
+}
+int DialogUnitsToCellsY(int units) {
+    const int base = Units().baseY10;
+    return units >= 0 ? units * base / 80 : -((-units) * base / 80);
+}
 void MapDialogRect(HWND, RECT* rect) {
     if (!rect) return;
     rect->left = static_cast<int16_t>(DialogUnitsToCellsX(rect->left));

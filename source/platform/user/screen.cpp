@@ -72,6 +72,29 @@ std::vector<std::string> Screen::rows() const {
     return out;
 }
 
+std::vector<std::string> Screen::rowsInCells(int cellWidth, int cellHeight) const {
+    if (cellWidth <= 1 && cellHeight <= 1) return rows();
+    const int cw = std::max(1, cellWidth), ch = std::max(1, cellHeight);
+    std::vector<std::string> out;
+    for (int cy = 0; cy * ch < height_; ++cy) {
+        std::string row;
+        for (int cx = 0; cx * cw < width_; ++cx) {
+            char shown = ' ';
+            for (int y = cy * ch; shown == ' ' && y < std::min(height_, (cy + 1) * ch); ++y)
+                for (int x = cx * cw; x < std::min(width_, (cx + 1) * cw); ++x) {
+                    const char c = cells_[static_cast<size_t>(y * width_ + x)].ch;
+                    if (c != ' ') {
+                        shown = c > 0 && c < 32 ? GlyphAscii(c) : c;
+                        break;
+                    }
+                }
+            row += shown;
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
 std::string Screen::toText() const {
     std::string out;
     for (int y = 0; y < height_; ++y) {

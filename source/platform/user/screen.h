@@ -1,7 +1,8 @@
 // The screen every window draws into: width x height character cells, each a
 // character and an attribute. A backend shows it; the Screen remembers what it
 // looked like at the last present, so a backend sends only what changed.
-// One pixel of the window layer is one cell.
+// Its cells are the screen's units (see ScreenUnits): a terminal's character cells, or the
+// pixels of a desktop window, where a character of text stands in the top left pixel of its box.
 #pragma once
 
 #include <cstdint>
@@ -131,6 +132,11 @@ public:
     // all rows.
     std::string rowText(int y) const;
     std::vector<std::string> rows() const;
+    // The rows of a screen finer than its cells (a screen of pixels), in cells of
+    // cellWidth x cellHeight units: each cell shows the first character other than a blank
+    // drawn in it, row by row (a character of text stands in its box's top left unit). Cells
+    // of one unit: rows().
+    std::vector<std::string> rowsInCells(int cellWidth, int cellHeight) const;
     // All rows joined with "\n", trailing blanks of each row removed.
     std::string toText() const;
 

@@ -135,6 +135,33 @@ void DrawNonClient(HWND hwnd);
 // paint their label alone, check boxes leave their mark's cells blank, and the screen is given
 // the decorations of each composition (screen.h). The terminal's look otherwise.
 bool DesktopLook();
+// ---- The screen's units ----
+// The layer lays out in the screen's units (ScreenUnits): cells of the system font, each
+// cellWidth x cellHeight units (one unit on a terminal), and dialog units from the base units.
+// Every size that stands for a character cell (a row of text, a frame's border, a scroll bar's
+// width, an arrow, a check box's mark) is a number of cells through these, never a bare number
+// of units, so that the same code draws on a terminal and on a screen of pixels.
+ScreenUnits Units();
+inline int CellsX(int cells) { return cells * Units().cellWidth; }
+inline int CellsY(int cells) { return cells * Units().cellHeight; }
+// The cell a unit lies in (rounded towards minus infinity), across and down.
+inline int CellOfX(int units) {
+    const int w = Units().cellWidth;
+    return units >= 0 ? units / w : -((-units + w - 1) / w);
+}
+inline int CellOfY(int units) {
+    const int h = Units().cellHeight;
+    return units >= 0 ? units / h : -((-units + h - 1) / h);
+}
+// The width of a text in the screen's units (one a character on a terminal), plain or bold.
+int TextWidth(const std::string& text, bool bold = false);
+// Where each character of a text begins, from 0, in units: size()+1 entries, the last the
+// text's width. On a terminal 0, 1, 2, ...
+std::vector<int> TextStops(const std::string& text, bool bold = false);
+// The index of the character at `units` from the text's start (the character whose box holds
+// it; text.size() beyond its end, 0 before it).
+int CharacterAtUnits(const std::string& text, int units, bool bold = false);
+
 // The width of a text in the screen's font, in 1/TextUnitsPerCell of a cell.
 int MeasureUnits(const std::string& text, bool bold = false);
 // Cells enough for a width in units.

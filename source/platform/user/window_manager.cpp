@@ -1179,18 +1179,21 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
 
 int GetSystemMetrics(int index) {
     Screen& screen = TheScreen();
+    const ScreenUnits cell = CurrentBackend()->units();
     switch (index) {
         case SM_CXSCREEN:
         case SM_CXFULLSCREEN: return screen.width();
         case SM_CYSCREEN: return screen.height();
-        case SM_CYFULLSCREEN: return screen.height() - 1;
-        case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYCAPTION: case SM_CXBORDER: case SM_CYBORDER:
-        case SM_CXDLGFRAME: case SM_CYDLGFRAME: case SM_CYVTHUMB: case SM_CXHTHUMB: case SM_CYMENU:
-        case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CXSIZE: case SM_CYSIZE: case SM_CXFRAME: case SM_CYFRAME:
-        case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR:
-            return 1;
-        case SM_CXMIN: return 12;
-        case SM_CYMIN: return 3;
+        case SM_CYFULLSCREEN: return screen.height() - cell.cellHeight;
+        // Each of these is one cell of the system font, across or down.
+        case SM_CXVSCROLL: case SM_CXBORDER: case SM_CXDLGFRAME: case SM_CXHTHUMB: case SM_CXHSCROLL:
+        case SM_CXSIZE: case SM_CXFRAME: case SM_CXICON: case SM_CXCURSOR:
+            return cell.cellWidth;
+        case SM_CYHSCROLL: case SM_CYCAPTION: case SM_CYBORDER: case SM_CYDLGFRAME: case SM_CYVTHUMB:
+        case SM_CYMENU: case SM_CYVSCROLL: case SM_CYSIZE: case SM_CYFRAME: case SM_CYICON: case SM_CYCURSOR:
+            return cell.cellHeight;
+        case SM_CXMIN: return 12 * cell.cellWidth;
+        case SM_CYMIN: return 3 * cell.cellHeight;
         default: return 0;
     }
 }
