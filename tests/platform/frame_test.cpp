@@ -3,6 +3,7 @@
 #include "window_test_support.h"
 
 #include "platform/user/screen.h"
+#include "platform/user/user_internal.h"
 
 namespace {
 
@@ -52,6 +53,15 @@ protected:
         GetWindowRect(frame, &r);
         return r;
     }
+    // The screen cells the frame covers, across and down (what a click of the driver counts in).
+    int CellsAcross() {
+        RECT r = Rect();
+        return platform::CellOfX(r.right - 1) - platform::CellOfX(r.left) + 1;
+    }
+    int CellsDown() {
+        RECT r = Rect();
+        return platform::CellOfY(r.bottom - 1) - platform::CellOfY(r.top) + 1;
+    }
     HWND frame = 0;
 };
 
@@ -62,13 +72,15 @@ TEST_F(FrameTest, SystemMenuShowsItsItemsAndCarriesTheProgramsOwn) {
     driver::Press(VK_SPACE, driver::Keys{false, false, true});
     driver::Check([&] {
         screen = driver::ScreenRows();
+        // Each item a row of cells; what the cells show, and what each cell's first unit holds.
         RECT items = platform::ClientRectOnScreen(OpenMenuWindow());
-        for (int y = items.top; y < items.bottom; ++y) {
-            std::string shown = screen[static_cast<size_t>(y)].substr(static_cast<size_t>(items.left),
-                                                                       static_cast<size_t>(items.right - items.left));
+        const int across = (items.right - items.left) / platform::CellsX(1);
+        for (int y = items.top; y < items.bottom; y += platform::CellsY(1)) {
+            std::string shown = screen[static_cast<size_t>(platform::CellOfY(y))].substr(
+                static_cast<size_t>(platform::CellOfX(items.left)), static_cast<size_t>(across));
             if (shown.find_first_not_of('-') != std::string::npos) continue;
             std::string held;
-            for (int x = items.left; x < items.right; ++x) held += platform::TheScreen().at(x, y).ch;
+            for (int i = 0; i < across; ++i) held += platform::TheScreen().at(items.left + platform::CellsX(i), y).ch;
             separators.push_back(held);
         }
         HMENU menu = GetSystemMenu(driver::WindowCaptioned("Frame"), FALSE);
@@ -115,8 +127,7 @@ TEST_F(FrameTest, MinimiseToAnIconAndRestore) {
 }
 
 TEST_F(FrameTest, TheMinimiseBoxOfTheCaptionMinimises) {
-    RECT r = Rect();
-    driver::ClickCell(driver::Window("Frame"), r.right - r.left - 3, 0);
+    driver::ClickCell(driver::Window("Frame"), CellsAcross() - 3, 0);
     Run();
     EXPECT_TRUE(IsIconic(frame));
 }
@@ -136,23 +147,24 @@ TEST_F(FrameTest, MoveAndSizeWithTheKeyboard) {
     driver::Press(VK_ESCAPE);  // gives the size back
     Run();
     RECT after = Rect();
-    EXPECT_EQ(after.left, before.left + 3);
-    EXPECT_EQ(after.top, before.top + 1);
-    EXPECT_EQ(after.right - after.left, before.right - before.left + 2);
+    // A key moves or sizes by a cell.
+    EXPECT_EQ(after.left, before.left + platform::CellsX(3));
+    EXPECT_EQ(after.top, before.top + platform::CellsY(1));
+    EXPECT_EQ(after.right - after.left, before.right - before.left + platform::CellsX(2));
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
 TEST_F(FrameTest, DragTheCaptionToMoveAndTheCornerToSize) {
     RECT before = Rect();
-    int w = before.right - before.left, h = before.bottom - before.top;
+    const int w = CellsAcross(), h = CellsDown();  // the drags count in cells
     driver::Drag(driver::Window("Frame"), 6, 0, {{7, 0}, {9, 2}});
     driver::Drag(driver::Window("Frame"), w - 1, h - 1, {{w + 1, h}});
     Run();
     RECT after = Rect();
-    EXPECT_EQ(after.left, before.left + 3);
-    EXPECT_EQ(after.top, before.top + 2);
-    EXPECT_EQ(after.right - after.left, w + 2);
-    EXPECT_EQ(after.bottom - after.top, h + 1);
+    EXPECT_EQ(after.left, before.left + platform::CellsX(3));
+    EXPECT_EQ(after.top, before.top + platform::CellsY(2));
+    EXPECT_EQ(after.right - after.left, before.right - before.left + platform::CellsX(2));
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + platform::CellsY(1));
 }
 
 TEST_F(FrameTest, AWindowLargerThanTheScreenKeepsItsCaptionOnIt) {
@@ -174,17 +186,17 @@ END
     GetWindowRect(huge, &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.bottom, 24);
-    EXPECT_EQ(r.right, 80);
+    EXPECT_EQ(r.bottom, platform::CellsY(24));
+    EXPECT_EQ(r.right, platform::CellsX(80));
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), "size 0 78x22");
+    EXPECT_EQ(seen.back(), "size 0 " + std::to_string(platform::CellsX(78)) + "x" + std::to_string(platform::CellsY(22)));
     DestroyWindow(huge);
     // A fixed one keeps its size and is clipped, with its caption on the screen.
     HWND fixed = CreateDialog(1, "FIXED", 0, FrameProc);
     GetWindowRect(fixed, &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_GT(r.bottom, 24);
+    EXPECT_GT(r.bottom, platform::CellsY(24));
     DestroyWindow(fixed);
 }
 
