@@ -105,12 +105,14 @@ void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr at
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
 
 // Draws the outline of the box from (left, top) to (right, bottom), exclusive, in the screen's
-// units, with the line-drawing glyphs of the screen (screen.h): its edges are one cell wide
-// (CellsX(1) across, CellsY(1) down), and put(x, y, ch) is called for the top left unit of every
-// cell of them, the corners last; the far column and row start a cell before the box's right and
-// bottom. Whoever puts the glyph there fills the rest of its cell as the glyph's background, as a
-// character of text stands in its box, so that the screen read back in cells shows the line in
-// every cell of the edge. Window frames, frame statics, group boxes and FrameRect draw their
+// units, with the line-drawing glyphs of the screen (screen.h). Its edges are one cell wide
+// (CellsX(1) across, CellsY(1) down); put(x, y, ch) is called for the top left unit of each cell
+// of them: the corners first (the far column and row start a cell before the box's right and
+// bottom), then the cells between, a cell apart from the far corners back. Whoever puts a glyph
+// fills the rest of its cell as the glyph's background, as a character of text stands in its
+// box, so that the screen read back in cells shows the line in every cell of the edge; where a box
+// does not begin on a cell of the screen, the cell that holds two glyphs is the near corner's,
+// whose glyph is read first. Window frames, frame statics, group boxes and FrameRect draw their
 // boxes with it.
 ScreenUnits Units();
 template <class Put>
@@ -118,21 +120,20 @@ void DrawBoxLines(int left, int top, int right, int bottom, Put&& put) {
     if (right <= left || bottom <= top) return;
     const ScreenUnits u = Units();
     const int lastX = std::max(left, right - u.cellWidth), lastY = std::max(top, bottom - u.cellHeight);
-    for (int x = left;; x = std::min(x + u.cellWidth, lastX)) {
-        put(x, top, GlyphHorizontal);
-        put(x, lastY, GlyphHorizontal);
-        if (x == lastX) break;
-    }
-    for (int y = top;; y = std::min(y + u.cellHeight, lastY)) {
-        put(left, y, GlyphVertical);
-        put(lastX, y, GlyphVertical);
-        if (y == lastY) break;
-    }
     put(left, top, GlyphTopLeft);
     put(lastX, top, GlyphTopRight);
     put(left, lastY, GlyphBottomLeft);
     put(lastX, lastY, GlyphBottomRight);
+    for (int x = lastX - u.cellWidth; x > left; x -= u.cellWidth) {
+        put(x, top, GlyphHorizontal);
+        put(x, lastY, GlyphHorizontal);
+    }
+    for (int y = lastY - u.cellHeight; y > top; y -= u.cellHeight) {
+        put(left, y, GlyphVertical);
+        put(lastX, y, GlyphVertical);
+    }
 }
+
 // The attributes of the standard parts.
 CellAttr FaceAttr();        // dialog and button face
 CellAttr WindowAttr();      // edit and list background
