@@ -3,6 +3,7 @@
 #include "platform/user/controls.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/text_fit.h"
 #include "platform/user/user_internal.h"
 
 #include <algorithm>
@@ -61,10 +62,11 @@ CellAttr ControlColours(HWND control, HDC hdc, WORD type, COLORREF text, COLORRE
     return AttrFor(GetTextColor(hdc), back);
 }
 
-std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix) {
+std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix, bool bold) {
     std::vector<TextLine> lines;
     int ul = -1;
     std::string plain = prefix ? StripMnemonic(text, &ul) : text;
+    const TextMeasure measure = [bold](const std::string& t) { return TextWidth(t, bold); };
     size_t pos = 0;
     for (;;) {
         size_t nl = plain.find('\n', pos);
@@ -75,11 +77,7 @@ std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, 
         if (para.empty()) lines.push_back({"", -1});
         while (start < para.size()) {
             size_t end = para.size();
-            if (wrap && width > 0 && static_cast<int>(end - start) > width) {
-                size_t limit = start + static_cast<size_t>(width);
-                size_t brk = para.rfind(' ', limit);
-                end = (brk == std::string::npos || brk <= start) ? limit : brk;
-            }
+            if (wrap && width > 0) end = start + FitLine(para, start, width, measure);
             int lineUl = (paraUl >= static_cast<int>(start) && paraUl < static_cast<int>(end)) ? paraUl - static_cast<int>(start) : -1;
             lines.push_back({para.substr(start, end - start), lineUl});
             start = end;
@@ -89,6 +87,30 @@ std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, 
         pos = nl + 1;
     }
     return lines;
+}
+
+size_t CharactersThatFit(const std::string& text, int room, bool bold) {
+    if (room <= 0) return 0;
+    const std::vector<int> stops = TextStops(text, bold);
+    size_t n = 0;
+    while (n < text.size() && stops[n + 1] <= room) ++n;
+    return n;
+}
+
+void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr attr) {
+    for (size_t i = 0; i < text.size(); ++i)
+        PutClientText(hwnd, x + CellsX(static_cast<int>(i)), y, std::string(1, text[i]), attr);
+}
+
+void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr) {
+    if (width <= 0 || height <= 0) return;
+    const int cw = Units().cellWidth, ch = Units().cellHeight;
+    const int right = std::max(1, width / cw), bottom = std::max(1, height / ch);
+    // The last column and row of cells lie against the rectangle's far edges.
+    auto at = [](int cell, int last, int size, int extent) { return cell == last - 1 ? extent - size : cell * size; };
+    DrawBoxLines(0, 0, right, bottom, [&](int x, int y, char glyph) {
+        PutClientText(hwnd, at(x, right, cw, width), at(y, bottom, ch, height), std::string(1, glyph), attr);
+    });
 }
 
 namespace {
