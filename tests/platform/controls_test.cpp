@@ -2,11 +2,17 @@
 // mouse as a person would use them.
 #include "window_test_support.h"
 
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
 
 namespace {
+
+using platform::CellsX;
+
+// A width in the screen's units as whole cells.
+int CellsAcross(int units) { return units / CellsX(1); }
 
 CellAttr FaceAttrForTest() { return MakeAttr(0, 7); }
 
@@ -188,10 +194,10 @@ TEST_F(ControlsTest, EditScrollsToKeepTheCaretInView) {
     Run();
     RECT r;
     GetClientRect(edit, &r);
-    int width = r.right;  // 11 cells
-    ASSERT_EQ(width, 11);
+    ASSERT_EQ(r.right, CellsX(11));
+    const int width = CellsAcross(r.right);
     EXPECT_EQ(atEnd[0], std::string("abcdefghijklmnop").substr(16 - (width - 1)));
-    EXPECT_EQ(caretAtEnd.x, width - 1);
+    EXPECT_EQ(caretAtEnd.x, CellsX(width - 1));
     EXPECT_EQ(atHome[0], std::string("abcdefghijklmnop").substr(0, static_cast<size_t>(width)));
     EXPECT_EQ(Text(edit), "abcdefghijklmnop");
 }
@@ -335,7 +341,7 @@ TEST_F(ControlsTest, ComboChoosingFromTheListWithKeysAndMouse) {
     headless::Clear();
     RECT r;
     GetWindowRect(combo, &r);
-    driver::ClickCell([this] { return combo; }, r.right - r.left - 1, 0);  // the drop button
+    driver::ClickCell([this] { return combo; }, CellsAcross(r.right - r.left) - 1, 0);  // the drop button
     driver::ClickCell([this] { return combo; }, 1, 3);                     // the third entry
     Run();
     EXPECT_EQ(Text(combo), "emu");
@@ -350,7 +356,7 @@ TEST_F(ControlsTest, AClickOutsideADroppedListClosesItChoosingNothing) {
     notes.clear();
     RECT r;
     GetWindowRect(combo, &r);
-    driver::ClickCell([this] { return combo; }, r.right - r.left - 1, 0);
+    driver::ClickCell([this] { return combo; }, CellsAcross(r.right - r.left) - 1, 0);
     driver::ClickCell([this] { return dialog; }, 60, 18);  // the dialog's face, far from the list
     Run();
     EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
@@ -435,7 +441,7 @@ TEST_F(ControlsTest, AListBoxFrameScrollBarTracksItsThumb) {
     savedListProc = reinterpret_cast<WNDPROC>(SetWindowLong(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordScroll)));
     RECT r;
     GetWindowRect(list, &r);
-    int column = r.right - r.left - 1;
+    int column = CellsAcross(r.right - r.left) - 1;
     driver::ClickCell([this] { return list; }, column, 4);  // the arrow at the bottom
     driver::Drag([this] { return list; }, column, 1, {{column, 2}, {column, 3}});
     Run();
@@ -461,7 +467,7 @@ TEST_F(ControlsTest, ButtonsClickUnlessDisabledOrReleasedElsewhere) {
 TEST_F(ControlsTest, StaticTextsAreAlignedInTheirRectangles) {
     RECT r;
     GetClientRect(GetDlgItem(dialog, 11), &r);
-    int w = r.right;
+    int w = CellsAcross(r.right);
     std::string left = driver::CellsOf(GetDlgItem(dialog, 11))[0];
     std::string right = driver::CellsOf(GetDlgItem(dialog, 12))[0];
     std::string mid = driver::CellsOf(GetDlgItem(dialog, 13))[0];
