@@ -13,6 +13,7 @@
 #include "platform/user/commdlg.h"
 #include "platform/user/help_file.h"
 #include "platform/user/text_fit.h"
+#include "platform/user/user_internal.h"
 #include "test_support.h"
 #include "desktop_look_backend.h"
 
@@ -282,11 +283,27 @@ TEST_F(FlowingHelpTest, TheTerminalHasNoShapesAndItsCellsAsBefore) {
 
 class FlowingBoxTest : public HeadlessTest {};
 
+// A screen of pixels, cells of 8 x 16, whose font draws every character 4 pixels wide.
+class HalfCellPixels : public HeadlessDesktopLook {
+public:
+    ScreenUnits units() const override { return Pixels(); }
+    int textWidth(const std::string& text, bool) const override { return 4 * static_cast<int>(text.size()); }
+    static ScreenUnits Pixels() {
+        ScreenUnits u;
+        u.cellWidth = 8;
+        u.cellHeight = 16;
+        u.baseX10 = 88;
+        u.baseY10 = 160;
+        u.proportional = true;
+        return u;
+    }
+};
+
 TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     const std::string words = "aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa "
                               "aaaa aaaa aaaa aaaa";
     struct Seen {
-        int width = 0;
+        int width = 0, clientWidth = 0;
         std::vector<std::string> lines;
         std::string rows;
     };
@@ -296,9 +313,11 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
         Seen seen;
         driver::Check([&] {
             HWND box = driver::WindowCaptioned("Box");
-            RECT r;
+            RECT r, client;
             GetWindowRect(box, &r);
+            GetClientRect(box, &client);
             seen.width = r.right - r.left;
+            seen.clientWidth = client.right;
             for (const Shown& s : TextShapes()) seen.lines.push_back(s.text());
             seen.rows = driver::Screen();
         });
@@ -310,7 +329,7 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     Seen terminal = show(words, false);
     EXPECT_TRUE(terminal.lines.empty());
     EXPECT_NE(std::string::npos, terminal.rows.find(words.substr(0, 59))) << terminal.rows;
-    EXPECT_EQ(59 + 4 + 2, terminal.width);
+    EXPECT_EQ(platform::CellsX(59 + 4 + 2), terminal.width);
     // Measured at half a cell a character: one line of 99 characters, fifty cells wide.
     Seen desktop = show(words, true);
     EXPECT_EQ((std::vector<std::string>{words}), desktop.lines);
@@ -318,6 +337,15 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     // One word longer than the room: broken where the room ends (120 characters in 60 cells).
     Seen word = show(std::string(130, 'a'), true);
     EXPECT_EQ((std::vector<std::string>{std::string(120, 'a'), std::string(10, 'a')}), word.lines);
+    // On a screen of pixels: the same line, 396 pixels, with the box's margins of two cells
+    // each side.
+    const ScreenUnits saved = headless::TestUnits();
+    headless::UseTestUnits(HalfCellPixels::Pixels());
+    InstallBackend(std::make_unique<HalfCellPixels>());
+    Seen pixels = show(words, false);
+    headless::UseTestUnits(saved);
+    EXPECT_EQ((std::vector<std::string>{words}), pixels.lines);
+    EXPECT_EQ(99 * 4 + 4 * 8, pixels.clientWidth);
 }
 
 }  // namespace

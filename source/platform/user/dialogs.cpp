@@ -451,9 +451,22 @@ BOOL MessageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
+// The width of a text in parts of a unit (TextUnitsPerCell to a unit): on a screen that places
+// text where it measures it, its width in units; on a screen of cells, the width a font drawn
+// over the cells gives it, which may be narrower than the cells of its characters.
+int FineWidth(const std::string& text, bool bold = false) {
+    const ScreenUnits u = Units();
+    return u.proportional ? TextWidth(text, bold) * TextUnitsPerCell : MeasureUnits(text, bold) * u.cellWidth;
+}
+// The units a text needs.
+int UnitsFor(const std::string& text, bool bold = false) {
+    return (FineWidth(text, bold) + TextUnitsPerCell - 1) / TextUnitsPerCell;
+}
+
 // The lines of a message box's text at most `room` units wide as the screen measures them.
 std::vector<std::string> WrapText(const std::string& text, int room) {
-    const TextMeasure measure = [](const std::string& t) { return MeasureUnits(t); };
+    room *= TextUnitsPerCell;
+    const TextMeasure measure = [](const std::string& t) { return FineWidth(t); };
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -499,19 +512,22 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     }
     std::string title = caption ? caption : "Error";
     Screen& screen = TheScreen();
-    int maxText = std::max(10, std::min(60, screen.width() - 10));
-    // As wide as the text needs where the screen draws it (a character a cell in the terminal).
-    std::vector<std::string> lines = WrapText(text ? text : "", maxText * TextUnitsPerCell);
+    // Laid out in cells of the system font; the text as wide as it measures.
+    const int screenCells = screen.width() / CellsX(1);
+    int maxText = std::max(10, std::min(60, screenCells - 10));
+    std::vector<std::string> lines = WrapText(text ? text : "", CellsX(maxText));
     int textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, UnitsToCells(MeasureUnits(l)));
-    int iconW = icon ? 4 : 0;
-    int buttonW = 10, gap = 2;
+    for (const std::string& l : lines) textW = std::max(textW, UnitsFor(l));
+    int iconW = icon ? CellsX(4) : 0;
+    int buttonW = CellsX(10), gap = CellsX(2);
     int buttonsW = static_cast<int>(buttons.size()) * buttonW + (static_cast<int>(buttons.size()) - 1) * gap;
-    int clientW = std::max({iconW + textW + 4, buttonsW + 4, UnitsToCells(MeasureUnits(title, true)) + 8});
-    clientW = std::min(clientW, screen.width() - 2);
+    int clientW = std::max({iconW + textW + CellsX(4), buttonsW + CellsX(4), UnitsFor(title, true) + CellsX(8)});
+    const DWORD boxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const Insets in = FrameInsets(boxStyle, WS_EX_DLGMODALFRAME);
+    clientW = std::min(clientW, screen.width() - in.left - in.right);
     int textRows = static_cast<int>(lines.size());
-    int clientH = 1 + textRows + 1 + 1 + 1;  // margin, text, gap, buttons, margin
-    int width = clientW + 2, height = clientH + 2;
+    int clientH = CellsY(1 + textRows + 1 + 1 + 1);  // margin, text, gap, buttons, margin
+    int width = clientW + in.left + in.right, height = clientH + in.top + in.bottom;
     int x = (screen.width() - width) / 2, y = (screen.height() - height) / 2;
     FitOnScreen(x, y, width, height);
 
@@ -520,17 +536,18 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     st->modal = true;
     st->owner = owner;
     st->defId = buttons[defIndex].id;
-    HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, DialogClassName, title.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, 0, appInstance, nullptr);
+    HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, DialogClassName, title.c_str(), boxStyle, x, y, width, height, owner,
+                              0, appInstance, nullptr);
     if (!box) return 0;
     if (Window* w = FindWindowRecord(box)) w->dialogData = st;
     if (icon)
-        CreateWindow("STATIC", icon, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 1, 1, 3, 1, box,
-                     static_cast<HMENU>(0xFFFF), appInstance, nullptr);
+        CreateWindow("STATIC", icon, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, CellsX(1), CellsY(1), CellsX(3),
+                     CellsY(1), box, static_cast<HMENU>(0xFFFF), appInstance, nullptr);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    HWND textWindow = CreateWindow("STATIC", joined.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 1 + iconW,
-                                   1, clientW - 2 - iconW, textRows, box, static_cast<HMENU>(0xFFFF), appInstance, nullptr);
+    HWND textWindow = CreateWindow("STATIC", joined.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                   CellsX(1) + iconW, CellsY(1), clientW - CellsX(2) - iconW, CellsY(textRows), box,
+                                   static_cast<HMENU>(0xFFFF), appInstance, nullptr);
     if (DesktopLook()) SetLinesLaidOut(textWindow, true);
     int bx = (clientW - buttonsW) / 2;
     HWND defButton = 0;
@@ -538,8 +555,8 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         if (i == 0) style |= WS_GROUP;
         HWND b = CreateWindow("BUTTON", buttons[i].text, style, bx + static_cast<int>(i) * (buttonW + gap),
-                              clientH - 2, buttonW, 1, box, static_cast<HMENU>(static_cast<UINT>(buttons[i].id)),
-                              appInstance, nullptr);
+                              clientH - CellsY(2), buttonW, CellsY(1), box,
+                              static_cast<HMENU>(static_cast<UINT>(buttons[i].id)), appInstance, nullptr);
         if (i == defIndex) defButton = b;
     }
     SendMessage(box, WM_INITDIALOG, defButton, 0);
