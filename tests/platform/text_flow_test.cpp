@@ -289,6 +289,20 @@ TEST_F(FlowingHelpTest, TheTerminalHasNoShapesAndItsCellsAsBefore) {
     EXPECT_NE(std::string::npos, screen.find(" " + text.substr(first + 1) + " ")) << screen;
 }
 
+// With the desktop's look on a screen of pixels, text stands at its measured places in the
+// screen's own units: the help needs no line drawn as one flow over its cells.
+TEST_F(FlowingHelpTest, OnAScreenOfPixelsTheTextNeedsNoShapes) {
+    const ScreenUnits before = headless::TestUnits();
+    headless::UseTestUnits(ProportionalScreen::Pixels);
+    InstallBackend(std::make_unique<HeadlessDesktopLook>());
+    headless::UseTestUnits(before);
+    HWND help = Help();
+    ASSERT_NE(0, help);
+    EXPECT_TRUE(TextShapes().empty());
+    const std::string screen = headless::ScreenText();
+    EXPECT_NE(std::string::npos, screen.find("Read the first or the second.")) << screen;
+}
+
 // The help window on a screen of pixels whose font draws letters at their own widths: the text
 // is laid out by the measure in pixels and each character stands where the text before it ends.
 class MeasuredHelpTest : public HeadlessTest {
