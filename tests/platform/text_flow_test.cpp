@@ -113,6 +113,13 @@ TEST(TextFit, HelpParagraphsFlowToTheMeasuredWidthAndPreformattedLinesStayInCell
     std::vector<HelpDisplayLine> counted = LayoutHelpTopic(*help.Find(1), 6);
     ASSERT_GE(counted.size(), 6u);
     for (size_t i = 1; i <= 6; ++i) EXPECT_EQ(texts[texts.size() - i], counted[counted.size() - i].text);
+    // Laid out in pixels, 8 a cell, to six cells and a pixel, too little for another letter (an 'i'
+    // is 2): the same lines, and the preformatted ones keep their six cells.
+    std::vector<HelpDisplayLine> pixels =
+        LayoutHelpTopicIn(*help.Find(1), 6 * 8 + 1, 8, [](const std::string& text) { return Narrow(text) / 8; });
+    std::vector<std::string> inPixels;
+    for (const HelpDisplayLine& l : pixels) inPixels.push_back(l.text);
+    EXPECT_EQ(texts, inPixels);
 }
 
 // The headless screen and script, with the desktop's look and the narrow font's measure: a
