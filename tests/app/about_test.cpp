@@ -4,6 +4,7 @@
 #include "platform/user/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 #include "program_run.h"
 #include "resources/program_resources.h"
@@ -11,23 +12,30 @@
 
 namespace {
 
+using platform::CellOfX;
+using platform::CellOfY;
+using platform::CellsX;
+using platform::TextWidth;
+
 class AboutTest : public ProgramRunTest {
 protected:
     static HWND AboutBox() {
         HWND active = GetActiveWindow();
         return active != mainWindow ? active : 0;
     }
-    // The box's client rows on the screen, trailing blanks removed.
+    // The box's client rows on the screen, a cell a character, trailing blanks removed.
     static std::vector<std::string> ClientRows(HWND box) {
         std::vector<std::string> rows = headless::ScreenRows();
         RECT r;
         GetClientRect(box, &r);
         POINT origin{0, 0};
         ClientToScreen(box, &origin);
+        const int left = CellOfX(origin.x), right = CellOfX(origin.x + r.right - 1) + 1;
+        const int top = CellOfY(origin.y), bottom = CellOfY(origin.y + r.bottom - 1) + 1;
         std::vector<std::string> out;
-        for (int y = origin.y; y < origin.y + r.bottom && y < static_cast<int>(rows.size()); ++y) {
+        for (int y = top; y < bottom && y < static_cast<int>(rows.size()); ++y) {
             std::string row = rows[static_cast<size_t>(y)];
-            row = row.size() > static_cast<size_t>(origin.x) ? row.substr(static_cast<size_t>(origin.x), static_cast<size_t>(r.right)) : "";
+            row = row.size() > static_cast<size_t>(left) ? row.substr(static_cast<size_t>(left), static_cast<size_t>(right - left)) : "";
             row.erase(row.find_last_not_of(' ') + 1);
             out.push_back(row);
         }
@@ -64,12 +72,16 @@ TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
         ASSERT_GE(rows.size(), 8u);
         RECT r;
         GetClientRect(box, &r);
-        // The title on the first row, centred (within a cell either way).
+        // The title on the first row, centred (within a cell either way): its first letter
+        // stands where its box begins, on the client area's top line.
         std::string title = "Kestrum for Windows";
-        size_t at = rows[0].find(title);
-        ASSERT_NE(at, std::string::npos) << rows[0];
-        int left = static_cast<int>(at), right = r.right - left - static_cast<int>(title.size());
-        EXPECT_LE(std::abs(left - right), 1);
+        ASSERT_NE(rows[0].find(title), std::string::npos) << rows[0];
+        POINT origin{0, 0};
+        ClientToScreen(box, &origin);
+        int left = 0;
+        while (left < r.right && platform::TheScreen().at(origin.x + left, origin.y).ch == ' ') ++left;
+        int right = r.right - left - TextWidth(title, true);
+        EXPECT_LE(std::abs(left - right), CellsX(1));
         // The other lines below it, in the order of the table, each centred.
         std::vector<std::string> below;
         for (size_t i = 1; i < rows.size(); ++i) {
@@ -79,8 +91,6 @@ TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
         EXPECT_EQ(below, (std::vector<std::string>{LoadText(IDS_ABOUT_AUTHOR), LoadText(IDS_ABOUT_CONTACT),
                                                    LoadText(IDS_ABOUT_CONTACT_WAY)}));
         // Red text; the title in a large bold face, the body lines in the plain one.
-        POINT origin{0, 0};
-        ClientToScreen(box, &origin);
         Cell titleCell = platform::TheScreen().at(origin.x + left, origin.y);
         EXPECT_EQ(AttrForeground(titleCell.attr) & 7, ColourRed);
         EXPECT_NE(titleCell.attr & (AttrBold | AttrLarge), 0);
