@@ -1,6 +1,11 @@
 // The About box, opened from the main window's system menu: what it draws and where, in which
 // colour and type, that it draws the same again after being covered, and its keys.
 #include "form/about.h"
+
+#include <cstring>
+#include <memory>
+
+#include "platform/backends/backend.h"
 #include "platform/user/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
@@ -16,6 +21,40 @@ using platform::CellOfX;
 using platform::CellOfY;
 using platform::CellsX;
 using platform::TextWidth;
+
+// A screen of pixels whose letters have widths of their own, as a desktop font's have: cells of
+// 8 x 16, 'i', 'l', 't', 'f', 'r' and the blank 4 wide, 'm', 'w', 'W', 'K' 14, the rest 8.
+class ProportionalScreen : public BackendDriver {
+public:
+    static constexpr ScreenUnits Pixels{8, 16, 88, 160, true};
+    ProportionalScreen() {
+        const ScreenUnits kept = headless::TestUnits();
+        headless::UseTestUnits(Pixels);  // the script's clicks and resizes in these cells
+        inner_ = MakeHeadlessBackend();
+        headless::UseTestUnits(kept);
+    }
+    static int Width(char c) {
+        if (std::strchr("iltfr ", c) != nullptr) return 4;
+        return std::strchr("mwWK", c) != nullptr ? 14 : 8;
+    }
+    ScreenUnits units() const override { return Pixels; }
+    int textWidth(const std::string& text, bool) const override {
+        int width = 0;
+        for (char c : text) width += Width(c);
+        return width;
+    }
+    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
+    void present(Screen& screen) override { inner_->present(screen); }
+    void beep(UINT type) override { inner_->beep(type); }
+    int screenWidth() const override { return inner_->screenWidth(); }
+    int screenHeight() const override { return inner_->screenHeight(); }
+    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
+        return inner_->messageBox(owner, text, caption, flags);
+    }
+
+private:
+    std::unique_ptr<BackendDriver> inner_;
+};
 
 class AboutTest : public ProgramRunTest {
 protected:
@@ -95,6 +134,52 @@ TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
         EXPECT_EQ(AttrForeground(titleCell.attr) & 7, ColourRed);
         EXPECT_NE(titleCell.attr & (AttrBold | AttrLarge), 0);
         EXPECT_EQ(titleCell.ch, 'K');
+    });
+    headless::Key(VK_RETURN, '\r');
+    RunProgram();
+}
+
+// On a screen whose letters differ in width, each line is centred by its measured width and
+// its letters stand where the font puts them.
+TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
+    InstallBackend(std::make_unique<ProportionalScreen>());
+    OpenAbout();
+    Check([] {
+        HWND box = AboutBox();
+        ASSERT_NE(box, 0);
+        RECT r;
+        GetClientRect(box, &r);
+        POINT origin{0, 0};
+        ClientToScreen(box, &origin);
+        const Screen& screen = platform::TheScreen();
+        // The line's top row, where its letters begin, each as far from the first as the
+        // letters before it are wide; -1 when no row of the box shows it.
+        auto rowOf = [&](const std::string& text) {
+            for (int y = 0; y < r.bottom; ++y) {
+                int x = 0;
+                while (x < r.right && screen.at(origin.x + x, origin.y + y).ch == ' ') ++x;
+                if (x == r.right) continue;
+                int at = x;
+                bool same = true;
+                for (char c : text) {
+                    if (c != ' ' && screen.at(origin.x + at, origin.y + y).ch != c) same = false;
+                    at += ProportionalScreen::Width(c);
+                }
+                if (!same) continue;
+                // Centred: as much room on the left as on the right, to a unit.
+                const int width = at - x;
+                EXPECT_LE(std::abs(x - (r.right - x - width)), 1) << text;
+                return y;
+            }
+            return -1;
+        };
+        int above = -1;
+        for (UINT id : {IDS_ABOUT_TITLE, IDS_ABOUT_AUTHOR, IDS_ABOUT_CONTACT, IDS_ABOUT_CONTACT_WAY}) {
+            const std::string text = LoadText(id);
+            const int y = rowOf(text);
+            EXPECT_GT(y, above) << text;
+            above = y;
+        }
     });
     headless::Key(VK_RETURN, '\r');
     RunProgram();
