@@ -174,8 +174,8 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
             return -1;
         };
         int above = -1;
-        for (UINT id : {IDS_ABOUT_TITLE, IDS_ABOUT_AUTHOR, IDS_ABOUT_CONTACT, IDS_ABOUT_CONTACT_WAY}) {
-            const std::string text = LoadText(id);
+        for (int id : {IDS_ABOUT_TITLE, IDS_ABOUT_AUTHOR, IDS_ABOUT_CONTACT, IDS_ABOUT_CONTACT_WAY}) {
+            const std::string text = LoadText(static_cast<UINT>(id));
             const int y = rowOf(text);
             EXPECT_GT(y, above) << text;
             above = y;
