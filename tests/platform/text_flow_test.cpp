@@ -399,6 +399,30 @@ TEST_F(MeasuredHelpTest, ParagraphsFillTheMeasuredRoomAndEachLetterStandsWhereTh
     EXPECT_EQ(full, Row(help, 1));
 }
 
+// The text fills its room to the pixel, not to whole cells, and flows again when the room
+// narrows by a pixel.
+TEST_F(MeasuredHelpTest, TheTextFillsItsRoomToThePixelAndFlowsAgainWhenItNarrows) {
+    const std::string text = Words("iii", 21);  // 286 pixels: 35 cells and three quarters
+    ASSERT_NE(0, PixelsOf(text) % platform::CellsX(1));
+    HWND help = Show(text + "\n");
+    ASSERT_NE(0, help);
+    RECT window, client;
+    GetWindowRect(help, &window);
+    GetClientRect(help, &client);
+    const int frame = (window.right - window.left) - client.right;
+    auto giveRoom = [&](int room) {
+        SetWindowPos(help, 0, 0, 0, frame + 2 * platform::CellsX(1) + room, window.bottom - window.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(room, Room(help));
+    };
+    giveRoom(PixelsOf(text));
+    EXPECT_EQ(std::string(63, 'i'), Letters(Row(help, 0)));
+    EXPECT_TRUE(Row(help, 1).empty());
+    giveRoom(PixelsOf(text) - 1);
+    EXPECT_EQ(std::string(60, 'i'), Letters(Row(help, 0)));
+    EXPECT_EQ("iii", Letters(Row(help, 1)));
+}
+
 TEST_F(MeasuredHelpTest, AClickFollowsTheLinkUnderItsMeasuredLetters) {
     // "mmmm " is 64 pixels: the link's 'i' is drawn from 64 to 66 and its 'l' from 66 to 74, where
     // counting characters would put them at 40 and 48.
