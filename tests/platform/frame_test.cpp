@@ -237,6 +237,10 @@ LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         seen.push_back("syscommand 3");
         return 0;
     }
+    if (message == WM_VSCROLL && wParam != SB_ENDSCROLL) {
+        seen.push_back("vscroll " + std::to_string(wParam) + " " + std::to_string(LOWORD(lParam)));
+        return 0;
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -379,6 +383,51 @@ TEST_P(FrameUnitsTest, TheSystemMenuFitsItsWidestItemAndTakesAClickOnItsRow) {
     EXPECT_EQ(width, platform::TextWidth("mmmmmmmmmmmmmmmm") + X(5));
     EXPECT_EQ(items.bottom - items.top, Y(9));
     EXPECT_EQ(seen, (std::vector<std::string>{"syscommand 3"}));
+}
+
+// Mouse input at points of the screen, in its units.
+void QueueMouse(std::initializer_list<std::pair<InputKind, POINT>> events) {
+    for (const auto& [kind, at] : events) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = at.x;
+        e.y = at.y;
+        platform::QueueInput(e);
+    }
+}
+
+TEST_P(FrameUnitsTest, TheFrameScrollBarHasArrowsACellLongAndItsThumbFollowsTheMouse) {
+    HWND w = Framed("Bar", 2, 1, 30, 8);  // a bar of six cells: the arrows, and four of track
+    Settle();
+    const RECT client = platform::ClientRectOnScreen(w);
+    auto on = [&](int down) {
+        return POINT{static_cast<int16_t>(client.right + X(1) / 2), static_cast<int16_t>(client.top + down)};
+    };
+    driver::ScreenRows();
+    const Screen& screen = platform::TheScreen();
+    EXPECT_EQ(screen.at(client.right, client.top).ch, '^');
+    EXPECT_EQ(screen.at(client.right, client.top + Y(1)).ch, '#');
+    EXPECT_EQ(screen.at(client.right, client.top + Y(2)).ch, ':');
+    EXPECT_EQ(screen.at(client.right, client.bottom - Y(1)).ch, 'v');
+    headless::Do([&] {
+        QueueMouse({{InputKind::MouseDown, on(Y(1) - 1)}, {InputKind::MouseUp, on(Y(1) - 1)}});  // the arrow's last row
+        QueueMouse({{InputKind::MouseDown, on(Y(5))}, {InputKind::MouseUp, on(Y(5))}});          // the other arrow
+        QueueMouse({{InputKind::MouseDown, on(Y(3))}, {InputKind::MouseUp, on(Y(3))}});          // below the thumb
+    });
+    // The thumb taken at its cell and dragged to the track's last cell: the end of the range. Each
+    // step comes when the one before has been taken, as a person's do.
+    headless::Do([&] { QueueMouse({{InputKind::MouseDown, on(Y(1))}}); });
+    headless::Do([&] { QueueMouse({{InputKind::MouseMove, on(Y(2))}}); });
+    headless::Do([&] { QueueMouse({{InputKind::MouseUp, on(Y(4))}}); });
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    // Tracked a cell down, a third of the way along the track's free three cells.
+    EXPECT_EQ(seen, (std::vector<std::string>{"vscroll 0 0", "vscroll 1 0", "vscroll 3 0", "vscroll 5 33",
+                                              "vscroll 4 100"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalAndPixels, FrameUnitsTest, ::testing::Values(false, true),

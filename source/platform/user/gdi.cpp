@@ -876,10 +876,10 @@ int ScrollBarCells(int length, bool vertical) {
 }
 
 int ScrollFineOffset(int units, bool vertical, int finePart) {
+    // In parts of a unit, then of a cell.
     const int cell = vertical ? CellsY(1) : CellsX(1);
-    if (cell == 1) return units * ScrollFine + finePart;
-    const long fine = static_cast<long>(units) * ScrollFine;
-    return static_cast<int>(fine >= 0 ? fine / cell : -((-fine + cell - 1) / cell)) + finePart;
+    const long fine = static_cast<long>(units) * ScrollFine + finePart;
+    return static_cast<int>(fine >= 0 ? fine / cell : -((-fine + cell - 1) / cell));
 }
 
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s) {

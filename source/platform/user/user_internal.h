@@ -85,8 +85,8 @@ POINT MessageFinePart();
 // A scroll bar's length and the places on it are in cells above, so that a bar has arrows a
 // cell long and a thumb of whole cells whatever the screen. For a bar `length` units long (a
 // window's side): its cells (each a cell of the system font along the bar), and a point `units`
-// from its start in parts of a cell, with the part of its unit the pointer was in (finePart, as
-// MessageFinePart gives it) added.
+// (and finePart in parts of a unit: where in its unit the pointer was, as MessageFinePart gives
+// it) from its start in parts of a cell.
 int ScrollBarCells(int length, bool vertical);
 int ScrollFineOffset(int units, bool vertical, int finePart = 0);
 // Draws a vertical or horizontal bar `length` units long into a surface, one cell across: its
