@@ -765,6 +765,16 @@ void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch) {
             }
 }
 
+void PutClientCell(HWND hwnd, int x, int y, char ch, CellAttr attr) {
+    FillClient(hwnd, RECT{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + CellsX(1)),
+                          static_cast<int16_t>(y + CellsY(1))},
+               attr);
+    RECT client = ClientSize(hwnd);
+    POINT o = ClientOrigin(hwnd);
+    if (x >= 0 && y >= 0 && x < client.right && y < client.bottom)
+        if (Cell* c = SurfaceOf(hwnd).at(x + o.x, y + o.y)) c->ch = ch;
+}
+
 std::string StripMnemonic(const std::string& text, int* mnemonicIndex) {
     std::string out;
     int index = -1;

@@ -103,6 +103,9 @@ char MnemonicOf(const std::string& text);
 // clipped to the client rectangle; `underline` marks one character.
 void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr attr, int underline = -1);
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
+// Writes a character into the cell of the client area at (x, y): the character in the cell's top
+// left unit, the rest of the cell blank in the same look (a box line's glyph, a mark, an arrow).
+void PutClientCell(HWND hwnd, int x, int y, char ch, CellAttr attr);
 
 // Draws the outline of the box from (left, top) to (right, bottom), exclusive, in the screen's
 // units, with the line-drawing glyphs of the screen (screen.h). Its edges are one cell wide
