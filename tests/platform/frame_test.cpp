@@ -385,6 +385,47 @@ TEST_P(FrameUnitsTest, TheSystemMenuFitsItsWidestItemAndTakesAClickOnItsRow) {
     EXPECT_EQ(seen, (std::vector<std::string>{"syscommand 3"}));
 }
 
+TEST_P(FrameUnitsTest, BoxesOffTheCellsOfTheScreenReadBackWhole) {
+    // Windows a few units off the screen's cells and half a cell wider than their cells, with a
+    // FrameRect box in the client area (on a terminal, where every unit is a cell, the first alone).
+    struct Case {
+        int offX;  // in eighths of a cell
+        std::vector<std::string> cells;
+    } cases[] = {
+        {3,  // ends within the cell of its last column
+         {
+             "+[-]Boxy[_]+",
+             "| +--+     |",
+             "| |  |     |",
+             "| +--+     |",
+             "+----------+",
+         }},
+        {6,  // reaches into one more cell of the screen
+         {
+             "+[-] Boxy[_]+",
+             "|  +--+     |",
+             "|  |  |     |",
+             "|  +--+     |",
+             "+-----------+",
+         }},
+    };
+    for (const Case& c : cases) {
+        const int offX = X(1) * c.offX / 8, offY = Y(1) * 5 / 16;
+        if (c.offX != 3 && offX == 0) continue;
+        SCOPED_TRACE(c.offX);
+        HWND w = CreateWindow("FramePlain", "Boxy", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                              X(2) + offX, Y(1) + offY, X(12) + X(1) / 2, Y(5) + Y(1) * 7 / 16, 0, 0, 1, nullptr);
+        Settle();
+        HDC dc = GetDC(w);
+        RECT box{static_cast<int16_t>(X(1) + X(1) / 4), 0, static_cast<int16_t>(X(5) + X(1) * 3 / 8),
+                 static_cast<int16_t>(Y(3))};
+        FrameRect(dc, &box, 0);
+        ReleaseDC(w, dc);
+        EXPECT_EQ(driver::CellsOf(w), c.cells);
+        DestroyWindow(w);
+    }
+}
+
 // Mouse input at points of the screen, in its units.
 void QueueMouse(std::initializer_list<std::pair<InputKind, POINT>> events) {
     for (const auto& [kind, at] : events) {

@@ -111,31 +111,42 @@ void PutClientCell(HWND hwnd, int x, int y, char ch, CellAttr attr);
 // units, with the line-drawing glyphs of the screen (screen.h). Its edges are one cell wide
 // (CellsX(1) across, CellsY(1) down); put(x, y, ch) is called for the top left unit of each cell
 // of them: the corners first (the far column and row start a cell before the box's right and
-// bottom), then the cells between, a cell apart from the far corners back. Whoever puts a glyph
-// fills the rest of its cell as the glyph's background, as a character of text stands in its
-// box, so that the screen read back in cells shows the line in every cell of the edge; where a box
-// does not begin on a cell of the screen, the cell that holds two glyphs is the near corner's,
-// whose glyph is read first. Window frames, frame statics, group boxes and FrameRect draw their
-// boxes with it.
+// bottom), then one glyph at the start of every cell of the screen between them, the screen's
+// cells beginning at (-originX, -originY) of the box's coordinates (the box's place on the
+// screen is (originX + left, originY + top)). Whoever puts a glyph fills the rest of its cell as
+// the glyph's background, as a character of text stands in its box, so that the screen read back
+// in cells shows the corners in their cells and the line in every cell between, wherever the box
+// lies. On a terminal every unit is a cell. Window frames, frame statics, group boxes and FrameRect
+// draw their boxes with it.
 ScreenUnits Units();
 template <class Put>
-void DrawBoxLines(int left, int top, int right, int bottom, Put&& put) {
+void DrawBoxLines(int left, int top, int right, int bottom, Put&& put, int originX = 0, int originY = 0) {
     if (right <= left || bottom <= top) return;
     const ScreenUnits u = Units();
     const int lastX = std::max(left, right - u.cellWidth), lastY = std::max(top, bottom - u.cellHeight);
+    // The first unit of the screen's cell that holds `v`.
+    auto start = [](int v, int origin, int cell) {
+        const int on = v + origin;
+        return (on >= 0 ? on / cell : -((-on + cell - 1) / cell)) * cell - origin;
+    };
     put(left, top, GlyphTopLeft);
     put(lastX, top, GlyphTopRight);
     put(left, lastY, GlyphBottomLeft);
     put(lastX, lastY, GlyphBottomRight);
-    for (int x = lastX - u.cellWidth; x > left; x -= u.cellWidth) {
+    for (int x = start(left, originX, u.cellWidth) + u.cellWidth; x < start(lastX, originX, u.cellWidth);
+         x += u.cellWidth) {
         put(x, top, GlyphHorizontal);
         put(x, lastY, GlyphHorizontal);
     }
-    for (int y = lastY - u.cellHeight; y > top; y -= u.cellHeight) {
+    for (int y = start(top, originY, u.cellHeight) + u.cellHeight; y < start(lastY, originY, u.cellHeight);
+         y += u.cellHeight) {
         put(left, y, GlyphVertical);
         put(lastX, y, GlyphVertical);
     }
 }
+// Draws a box's outline into a window's client area (client coordinates) in the look `attr`, its
+// glyphs in the cells of the screen wherever the window lies.
+void DrawClientBoxLines(HWND hwnd, const RECT& box, CellAttr attr);
 
 // The attributes of the standard parts.
 CellAttr FaceAttr();        // dialog and button face
