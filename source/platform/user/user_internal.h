@@ -233,9 +233,16 @@ struct TextLine {
     std::string text;
     int underline;  // index of the mnemonic character, -1 for none
 };
-// Lines of a text at most `width` wide: broken at line ends, and at blanks
-// when `wrap`; '&' marks a mnemonic when `prefix`.
-std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix);
+// Lines of a text at most `width` units wide as the screen measures them: broken at line ends,
+// and at blanks when `wrap`; '&' marks a mnemonic when `prefix`.
+std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix, bool bold = false);
+// How many characters from the start of a text fit in `room` units as the screen measures them.
+size_t CharactersThatFit(const std::string& text, int room, bool bold = false);
+// Writes a text one character a cell from (x, y) of the client area: marks that stand for cells
+// (a check box's "[X]", a drop button's arrow) rather than text in the font.
+void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr attr);
+// Draws the box lines of a client area `width` x `height` units around its edge cells.
+void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr);
 // Windows drawn above their siblings whatever the z-order (a dropped combo box).
 void SetOverlay(HWND hwnd, bool on);
 bool IsOverlay(HWND hwnd);
