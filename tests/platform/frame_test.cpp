@@ -471,6 +471,44 @@ TEST_P(FrameUnitsTest, TheFrameScrollBarHasArrowsACellLongAndItsThumbFollowsTheM
                                               "vscroll 4 100"}));
 }
 
+TEST_P(FrameUnitsTest, KeysMoveAndSizeAWindowByACellAndTheMouseByItsUnits) {
+    HWND w = Framed("Keys", 2, 1, 30, 8);
+    Settle();
+    RECT before;
+    GetWindowRect(w, &before);
+    driver::ChooseSystemMenu(driver::Window("Keys"), SC_MOVE);
+    driver::Press(VK_RIGHT);
+    driver::Press(VK_DOWN);
+    driver::Press(VK_RETURN);
+    driver::ChooseSystemMenu(driver::Window("Keys"), SC_SIZE);
+    driver::Press(VK_LEFT);
+    driver::Press(VK_RETURN);
+    // The sizing corner taken at its last unit and let go three units further on each way.
+    headless::Do([&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        const POINT from{static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1)};
+        QueueMouse({{InputKind::MouseDown, from}});
+    });
+    headless::Do([&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        QueueMouse({{InputKind::MouseUp, POINT{static_cast<int16_t>(r.right + 2), static_cast<int16_t>(r.bottom + 2)}}});
+    });
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, before.left + X(1));
+    EXPECT_EQ(after.top, before.top + Y(1));
+    EXPECT_EQ(after.right - after.left, before.right - before.left - X(1) + 3);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminalAndPixels, FrameUnitsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Pixels" : "Terminal"; });
 
