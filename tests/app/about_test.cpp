@@ -2,10 +2,9 @@
 // colour and type, that it draws the same again after being covered, and its keys.
 #include "form/about.h"
 
-#include <cstring>
 #include <memory>
 
-#include "platform/backends/backend.h"
+#include "../platform/proportional_screen.h"
 #include "platform/user/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
@@ -21,40 +20,6 @@ using platform::CellOfX;
 using platform::CellOfY;
 using platform::CellsX;
 using platform::TextWidth;
-
-// A screen of pixels whose letters have widths of their own, as a desktop font's have: cells of
-// 8 x 16, 'i', 'l', 't', 'f', 'r' and the blank 4 wide, 'm', 'w', 'W', 'K' 14, the rest 8.
-class ProportionalScreen : public BackendDriver {
-public:
-    static constexpr ScreenUnits Pixels{8, 16, 88, 160, true};
-    ProportionalScreen() {
-        const ScreenUnits kept = headless::TestUnits();
-        headless::UseTestUnits(Pixels);  // the script's clicks and resizes in these cells
-        inner_ = MakeHeadlessBackend();
-        headless::UseTestUnits(kept);
-    }
-    static int Width(char c) {
-        if (std::strchr("iltfr ", c) != nullptr) return 4;
-        return std::strchr("mwWK", c) != nullptr ? 14 : 8;
-    }
-    ScreenUnits units() const override { return Pixels; }
-    int textWidth(const std::string& text, bool) const override {
-        int width = 0;
-        for (char c : text) width += Width(c);
-        return width;
-    }
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
-};
 
 class AboutTest : public ProgramRunTest {
 protected:
@@ -154,7 +119,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
         const Screen& screen = platform::TheScreen();
         // The line's top row, where its letters begin, each as far from the first as the
         // letters before it are wide; -1 when no row of the box shows it.
-        auto rowOf = [&](const std::string& text) {
+        auto rowOf = [&](const std::string& text, bool bold) {
             for (int y = 0; y < r.bottom; ++y) {
                 int x = 0;
                 while (x < r.right && screen.at(origin.x + x, origin.y + y).ch == ' ') ++x;
@@ -163,7 +128,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
                 bool same = true;
                 for (char c : text) {
                     if (c != ' ' && screen.at(origin.x + at, origin.y + y).ch != c) same = false;
-                    at += ProportionalScreen::Width(c);
+                    at += ProportionalScreen::LetterWidth(c, bold);
                 }
                 if (!same) continue;
                 // Centred: as much room on the left as on the right, to a unit.
@@ -176,7 +141,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
         int above = -1;
         for (int id : {IDS_ABOUT_TITLE, IDS_ABOUT_AUTHOR, IDS_ABOUT_CONTACT, IDS_ABOUT_CONTACT_WAY}) {
             const std::string text = LoadText(static_cast<UINT>(id));
-            const int y = rowOf(text);
+            const int y = rowOf(text, id == IDS_ABOUT_TITLE);  // the title's large type is bold
             EXPECT_GT(y, above) << text;
             above = y;
         }
