@@ -5,6 +5,7 @@
 #include "platform/user/screen.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
+#include "pixel_font_backend.h"
 
 #include <functional>
 
@@ -222,6 +223,30 @@ TEST_F(GdiTest, FramesAreLineGraphicsThatReadBackAsAscii) {
         EXPECT_EQ(screen.at(X(box.left), Y(box.top + 1)).ch, GlyphVertical);
     }
     DestroyWindow(w);
+}
+
+TEST_F(GdiTest, ALineOfPiecesPutsEachPieceWhereTheMeasuredTextBeforeItEnds) {
+    InstallBackend(std::make_unique<PixelFontBackend>());
+    const CellAttr plain = MakeAttr(0, 15), marked = MakeAttr(15, 4);
+    painter = [&](HWND hwnd, HDC) {
+        ScreenTextLine line;
+        line.pieces = {{"mi", plain}, {"im", marked}, {"mmmm", plain}};
+        platform::PutClientTextLine(hwnd, X(1), 0, X(6), line);  // room for one 'm' of the last piece
+    };
+    HWND c = Canvas(0, 0, 20, 5);
+    driver::ScreenRows();
+    const RECT client = platform::ClientRectOnScreen(c);
+    auto at = [&](int x) { return platform::TheScreen().at(client.left + X(1) + x, client.top); };
+    struct Case {
+        int x;
+        char ch;
+        CellAttr attr;
+    } cases[] = {{0, 'm', plain}, {14, 'i', plain}, {16, 'i', marked}, {18, 'm', marked}, {32, 'm', plain},
+                 {46, ' ', plain}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(at(k.x).ch, k.ch) << k.x;
+        if (k.ch != ' ') EXPECT_EQ(at(k.x).attr, k.attr) << k.x;
+    }
 }
 
 TEST_F(GdiTest, CursorsAndTheProgramIcon) {

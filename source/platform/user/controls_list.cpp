@@ -5,11 +5,11 @@
 // style asks for it, even when there is nothing to scroll). Owner-drawn list
 // boxes ask their parent to draw each item with WM_DRAWITEM.
 //
-// A drop-down combo box is two rows tall: its edit part (a real EDIT child,
-// which the program may subclass) and the drop button on the first row; the
-// second row lets ChildWindowFromPoint(combo, (1,1)) find the edit part, as the
-// program expects. When dropped, it grows to show its list (a COMBOLBOX child)
-// below the edit row, drawn above its siblings.
+// A drop-down combo box is a row tall, two on a terminal: its edit part (a real
+// EDIT child, which the program may subclass) and the drop button on the first
+// row; a terminal's second row lets ChildWindowFromPoint(combo, (1,1)) find the
+// edit part, as the program expects. When dropped, it grows to show its list (a
+// COMBOLBOX child) below the edit row, drawn above its siblings.
 #include "platform/user/controls.h"
 
 #include "platform/kernel/kernel.h"
@@ -442,6 +442,10 @@ std::string ItemText(HWND list, int index) {
     return s;
 }
 
+// A closed combo box: a row high, and on a terminal a second row below it, so that the point
+// (1,1) lies in its edit part as the program expects.
+int ClosedHeight() { return std::max(CellsY(1), 2); }
+
 // The edit part: the combo box's width but for the drop button's cell.
 int EditWidth(int comboWidth) { return std::max(1, comboWidth - CellsX(1)); }
 
@@ -473,10 +477,10 @@ void ShowList(HWND hwnd, ComboState& c, bool show) {
         c.dropped = false;
         if (GetCapture() == hwnd) ReleaseCapture();
         ShowWindow(c.list, SW_HIDE);
-        MoveWindow(c.list, 0, CellsY(2), width, CellsY(c.listRows), FALSE);
+        MoveWindow(c.list, 0, ClosedHeight(), width, CellsY(c.listRows), FALSE);
         SetOverlay(hwnd, false);
-        MoveWindow(hwnd, topLeft.x, topLeft.y, width, CellsY(2), TRUE);
-        if (c.edit) MoveWindow(c.edit, 0, 0, EditWidth(width), CellsY(2), TRUE);
+        MoveWindow(hwnd, topLeft.x, topLeft.y, width, ClosedHeight(), TRUE);
+        if (c.edit) MoveWindow(c.edit, 0, 0, EditWidth(width), ClosedHeight(), TRUE);
         InvalidateRect(parent, nullptr, TRUE);
         NotifyParent(hwnd, CBN_CLOSEUP);
     }
@@ -523,18 +527,18 @@ void CreateCombo(HWND hwnd, ComboState& c, const CREATESTRUCT* cs) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
     if (ComboType(hwnd) != CBS_DROPDOWNLIST) {
         c.edit = CreateWindow("EDIT", cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "",
-                              editStyle, 0, 0, EditWidth(width), CellsY(2), hwnd, static_cast<HMENU>(1001),
+                              editStyle, 0, 0, EditWidth(width), ClosedHeight(), hwnd, static_cast<HMENU>(1001),
                               cs ? cs->hInstance : 0, nullptr);
     }
     DWORD listStyle = WS_CHILD | (c.listScroll ? WS_VSCROLL : 0);
-    // While closed, the list lies below the combo box's two rows, away from the point (1,1).
-    c.list = CreateWindow("COMBOLBOX", "", listStyle, 0, CellsY(2), width, CellsY(c.listRows), hwnd, static_cast<HMENU>(1000),
+    // While closed, the list lies below the combo box, away from the point (1,1).
+    c.list = CreateWindow("COMBOLBOX", "", listStyle, 0, ClosedHeight(), width, CellsY(c.listRows), hwnd, static_cast<HMENU>(1000),
                           cs ? cs->hInstance : 0, nullptr);
     RECT r;
     GetWindowRect(hwnd, &r);
     POINT p{r.left, r.top};
     if (HWND parent = GetParent(hwnd)) ScreenToClient(parent, &p);
-    MoveWindow(hwnd, p.x, p.y, width, CellsY(2), FALSE);
+    MoveWindow(hwnd, p.x, p.y, width, ClosedHeight(), FALSE);
 }
 
 void FocusCombo(HWND hwnd, ComboState& c) {

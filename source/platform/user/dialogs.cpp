@@ -204,16 +204,16 @@ void FitOnScreen(int& x, int& y, int width, int height) {
     y = std::max(0, std::min(y, screen.height() - height));
 }
 
-// Cells a control's text needs on one row, with the marks drawn around it; 0 for
+// The width a control's text needs on one row, with the marks drawn around it; 0 for
 // controls whose text is not drawn on one row.
-int CellsNeeded(HWND control) {
+int WidthNeeded(HWND control) {
     char cls[16];
     GetClassName(control, cls, sizeof cls);
     DWORD style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
     char text[256];
     GetWindowText(control, text, sizeof text);
     if (!text[0]) return 0;
-    int len = static_cast<int>(StripMnemonic(text, nullptr).size());
+    const int len = TextWidth(StripMnemonic(text, nullptr));
     if (ResourceNameEquals("STATIC", cls)) {
         DWORD type = style & SS_TYPEMASK;
         return (type == SS_LEFT || type == SS_RIGHT || type == SS_CENTER || type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE)
@@ -224,12 +224,12 @@ int CellsNeeded(HWND control) {
         DWORD type = style & BS_TYPEMASK;
         if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return 0;
         // Push buttons show "[text]"; check boxes "[X] text".
-        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + 2 : len + 4;
+        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + CellsX(2) : len + CellsX(4);
     }
     return 0;
 }
 
-// Fits the one-row texts and buttons to the cells the dialog-unit scale gives
+// Fits the one-row texts and buttons to the width the dialog-unit scale gives
 // them. A static text whose rectangle runs into a neighbouring control (a
 // label whose box reaches past the start of its field) is first cut back to
 // the neighbour's edge, never below the cells its text needs, so that it does
@@ -253,15 +253,17 @@ void WidenToFitTexts(HWND dialog) {
         if (ResourceNameEquals("STATIC", cls)) return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
         return false;
     };
+    // A row of text high, not two.
+    auto oneRow = [](const RECT& r) { return r.bottom > r.top && r.bottom - r.top < CellsY(2); };
     auto isStatic = [](HWND h) {
         char cls[16];
         GetClassName(h, cls, sizeof cls);
         return ResourceNameEquals("STATIC", cls);
     };
     for (HWND h : items) {
-        int need = CellsNeeded(h);
+        int need = WidthNeeded(h);
         RECT r = rectOf(h);
-        if (need == 0 || r.bottom - r.top != 1 || !isStatic(h)) continue;
+        if (need == 0 || !oneRow(r) || !isStatic(h)) continue;
         RECT cut = r;
         for (HWND other : items) {
             if (other == h || isOutline(other)) continue;
@@ -270,13 +272,13 @@ void WidenToFitTexts(HWND dialog) {
             if (o.left > cut.left) cut.right = static_cast<int16_t>(std::max<int>(cut.left + need, o.left));
             else if (o.right < cut.right) cut.left = static_cast<int16_t>(std::min<int>(cut.right - need, o.right));
         }
-        if (!EqualRect(&cut, &r)) MoveWindow(h, cut.left, cut.top, cut.right - cut.left, 1, FALSE);
+        if (!EqualRect(&cut, &r)) MoveWindow(h, cut.left, cut.top, cut.right - cut.left, r.bottom - r.top, FALSE);
     }
     for (HWND h : items) {
-        int need = CellsNeeded(h);
+        int need = WidthNeeded(h);
         RECT r = rectOf(h);
         int width = r.right - r.left;
-        if (need <= width || r.bottom - r.top != 1) continue;
+        if (need <= width || !oneRow(r)) continue;
         bool right = ((static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & SS_TYPEMASK) == SS_RIGHT);
         char cls[16];
         GetClassName(h, cls, sizeof cls);
@@ -293,7 +295,7 @@ void WidenToFitTexts(HWND dialog) {
             else wide.right = std::min(wide.right, o.left);
         }
         if (wide.right - wide.left > width)
-            MoveWindow(h, wide.left, wide.top, wide.right - wide.left, 1, FALSE);
+            MoveWindow(h, wide.left, wide.top, wide.right - wide.left, r.bottom - r.top, FALSE);
     }
 }
 

@@ -741,10 +741,10 @@ int CharacterAtUnits(const std::string& text, int units, bool bold) {
 void PutClientTextLine(HWND hwnd, int x, int y, int width, const ScreenTextLine& line) {
     int column = x;
     for (const ScreenTextPiece& piece : line.pieces) {
-        // The cells hold what fits in the line's width.
-        const int fits = std::clamp(x + width - column, 0, static_cast<int>(piece.text.size()));
-        PutClientText(hwnd, column, y, piece.text.substr(0, static_cast<size_t>(fits)), piece.attr);
-        column += static_cast<int>(piece.text.size());
+        // Each piece where the text before it ends; the cells hold what fits in the line's width.
+        const bool bold = (piece.attr & AttrBold) != 0;
+        PutClientText(hwnd, column, y, FittingStart(piece.text, x + width - column, bold), piece.attr);
+        column += TextWidth(piece.text, bold);
     }
     if (!DesktopLook()) return;
     Surface& s = SurfaceOf(hwnd);
