@@ -17,8 +17,8 @@
 namespace {
 
 using platform::CellOfX;
-using platform::CellOfY;
 using platform::CellsX;
+using platform::CellsY;
 using platform::TextWidth;
 
 class AboutTest : public ProgramRunTest {
@@ -27,20 +27,26 @@ protected:
         HWND active = GetActiveWindow();
         return active != mainWindow ? active : 0;
     }
-    // The box's client rows on the screen, a cell a character, trailing blanks removed.
+    // The box's client area as it shows, a row of text a cell high and a character a cell
+    // wide from the client's left, trailing blanks removed. Read from the client's own units,
+    // so that a frame in the same screen cell as the client's edge is not taken for text.
     static std::vector<std::string> ClientRows(HWND box) {
-        std::vector<std::string> rows = headless::ScreenRows();
+        platform::PresentScreen();
+        const Screen& screen = platform::TheScreen();
         RECT r;
         GetClientRect(box, &r);
         POINT origin{0, 0};
         ClientToScreen(box, &origin);
-        const int left = CellOfX(origin.x), right = CellOfX(origin.x + r.right - 1) + 1;
-        const int top = CellOfY(origin.y), bottom = CellOfY(origin.y + r.bottom - 1) + 1;
         std::vector<std::string> out;
-        for (int y = top; y < bottom && y < static_cast<int>(rows.size()); ++y) {
-            std::string row = rows[static_cast<size_t>(y)];
-            row = row.size() > static_cast<size_t>(left) ? row.substr(static_cast<size_t>(left), static_cast<size_t>(right - left)) : "";
-            row.erase(row.find_last_not_of(' ') + 1);
+        for (int y = 0; y < r.bottom; y += CellsY(1)) {
+            std::string row;
+            for (int x = 0; x < r.right; ++x) {
+                const char c = screen.at(origin.x + x, origin.y + y).ch;
+                if (c == ' ' || c == '\0') continue;
+                const size_t column = static_cast<size_t>(CellOfX(x));
+                if (row.size() <= column) row.resize(column + 1, ' ');
+                if (row[column] == ' ') row[column] = c;
+            }
             out.push_back(row);
         }
         return out;
