@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../platform/proportional_screen.h"
+#include "../platform/pixel_font_backend.h"
 #include "platform/user/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
@@ -113,7 +113,7 @@ TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
 // On a screen whose letters differ in width, each line is centred by its measured width and
 // its letters stand where the font puts them.
 TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
-    InstallBackend(std::make_unique<ProportionalScreen>());
+    InstallBackend(std::make_unique<PixelFontBackend>());
     OpenAbout();
     Check([] {
         HWND box = AboutBox();
@@ -125,7 +125,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
         const Screen& screen = platform::TheScreen();
         // The line's top row, where its letters begin, each as far from the first as the
         // letters before it are wide; -1 when no row of the box shows it.
-        auto rowOf = [&](const std::string& text, bool bold) {
+        auto rowOf = [&](const std::string& text) {
             for (int y = 0; y < r.bottom; ++y) {
                 int x = 0;
                 while (x < r.right && screen.at(origin.x + x, origin.y + y).ch == ' ') ++x;
@@ -134,7 +134,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
                 bool same = true;
                 for (char c : text) {
                     if (c != ' ' && screen.at(origin.x + at, origin.y + y).ch != c) same = false;
-                    at += ProportionalScreen::LetterWidth(c, bold);
+                    at += PixelsOf(std::string(1, c));
                 }
                 if (!same) continue;
                 // Centred: as much room on the left as on the right, to a unit.
@@ -147,7 +147,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
         int above = -1;
         for (int id : {IDS_ABOUT_TITLE, IDS_ABOUT_AUTHOR, IDS_ABOUT_CONTACT, IDS_ABOUT_CONTACT_WAY}) {
             const std::string text = LoadText(static_cast<UINT>(id));
-            const int y = rowOf(text, id == IDS_ABOUT_TITLE);  // the title's large type is bold
+            const int y = rowOf(text);
             EXPECT_GT(y, above) << text;
             above = y;
         }
