@@ -252,7 +252,15 @@ public:
         return ScreenUnits{cw_, ch_, font_.averageCharWidthX10(), font_.lineHeight() * 10, true};
     }
     int textWidth(const std::string& text, bool bold) const override {
-        return pixels_ ? font_.textWidth(text, bold) : BackendDriver::textWidth(text, bold);
+        if (!pixels_) return BackendDriver::textWidth(text, bold);
+        // The layer measures every beginning of a text to place its characters: kept.
+        std::string key(1, bold ? 'B' : 'R');
+        key += text;
+        if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+        if (widths_.size() > 50000) widths_.clear();
+        const int width = font_.textWidth(text, bold);
+        widths_.emplace(std::move(key), width);
+        return width;
     }
     int messageBox(HWND, LPCSTR, LPCSTR, UINT) override { return 0; }
     bool drawsControls() const override { return true; }
@@ -1707,6 +1715,7 @@ private:
     TerminalMouse mouse_;
     int mouseX_ = -1, mouseY_ = -1;
     std::unordered_map<std::string, SDL_Surface*> textCache_;
+    mutable std::unordered_map<std::string, int> widths_;  // widths of texts measured, "B"/"R" + text
     Screen* deferred_ = nullptr;
     Screen* shown_ = nullptr;  // the screen of the last frame, drawn again when the window needs it
     uint32_t lastFrame_ = 0, lastPoll_ = 0;
