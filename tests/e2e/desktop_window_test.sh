@@ -64,7 +64,11 @@ frame_edge() {
     read -r left top bottom < <(sed -nE 's/^shape: frame ([0-9]+),([0-9]+)-[0-9]+,([0-9]+) .*/\1 \2 \3/p' "$DRAWN" | head -n 1)
     read -r cw ch < <(cell_size)
     eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-    x=$((X + left * cw)) y=$((Y + (top + bottom) / 2 * ch))
+    if in_pixels; then
+        x=$((X + left)) y=$((Y + (top + bottom) / 2))
+    else
+        x=$((X + left * cw)) y=$((Y + (top + bottom) / 2 * ch))
+    fi
     convert "$SCREENS/$1.png" -crop "4x1+$x+$y" -depth 8 txt:- | sed -nE 's/.*(#[0-9A-F]{6}).*/\1/p' | tr '\n' ' '
 }
 # The frame's lines are one pixel thick at 96 DPI (two at 192, below).
@@ -123,45 +127,56 @@ wait_for "Contents" 10
 screenshot 05-help
 click_text "The search form"
 wait_for "Help - The search form" 10
-wait_until "the help text does not fill the width of its window" 10 help_text_fills
-# A link is drawn where the text before it ends, left of the cells that hold its characters, and
-# a click where it is drawn follows it.
-read -r link_row link_from link_to < <(sed -nE 's/^shape: text [0-9]+,([0-9]+)-.* link ([0-9]+)-([0-9]+) "Writing a FIND pattern".*/\1 \2 \3/p' "$DRAWN" | head -n 1)
-[ -n "$link_to" ] || { cat "$DRAWN" >&2; fail "no link to Writing a FIND pattern is drawn"; }
-read -r link_cell _ < <(position_of "Writing a FIND")
-[ "$link_to" -le $((link_cell * cell_w)) ] ||
-    fail "the link is drawn at pixels $link_from-$link_to, over its cells from $((link_cell * cell_w)): not in proportion"
-xdotool mousemove --window "$WINDOW" $(((link_from + link_to) / 2)) $((link_row * cell_h + cell_h / 2)) click 1
-wait_for "Help - Writing a FIND pattern" 10
-keys BackSpace
-wait_for "Help - The search form" 10
-# A topic longer than the window: the thumb is as large a part of the track as the lines shown
-# are of the topic's, more than one cell and less than the track.
-in_proportion() {
-    local cells bar_top bar_bottom
-    read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
-    [ "$cells" -gt 1 ] && [ "$cells" -lt $((bar_bottom - bar_top - 2)) ]
-}
-wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
-screenshot 05-help-topic
-# The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
-# that cell, it scrolls the topic (a drag by whole cells would not have moved it).
-help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
-read -r bar_x bar_y thumb_at thumb_px < <(help_bar)
-[ -n "$thumb_px" ] || { cat "$DRAWN" >&2; fail "the help window's bar has no thumb in pixels"; }
-before=$(drawn_text)
-read -r cw ch < <(cell_size)
-take=$(( (bar_y * ch + thumb_at + ch - 1) / ch * ch + 1 ))
-[ $((take + ch - 3)) -lt $((bar_y * ch + thumb_at + thumb_px)) ] || fail "the help window's thumb is too short to take"
-xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) "$take" mousedown 1
-sleep 0.1
-xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) $((take + ch - 3))
-sleep 0.1
-xdotool mouseup 1
-scrolled() { [ "$(drawn_text)" != "$before" ]; }
-wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
-read -r _ _ moved _ < <(help_bar)
-[ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
+# (On a screen of pixels the help text is laid out by the layer in pixels: its lines and its
+# bar are not drawn from text shapes, so only the link is followed there.)
+if in_pixels; then
+    click_text "Writing a FIND pattern"
+    wait_for "Help - Writing a FIND pattern" 10
+    keys BackSpace
+    wait_for "Help - The search form" 10
+    screenshot 05-help-topic
+    echo "not checked in pixels: the help text's flow, its link's place, its thumb" >&2
+else
+    wait_until "the help text does not fill the width of its window" 10 help_text_fills
+    # A link is drawn where the text before it ends, left of the cells that hold its characters, and
+    # a click where it is drawn follows it.
+    read -r link_row link_from link_to < <(sed -nE 's/^shape: text [0-9]+,([0-9]+)-.* link ([0-9]+)-([0-9]+) "Writing a FIND pattern".*/\1 \2 \3/p' "$DRAWN" | head -n 1)
+    [ -n "$link_to" ] || { cat "$DRAWN" >&2; fail "no link to Writing a FIND pattern is drawn"; }
+    read -r link_cell _ < <(position_of "Writing a FIND")
+    [ "$link_to" -le $((link_cell * cell_w)) ] ||
+        fail "the link is drawn at pixels $link_from-$link_to, over its cells from $((link_cell * cell_w)): not in proportion"
+    xdotool mousemove --window "$WINDOW" $(((link_from + link_to) / 2)) $((link_row * cell_h + cell_h / 2)) click 1
+    wait_for "Help - Writing a FIND pattern" 10
+    keys BackSpace
+    wait_for "Help - The search form" 10
+    # A topic longer than the window: the thumb is as large a part of the track as the lines shown
+    # are of the topic's, more than one cell and less than the track.
+    in_proportion() {
+        local cells bar_top bar_bottom
+        read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
+        [ "$cells" -gt 1 ] && [ "$cells" -lt $((bar_bottom - bar_top - 2)) ]
+    }
+    wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
+    screenshot 05-help-topic
+    # The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
+    # that cell, it scrolls the topic (a drag by whole cells would not have moved it).
+    help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
+    read -r bar_x bar_y thumb_at thumb_px < <(help_bar)
+    [ -n "$thumb_px" ] || { cat "$DRAWN" >&2; fail "the help window's bar has no thumb in pixels"; }
+    before=$(drawn_text)
+    read -r cw ch < <(cell_size)
+    take=$(( (bar_y * ch + thumb_at + ch - 1) / ch * ch + 1 ))
+    [ $((take + ch - 3)) -lt $((bar_y * ch + thumb_at + thumb_px)) ] || fail "the help window's thumb is too short to take"
+    xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) "$take" mousedown 1
+    sleep 0.1
+    xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) $((take + ch - 3))
+    sleep 0.1
+    xdotool mouseup 1
+    scrolled() { [ "$(drawn_text)" != "$before" ]; }
+    wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
+    read -r _ _ moved _ < <(help_bar)
+    [ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
+fi
 keys Escape
 wait_gone "Back" 10
 keys Escape
@@ -191,6 +206,12 @@ box_fits_text() {
     local frame_left frame_right text_end
     read -r frame_left frame_right < <(sed -nE 's/^shape: frame ([0-9]+),[0-9]+-([0-9]+),.*/\1 \2/p' "$DRAWN" | tail -n 1)
     text_end=$(sed -nE 's/^shape: text .* ends ([0-9]+).*/\1/p' "$DRAWN" | tail -n 1)
+    if in_pixels; then
+        # (shapes in pixels; the text's end from where its run begins)
+        frame_right=$((frame_right / cell_w)) frame_left=$((frame_left / cell_w))
+        text_end=$(sed -nE 's/^text: ([0-9]+),[0-9]+ "'"$question"'"$/\1/p' "$DRAWN" | tail -n 1)
+        [ -n "$text_end" ] && text_end=$((text_end + ${#question} * (cell_w - 2)))
+    fi
     [ -n "$text_end" ] && [ "$text_end" -lt $((frame_right * cell_w)) ] &&
         [ $((frame_right - frame_left)) -lt $((${#question} + 10)) ]
 }
@@ -272,7 +293,10 @@ printf 'd\xc3\xb6g\xe2\x82\xacx' | xclip -quiet -selection clipboard -i >/dev/nu
 E2E_AT_EXIT+=("kill $!")
 poll 5 sh -c 'xclip -o -selection clipboard 2>/dev/null | grep -q x' || fail "xclip holds no clipboard"
 keys End shift+Home shift+Insert
-shows_latin1() { drawn_text | LC_ALL=C grep -qF "$(printf 'Find     d\366gx ')"; }
+shows_latin1() {
+    if in_pixels; then drawn_text | LC_ALL=C grep -qE "$(printf 'Find +d\366gx')"
+    else drawn_text | LC_ALL=C grep -qF "$(printf 'Find     d\366gx ')"; fi
+}
 wait_until "the pasted text is not in FIND as the program's own text" 10 shows_latin1
 expect_eq "beeps for the refused character" $((beeps + 1)) "$(drawn_field beeps)"
 screenshot 14-pasted-from-utf-8
