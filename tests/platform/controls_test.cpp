@@ -2,11 +2,18 @@
 // mouse as a person would use them.
 #include "window_test_support.h"
 
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
+
+using platform::CellsX;
+
+// A width in the screen's units as whole cells.
+int CellsAcross(int units) { return units / CellsX(1); }
 
 CellAttr FaceAttrForTest() { return MakeAttr(0, 7); }
 
@@ -188,10 +195,10 @@ TEST_F(ControlsTest, EditScrollsToKeepTheCaretInView) {
     Run();
     RECT r;
     GetClientRect(edit, &r);
-    int width = r.right;  // 11 cells
-    ASSERT_EQ(width, 11);
+    ASSERT_EQ(r.right, CellsX(11));
+    const int width = CellsAcross(r.right);
     EXPECT_EQ(atEnd[0], std::string("abcdefghijklmnop").substr(16 - (width - 1)));
-    EXPECT_EQ(caretAtEnd.x, width - 1);
+    EXPECT_EQ(caretAtEnd.x, CellsX(width - 1));
     EXPECT_EQ(atHome[0], std::string("abcdefghijklmnop").substr(0, static_cast<size_t>(width)));
     EXPECT_EQ(Text(edit), "abcdefghijklmnop");
 }
@@ -335,7 +342,7 @@ TEST_F(ControlsTest, ComboChoosingFromTheListWithKeysAndMouse) {
     headless::Clear();
     RECT r;
     GetWindowRect(combo, &r);
-    driver::ClickCell([this] { return combo; }, r.right - r.left - 1, 0);  // the drop button
+    driver::ClickCell([this] { return combo; }, CellsAcross(r.right - r.left) - 1, 0);  // the drop button
     driver::ClickCell([this] { return combo; }, 1, 3);                     // the third entry
     Run();
     EXPECT_EQ(Text(combo), "emu");
@@ -350,7 +357,7 @@ TEST_F(ControlsTest, AClickOutsideADroppedListClosesItChoosingNothing) {
     notes.clear();
     RECT r;
     GetWindowRect(combo, &r);
-    driver::ClickCell([this] { return combo; }, r.right - r.left - 1, 0);
+    driver::ClickCell([this] { return combo; }, CellsAcross(r.right - r.left) - 1, 0);
     driver::ClickCell([this] { return dialog; }, 60, 18);  // the dialog's face, far from the list
     Run();
     EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
@@ -435,7 +442,7 @@ TEST_F(ControlsTest, AListBoxFrameScrollBarTracksItsThumb) {
     savedListProc = reinterpret_cast<WNDPROC>(SetWindowLong(list, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordScroll)));
     RECT r;
     GetWindowRect(list, &r);
-    int column = r.right - r.left - 1;
+    int column = CellsAcross(r.right - r.left) - 1;
     driver::ClickCell([this] { return list; }, column, 4);  // the arrow at the bottom
     driver::Drag([this] { return list; }, column, 1, {{column, 2}, {column, 3}});
     Run();
@@ -461,7 +468,7 @@ TEST_F(ControlsTest, ButtonsClickUnlessDisabledOrReleasedElsewhere) {
 TEST_F(ControlsTest, StaticTextsAreAlignedInTheirRectangles) {
     RECT r;
     GetClientRect(GetDlgItem(dialog, 11), &r);
-    int w = r.right;
+    int w = CellsAcross(r.right);
     std::string left = driver::CellsOf(GetDlgItem(dialog, 11))[0];
     std::string right = driver::CellsOf(GetDlgItem(dialog, 12))[0];
     std::string mid = driver::CellsOf(GetDlgItem(dialog, 13))[0];
@@ -526,6 +533,196 @@ END
     DestroyWindow(d);
     EXPECT_EQ(GlobalLiveBlocks(), memory);
     EXPECT_EQ(GdiLiveObjects(), objects);
+}
+
+}  // namespace
+
+// ---- On a screen of pixels with a proportional font ----
+namespace {
+
+// Letters of the test's own widths, in pixels of cells 8 x 16: 'i' and 'l' 4, 'm' and 'w' 12,
+// every other character 8.
+int Pixels(const std::string& text) {
+    int width = 0;
+    for (char c : text) width += c == 'i' || c == 'l' ? 4 : c == 'm' || c == 'w' ? 12 : 8;
+    return width;
+}
+
+class ProportionalScreen : public BackendDriver {
+public:
+    ProportionalScreen() : inner_(MakeHeadlessBackend(80, 24)) {}
+    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
+    void present(Screen& screen) override { inner_->present(screen); }
+    void beep(UINT type) override { inner_->beep(type); }
+    int screenWidth() const override { return inner_->screenWidth(); }
+    int screenHeight() const override { return inner_->screenHeight(); }
+    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
+        return inner_->messageBox(owner, text, caption, flags);
+    }
+    ScreenUnits units() const override { return inner_->units(); }
+    int textWidth(const std::string& text, bool) const override { return Pixels(text); }
+
+private:
+    std::unique_ptr<BackendDriver> inner_;
+};
+
+const char* kMeasured = R"(
+MEAS DIALOG 0, 0, 200, 120
+STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
+CAPTION "Measured"
+BEGIN
+    EDITTEXT 201, 4, 4, 40, 12, ES_AUTOHSCROLL
+    PUSHBUTTON "mmm", 10, 4, 24, 60, 14
+    PUSHBUTTON "iii", 11, 4, 40, 60, 14
+    CTEXT "mwm", 12, 4, 60, 80, 8
+    RTEXT "lil", 13, 4, 70, 80, 8
+    LISTBOX 221, 100, 4, 40, 40, LBS_NOTIFY
+END
+)";
+
+class ProportionalControlsTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        saved = headless::TestUnits();
+        ScreenUnits pixels;
+        pixels.cellWidth = 8;
+        pixels.cellHeight = 16;
+        pixels.baseX10 = 88;
+        pixels.baseY10 = 160;
+        pixels.proportional = true;
+        headless::UseTestUnits(pixels);
+        InstallBackend(std::make_unique<ProportionalScreen>());
+        UseScript(kMeasured);
+        dialog = CreateDialog(1, "MEAS", 0, Proc);
+        ASSERT_NE(dialog, 0);
+        edit = GetDlgItem(dialog, 201);
+        list = GetDlgItem(dialog, 221);
+        Settle();
+    }
+    void TearDown() override {
+        if (IsWindow(dialog)) DestroyWindow(dialog);
+        headless::UseTestUnits(saved);
+        WindowTest::TearDown();
+    }
+    // Where on client row `y` of a control the characters stand: each anchored character with
+    // its x, "c@x" joined by blanks.
+    static std::string Anchors(HWND control, int y) {
+        driver::ScreenRows();
+        const RECT r = platform::ClientRectOnScreen(control);
+        std::string out;
+        for (int x = r.left; x < r.right; ++x) {
+            const char c = platform::TheScreen().at(x, r.top + y).ch;
+            if (c != ' ' && c != '\0') out += (out.empty() ? "" : " ") + std::string(1, c) + "@" + std::to_string(x - r.left);
+        }
+        return out;
+    }
+    static void ClickAt(HWND control, int x, int y) {
+        SendMessage(control, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+        SendMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    }
+    ScreenUnits saved;
+    HWND dialog = 0, edit = 0, list = 0;
+};
+
+TEST_F(ProportionalControlsTest, TheCaretStandsAfterTheMeasuredTextBeforeIt) {
+    SetFocus(edit);
+    for (const char* text : {"mw", "il", "mil", "abc"}) {
+        SetWindowText(edit, text);
+        const WORD end = static_cast<WORD>(std::strlen(text));
+        SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(end, end));
+        POINT caret{};
+        GetCaretPos(&caret);
+        EXPECT_EQ(caret.x, Pixels(text)) << text;
+        EXPECT_EQ(caret.y, 0);
+    }
+    SetWindowText(edit, "wil");
+    EXPECT_EQ(Anchors(edit, 0), "w@0 i@12 l@16");
+}
+
+TEST_F(ProportionalControlsTest, AClickPutsTheCaretBeforeTheCharacterUnderIt) {
+    SetFocus(edit);
+    SetWindowText(edit, "mwil");  // the characters begin at 0, 12, 24 and 28; the text ends at 32
+    struct Case {
+        int x, caret;
+    };
+    const Case cases[] = {{0, 0}, {11, 0}, {12, 1}, {23, 1}, {24, 2}, {27, 2}, {28, 3}, {31, 3}, {32, 4}, {80, 4}};
+    for (const Case& c : cases) {
+        ClickAt(edit, c.x, 4);
+        EXPECT_EQ(LOWORD(SendMessage(edit, EM_GETSEL, 0, 0)), c.caret) << "a click at " << c.x;
+    }
+    // A drag selects from the character pressed on to the one released on.
+    SendMessage(edit, WM_LBUTTONDOWN, 0, MAKELPARAM(13, 4));
+    SendMessage(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(29, 4));
+    SendMessage(edit, WM_LBUTTONUP, 0, MAKELPARAM(29, 4));
+    EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELRESULT(1, 3));
+}
+
+TEST_F(ProportionalControlsTest, AFieldScrollsByTheMeasuredText) {
+    RECT r;
+    GetClientRect(edit, &r);
+    ASSERT_EQ(r.right, 88);
+    SetFocus(edit);
+    // Eight m's are 96 pixels: the field scrolls by one m so that the caret stays inside it.
+    driver::Type("mmmmmmmm");
+    driver::Check([&] {
+        POINT caret{};
+        GetCaretPos(&caret);
+        EXPECT_EQ(caret.x, 7 * 12);
+        EXPECT_EQ(Anchors(edit, 0).substr(0, 9), "m@0 m@12 ");
+    });
+    // An 'i' after them takes the caret past the edge again: one more m scrolls out.
+    driver::Type("i");
+    driver::Check([&] {
+        POINT caret{};
+        GetCaretPos(&caret);
+        EXPECT_EQ(caret.x, 7 * 12 + 4 - 12);
+    });
+    driver::Press(VK_HOME);
+    driver::Check([&] {
+        POINT caret{};
+        GetCaretPos(&caret);
+        EXPECT_EQ(caret.x, 0);
+    });
+    driver::RunModeless(dialog);
+}
+
+TEST_F(ProportionalControlsTest, LabelsAreCentredAndAlignedByTheirMeasuredWidths) {
+    struct Case {
+        int id;
+        int row;  // the client row the text stands on
+        const char* anchors;
+    };
+    // The buttons are 132 x 28: "[ mmm ]" is 68 wide, "[ iii ]" 44; the statics 176 wide.
+    const Case cases[] = {
+        {10, 6, "[@32 m@48 m@60 m@72 ]@92"},
+        {11, 6, "[@44 i@60 i@64 i@68 ]@80"},
+        {12, 0, "m@70 w@82 m@94"},
+        {13, 0, "l@164 i@168 l@172"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Anchors(GetDlgItem(dialog, c.id), c.row), c.anchors) << c.id;
+}
+
+TEST_F(ProportionalControlsTest, AListsRowsAreACellHighAndCutToWhatFitsByMeasure) {
+    for (const char* s : {"mmmmmmmmmm", "il", "ab"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    RECT r;
+    GetClientRect(list, &r);
+    // As many m's as fit whole in the list's width, none cut at its edge.
+    std::string fits;
+    for (int x = 0; x + 12 <= r.right; x += 12) fits += (x ? " m@" : "m@") + std::to_string(x);
+    ASSERT_GE(r.right, 5 * 12);
+    EXPECT_EQ(Anchors(list, 0), fits);
+    EXPECT_EQ(Anchors(list, 16), "i@0 l@4");
+    EXPECT_EQ(Anchors(list, 32), "a@0 b@8");
+    EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 16);
+    RECT item{};
+    SendMessage(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(item.top, 32);
+    EXPECT_EQ(item.bottom, 48);
+    ClickAt(list, 3, 2 * 16 + 15);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
+    ClickAt(list, 3, 16);
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
 }
 
 }  // namespace

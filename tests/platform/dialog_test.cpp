@@ -2,6 +2,7 @@
 #include "window_test_support.h"
 
 #include "platform/backends/terminal_look.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 #include "resources/program_resources.h"
 
@@ -22,6 +23,11 @@ BOOL Recorder::CALLBACK_Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 namespace {
+
+using platform::CellOfX;
+using platform::CellOfY;
+using platform::CellsX;
+using platform::CellsY;
 
 const char* kForm = R"(
 FORM DIALOG 2, 2, 160, 96
@@ -59,8 +65,8 @@ TEST_F(DialogTest, MainWindowTemplateFitsTheScreenWithEveryTextWhole) {
     GetWindowRect(main, &r);
     EXPECT_GE(r.left, 0);
     EXPECT_GE(r.top, 0);
-    EXPECT_LE(r.right, 80);
-    EXPECT_LE(r.bottom, 24);
+    EXPECT_LE(r.right, CellsX(80));
+    EXPECT_LE(r.bottom, CellsY(24));
     std::string screen = driver::Screen();
     for (const char* text : {"Kestrum for Windows", "Find", "From", "Include", "Exclude", "Suppress Permutations",
                              "Use All FROM Letters", "View", "New Word", "Clear All", "Exit", "Help", "Search"})
@@ -136,11 +142,11 @@ TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls
                 EXPECT_FALSE(IntersectRect(&overlap, &lr, &orc))
                     << "\"" << text << "\" runs into control " << GetDlgCtrlID(other);
             }
-            if (lr.bottom - lr.top == 1) {
-                EXPECT_GE(lr.right - lr.left, static_cast<int>(text.size())) << text;
+            if (lr.bottom - lr.top < CellsY(2)) {
+                EXPECT_GE(lr.right - lr.left, platform::TextWidth(text)) << text;
             }
-            ASSERT_LT(lr.top, static_cast<int>(rows.size())) << text;
-            EXPECT_NE(rows[static_cast<size_t>(lr.top)].find(text), std::string::npos)
+            ASSERT_LT(CellOfY(lr.top), static_cast<int>(rows.size())) << text;
+            EXPECT_NE(rows[static_cast<size_t>(CellOfY(lr.top))].find(text), std::string::npos)
                 << text << "\n" << driver::Screen();
         }
         for (HWND outline : controls) {
@@ -148,7 +154,7 @@ TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls
             RECT frame, inside, cr, overlap;
             GetWindowRect(outline, &frame);
             inside = frame;
-            InflateRect(&inside, -1, -1);  // within its lines
+            InflateRect(&inside, -CellsX(1), -CellsY(1));  // within its lines
             for (HWND other : controls) {
                 if (other == outline || IsOutline(other)) continue;
                 GetWindowRect(other, &cr);
@@ -171,7 +177,7 @@ TEST_F(DialogTest, TheNewWordFieldShowsItsFirstLetter) {
     driver::Check([&] {
         RECT r;
         GetWindowRect(GetDlgItem(driver::WindowCaptioned("Add New Word"), 201), &r);
-        drawn = driver::ScreenRows()[static_cast<size_t>(r.top)].substr(static_cast<size_t>(r.left), 4);
+        drawn = driver::ScreenRows()[static_cast<size_t>(CellOfY(r.top))].substr(static_cast<size_t>(CellOfX(r.left)), 4);
     }, "read the field");
     driver::Press(VK_ESCAPE);
     EXPECT_EQ(DialogBox(1, "NEW_WORD", 0, Recorder::CALLBACK_Proc), 77);
@@ -206,13 +212,13 @@ TEST_F(DialogTest, WithoutColourEveryEntryFieldIsMarkedEmptyOrNot) {
         Settle();
         RECT f;
         GetWindowRect(field, &f);
-        ASSERT_GT(f.right - f.left, 4);
+        ASSERT_GT(f.right - f.left, CellsX(4));
         for (int x = f.left; x < f.right; ++x) EXPECT_TRUE(underlined(x, f.top)) << "field cell " << x;
         EXPECT_FALSE(underlined(f.right, f.top)) << "the face after the field";
         HWND label = c.label >= 0 ? GetDlgItem(d, c.label) : GetWindow(d, GW_CHILD);
         RECT l;
         GetWindowRect(label, &l);
-        EXPECT_FALSE(underlined(l.left + 2, l.top)) << "the label's third letter (no mnemonic)";
+        EXPECT_FALSE(underlined(l.left + CellsX(2), l.top)) << "the label's third letter (no mnemonic)";
         DestroyWindow(d);
     }
 }

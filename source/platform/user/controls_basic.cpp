@@ -3,6 +3,7 @@
 #include "platform/user/controls.h"
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/text_fit.h"
 #include "platform/user/user_internal.h"
 
 #include <algorithm>
@@ -61,10 +62,11 @@ CellAttr ControlColours(HWND control, HDC hdc, WORD type, COLORREF text, COLORRE
     return AttrFor(GetTextColor(hdc), back);
 }
 
-std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix) {
+std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix, bool bold) {
     std::vector<TextLine> lines;
     int ul = -1;
     std::string plain = prefix ? StripMnemonic(text, &ul) : text;
+    const TextMeasure measure = [bold](const std::string& t) { return TextWidth(t, bold); };
     size_t pos = 0;
     for (;;) {
         size_t nl = plain.find('\n', pos);
@@ -75,11 +77,7 @@ std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, 
         if (para.empty()) lines.push_back({"", -1});
         while (start < para.size()) {
             size_t end = para.size();
-            if (wrap && width > 0 && static_cast<int>(end - start) > width) {
-                size_t limit = start + static_cast<size_t>(width);
-                size_t brk = para.rfind(' ', limit);
-                end = (brk == std::string::npos || brk <= start) ? limit : brk;
-            }
+            if (wrap && width > 0) end = start + FitLine(para, start, width, measure);
             int lineUl = (paraUl >= static_cast<int>(start) && paraUl < static_cast<int>(end)) ? paraUl - static_cast<int>(start) : -1;
             lines.push_back({para.substr(start, end - start), lineUl});
             start = end;
@@ -89,6 +87,30 @@ std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, 
         pos = nl + 1;
     }
     return lines;
+}
+
+size_t CharactersThatFit(const std::string& text, int room, bool bold) {
+    if (room <= 0) return 0;
+    const std::vector<int> stops = TextStops(text, bold);
+    size_t n = 0;
+    while (n < text.size() && stops[n + 1] <= room) ++n;
+    return n;
+}
+
+void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr attr) {
+    for (size_t i = 0; i < text.size(); ++i)
+        PutClientText(hwnd, x + CellsX(static_cast<int>(i)), y, std::string(1, text[i]), attr);
+}
+
+void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr) {
+    if (width <= 0 || height <= 0) return;
+    const int cw = Units().cellWidth, ch = Units().cellHeight;
+    const int right = std::max(1, width / cw), bottom = std::max(1, height / ch);
+    // The last column and row of cells lie against the rectangle's far edges.
+    auto at = [](int cell, int last, int size, int extent) { return cell == last - 1 ? extent - size : cell * size; };
+    DrawBoxLines(0, 0, right, bottom, [&](int x, int y, char glyph) {
+        PutClientText(hwnd, at(x, right, cw, width), at(y, bottom, ch, height), std::string(1, glyph), attr);
+    });
 }
 
 namespace {
@@ -152,7 +174,7 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
             CellAttr frame = MakeAttr(type == SS_BLACKFRAME ? ColourBlack : (type == SS_GRAYFRAME ? 8 : 15),
                                       AttrBackground(attr));
-            DrawBoxLines(0, 0, w, h, [&](int x, int y, char ch) { PutClientText(hwnd, x, y, std::string(1, ch), frame); });
+            DrawClientBox(hwnd, w, h, frame);
         } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
             int colour = type == SS_BLACKRECT ? ColourBlack : (type == SS_GRAYRECT ? 8 : 15);
             FillClient(hwnd, r, MakeAttr(colour, colour));
@@ -162,15 +184,16 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             const bool laidOut = LinesLaidOut(hwnd);
             bool wrap = !laidOut && (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
             std::vector<TextLine> lines = LayoutText(text, w, wrap, !(style & SS_NOPREFIX));
-            for (size_t i = 0; i < lines.size() && static_cast<int>(i) < h; ++i) {
-                int len = static_cast<int>(lines[i].text.size());
+            for (size_t i = 0; i < lines.size() && CellsY(static_cast<int>(i)) < h; ++i) {
+                const int y = CellsY(static_cast<int>(i));
                 if (laidOut) {
                     // Laid out by the measured width already: each line as one flow.
-                    PutClientTextLine(hwnd, 0, static_cast<int>(i), w, StaticLine(lines[i], attr));
+                    PutClientTextLine(hwnd, 0, y, w, StaticLine(lines[i], attr));
                     continue;
                 }
-                int x = type == SS_CENTER ? (w - len) / 2 : type == SS_RIGHT ? w - len : 0;
-                PutClientText(hwnd, x, static_cast<int>(i), lines[i].text, attr, lines[i].underline);
+                const int width = TextWidth(lines[i].text);
+                int x = type == SS_CENTER ? (w - width) / 2 : type == SS_RIGHT ? w - width : 0;
+                PutClientText(hwnd, x, y, lines[i].text, attr, lines[i].underline);
             }
         }
         EndPaint(hwnd, &ps);
@@ -266,44 +289,44 @@ void PaintButton(HWND hwnd) {
     if (type != BS_GROUPBOX) FillClient(hwnd, r, face);
     if (type == BS_GROUPBOX) {
         // The frame alone: the controls inside show through.
-        DrawBoxLines(0, 0, w, h, [&](int x, int y, char ch) { PutClientText(hwnd, x, y, std::string(1, ch), face); });
-        if (!label.empty() && w > 4) {
-            std::string shown = label.substr(0, static_cast<size_t>(w - 4));
-            PutClientText(hwnd, 2, 0, shown, textAttr, ul < static_cast<int>(shown.size()) ? ul : -1);
+        DrawClientBox(hwnd, w, h, face);
+        if (!label.empty() && w > CellsX(4)) {
+            std::string shown = label.substr(0, CharactersThatFit(label, w - CellsX(4)));
+            PutClientText(hwnd, CellsX(2), 0, shown, textAttr, ul < static_cast<int>(shown.size()) ? ul : -1);
         }
     } else if (IsCheckType(type)) {
         bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
         UINT check = b ? b->check : 0;
         std::string mark = radio ? (check ? "(*)" : "( )") : (check == 2 ? "[-]" : check ? "[X]" : "[ ]");
         if (desktop) mark = "   ";  // the screen draws the box
-        int row = (h - 1) / 2;
+        int row = (h - CellsY(1)) / 2;
         CellAttr markAttr = focused && !desktop ? HighlightAttr() : textAttr;
         if (b && b->pressed && !desktop) markAttr = HighlightAttr();
-        PutClientText(hwnd, 0, row, mark, markAttr);
+        PutClientCells(hwnd, 0, row, mark, markAttr);
         // A blank between the mark and the text when the text then still fits.
-        int textX = static_cast<int>(label.size()) + 4 <= w ? 4 : 3;
+        int textX = TextWidth(label) + CellsX(4) <= w ? CellsX(4) : CellsX(3);
         PutClientText(hwnd, textX, row, label, textAttr, ul);
     } else {
         bool isDefault = type == BS_DEFPUSHBUTTON;
-        int len = static_cast<int>(label.size());
+        const bool bold = isDefault && enabled && !desktop;
         std::string shown;
         int shift;
         if (desktop) {
             // The screen draws the face, the default frame and the focus.
-            shown = label.substr(0, static_cast<size_t>(std::max(0, w)));
+            shown = label.substr(0, CharactersThatFit(label, w, bold));
             shift = 0;
-        } else if (len + 4 <= w) {
+        } else if (TextWidth(label, bold) + CellsX(4) <= w) {
             shown = std::string(isDefault ? "< " : "[ ") + label + (isDefault ? " >" : " ]");
             shift = 2;
         } else {
-            std::string fit = label.substr(0, static_cast<size_t>(std::max(0, w - 2)));
+            std::string fit = label.substr(0, CharactersThatFit(label, w - CellsX(2), bold));
             shown = std::string(isDefault ? "<" : "[") + fit + (isDefault ? ">" : "]");
             shift = 1;
         }
-        int row = (h - 1) / 2;
-        int x = (w - static_cast<int>(shown.size())) / 2;
+        int row = (h - CellsY(1)) / 2;
+        int x = (w - TextWidth(shown, bold)) / 2;
         CellAttr attr = textAttr;
-        if (isDefault && enabled && !desktop) attr = static_cast<CellAttr>(attr | AttrBold);
+        if (bold) attr = static_cast<CellAttr>(attr | AttrBold);
         if (!desktop && (focused || (b && b->pressed))) attr = static_cast<CellAttr>(HighlightAttr() | (attr & AttrBold));
         PutClientText(hwnd, x, row, shown, attr, ul >= 0 ? ul + shift : -1);
     }

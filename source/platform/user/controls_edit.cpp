@@ -49,8 +49,17 @@ DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STY
 int Width(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
-    // The last column stays free for the caret after the text.
     return std::max(1, static_cast<int>(r.right));
+}
+
+// The caret: a unit across (a cell on a terminal, a line on a screen of pixels), a row high.
+int CaretWidth() { return 1; }
+
+// The text as the field shows it: a password's characters as stars.
+std::string Shown(HWND hwnd) {
+    std::string text = TextOf(hwnd);
+    if (StyleOf(hwnd) & ES_PASSWORD) text.assign(text.size(), '*');
+    return text;
 }
 
 bool InCombo(HWND hwnd) {
@@ -61,12 +70,18 @@ bool InCombo(HWND hwnd) {
     return ResourceNameEquals("COMBOBOX", cls);
 }
 
+// Scrolls so that the caret, after the measured text before it, lies inside the field (the
+// field's last unit keeps room for it after the text).
 void KeepCaretVisible(HWND hwnd, EditState& e) {
-    int width = Width(hwnd);
-    if (e.caret < e.scroll) e.scroll = e.caret;
-    if (e.caret - e.scroll >= width) e.scroll = e.caret - width + 1;
-    if (e.scroll < 0) e.scroll = 0;
-    if (GetFocus() == hwnd) SetCaretPos(e.caret - e.scroll, 0);
+    const std::string text = Shown(hwnd);
+    const int n = static_cast<int>(text.size());
+    const int room = Width(hwnd) - CaretWidth();
+    const std::vector<int> stops = TextStops(text);
+    const int caret = std::clamp(e.caret, 0, n);
+    e.scroll = std::clamp(e.scroll, 0, n);
+    if (caret < e.scroll) e.scroll = caret;
+    while (e.scroll < caret && stops[static_cast<size_t>(caret)] - stops[static_cast<size_t>(e.scroll)] > room) ++e.scroll;
+    if (GetFocus() == hwnd) SetCaretPos(stops[static_cast<size_t>(caret)] - stops[static_cast<size_t>(e.scroll)], 0);
 }
 
 void Refresh(HWND hwnd, EditState& e) {
@@ -112,11 +127,31 @@ bool ReplaceSelection(HWND hwnd, EditState& e, const std::string& raw, bool typi
     std::string text = TextOf(hwnd);
     int lo = std::min(e.anchor, e.caret), hi = std::max(e.anchor, e.caret);
     int room = e.limit - (static_cast<int>(text.size()) - (hi - lo));
-    if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) room = std::min(room, Width(hwnd) - 1 - (static_cast<int>(text.size()) - (hi - lo)));
     bool cut = false;
     if (static_cast<int>(insert.size()) > room) {
         insert.resize(static_cast<size_t>(std::max(0, room)));
         cut = true;
+    }
+    if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) {
+        // Without scrolling, the text with the caret after it stays within the field.
+        const bool password = (StyleOf(hwnd) & ES_PASSWORD) != 0;
+        auto shownWidth = [&](size_t count) {
+            std::string t = text;
+            t.replace(static_cast<size_t>(lo), static_cast<size_t>(hi - lo), insert.substr(0, count));
+            if (password) t.assign(t.size(), '*');
+            return TextWidth(t);
+        };
+        // The most characters that fit: the width grows with every one taken.
+        size_t fits = 0, over = insert.size() + 1;
+        while (fits + 1 < over) {
+            const size_t mid = fits + (over - fits) / 2;
+            if (shownWidth(mid) <= Width(hwnd) - CaretWidth()) fits = mid;
+            else over = mid;
+        }
+        if (fits < insert.size()) {
+            insert.resize(fits);
+            cut = true;
+        }
     }
     if (insert.empty() && lo == hi) {
         if (cut) {
@@ -197,26 +232,38 @@ void Paint(HWND hwnd, EditState& e) {
     attr |= AttrField;
     // The field is the first row; rows below it (a combo box's edit part is two rows tall) show the face.
     FillClient(hwnd, r, face);
-    RECT row{0, 0, r.right, 1};
+    RECT row{0, 0, r.right, static_cast<int16_t>(CellsY(1))};
     FillClient(hwnd, row, attr);
-    std::string text = TextOf(hwnd);
-    if (StyleOf(hwnd) & ES_PASSWORD) text.assign(text.size(), '*');
+    const std::string text = Shown(hwnd);
     Clamp(hwnd, e);
-    int width = Width(hwnd);
+    const int width = Width(hwnd);
+    const int n = static_cast<int>(text.size());
+    const int scroll = std::clamp(e.scroll, 0, n);
     int lo = std::min(e.anchor, e.caret), hi = std::max(e.anchor, e.caret);
     bool showSel = (GetFocus() == hwnd || (StyleOf(hwnd) & ES_NOHIDESEL)) && lo < hi;
-    for (int x = 0; x < width; ++x) {
-        int i = e.scroll + x;
-        if (i >= static_cast<int>(text.size())) break;
-        CellAttr a = showSel && i >= lo && i < hi ? static_cast<CellAttr>(HighlightAttr() | AttrField) : attr;
-        PutClientText(hwnd, x, 0, std::string(1, text[static_cast<size_t>(i)]), a);
+    // Each run (before, in and after the selection) where the measured text before it ends.
+    const std::vector<int> stops = TextStops(text);
+    const CellAttr selected = static_cast<CellAttr>(HighlightAttr() | AttrField);
+    const int bounds[] = {scroll, showSel ? std::max(lo, scroll) : n, showSel ? std::max(hi, scroll) : n, n};
+    for (int k = 0; k < 3; ++k) {
+        const int from = bounds[k], to = std::max(bounds[k], bounds[k + 1]);
+        if (from >= to) continue;
+        const int x = stops[static_cast<size_t>(from)] - stops[static_cast<size_t>(scroll)];
+        if (x >= width) break;
+        PutClientText(hwnd, x, 0, text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)), k == 1 ? selected : attr);
     }
     EndPaint(hwnd, &ps);
 }
 
-int PositionAt(HWND, EditState& e, LPARAM lParam, int textLength) {
-    int x = static_cast<int16_t>(LOWORD(lParam));
-    return std::clamp(e.scroll + x, 0, textLength);
+// The character under a point of the field (the text's length past its end): the caret goes
+// before it.
+int PositionAt(HWND hwnd, EditState& e, LPARAM lParam, int textLength) {
+    const int x = static_cast<int16_t>(LOWORD(lParam));
+    const std::string text = Shown(hwnd);
+    const int scroll = std::clamp(e.scroll, 0, static_cast<int>(text.size()));
+    if (x < 0) return std::clamp(scroll + CellOfX(x), 0, textLength);
+    const int at = CharacterAtUnits(text.substr(static_cast<size_t>(scroll)), x);
+    return std::clamp(scroll + at, 0, textLength);
 }
 
 int SelectionStart(const EditState& e) { return std::min(e.anchor, e.caret); }
@@ -244,7 +291,7 @@ LRESULT OnGetDlgCode(HWND hwnd) {
 }
 
 void OnSetFocus(HWND hwnd, EditState& e) {
-    CreateCaret(hwnd, 0, 1, 1);
+    CreateCaret(hwnd, 0, CaretWidth(), CellsY(1));
     KeepCaretVisible(hwnd, e);
     ShowCaret(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);

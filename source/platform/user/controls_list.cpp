@@ -5,11 +5,11 @@
 // style asks for it, even when there is nothing to scroll). Owner-drawn list
 // boxes ask their parent to draw each item with WM_DRAWITEM.
 //
-// A drop-down combo box is two rows tall: its edit part (a real EDIT child,
-// which the program may subclass) and the drop button on the first row; the
-// second row lets ChildWindowFromPoint(combo, (1,1)) find the edit part, as the
-// program expects. When dropped, it grows to show its list (a COMBOLBOX child)
-// below the edit row, drawn above its siblings.
+// A drop-down combo box is a row tall, two on a terminal: its edit part (a real
+// EDIT child, which the program may subclass) and the drop button on the first
+// row; a terminal's second row lets ChildWindowFromPoint(combo, (1,1)) find the
+// edit part, as the program expects. When dropped, it grows to show its list (a
+// COMBOLBOX child) below the edit row, drawn above its siblings.
 #include "platform/user/controls.h"
 
 #include "platform/kernel/kernel.h"
@@ -47,10 +47,18 @@ ListState* List(HWND hwnd) {
     return static_cast<ListState*>(w->moduleData.get());
 }
 
+// Rows a cell high.
 int Rows(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
-    return std::max(1, static_cast<int>(r.bottom));
+    return std::max(1, static_cast<int>(r.bottom) / CellsY(1));
+}
+
+// Row `row`'s rectangle in the client area.
+RECT RowRect(HWND hwnd, int row) {
+    RECT c;
+    GetClientRect(hwnd, &c);
+    return RECT{0, static_cast<int16_t>(CellsY(row)), c.right, static_cast<int16_t>(CellsY(row + 1))};
 }
 
 std::string Lower(const std::string& s) {
@@ -141,15 +149,16 @@ void PaintList(HWND hwnd, ListState& l) {
             d.itemState = static_cast<UINT>((it.selected ? ODS_SELECTED : 0) | (focused && i == l.current ? ODS_FOCUS : 0));
             d.hwndItem = hwnd;
             d.hDC = hdc;
-            d.rcItem = RECT{0, static_cast<int16_t>(row), r.right, static_cast<int16_t>(row + 1)};
+            d.rcItem = RowRect(hwnd, row);
             d.itemData = it.data;
             SendMessage(GetParent(hwnd), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d));
             continue;
         }
         CellAttr a = it.selected ? HighlightAttr() : attr;
-        RECT line{0, static_cast<int16_t>(row), r.right, static_cast<int16_t>(row + 1)};
+        RECT line = RowRect(hwnd, row);
         FillClient(hwnd, line, a);
-        PutClientText(hwnd, 0, row, it.text, a);
+        // What fits of the text: no character cut at the list's edge.
+        PutClientText(hwnd, 0, line.top, it.text.substr(0, CharactersThatFit(it.text, r.right)), a);
     }
     EndPaint(hwnd, &ps);
 }
@@ -194,7 +203,7 @@ void ClickList(HWND hwnd, ListState& l, bool doubleClick, LPARAM lParam) {
     int n = static_cast<int>(l.items.size());
     if (!l.combo && GetFocus() != hwnd) SetFocus(hwnd);
     if (!IsWindow(hwnd)) return;
-    int row = static_cast<int16_t>(HIWORD(lParam));
+    int row = CellOfY(static_cast<int16_t>(HIWORD(lParam)));
     int i = l.top + row;
     if (i < 0 || i >= n) return;
     if (l.multiple && l.items[static_cast<size_t>(i)].selected && !doubleClick) {
@@ -305,9 +314,7 @@ LRESULT GetItemText(const ListState& l, int i, LPARAM buffer) {
 
 LRESULT GetItemRect(HWND hwnd, const ListState& l, int i, RECT* r) {
     if (!ValidIndex(l, i) || !r) return LB_ERR;
-    RECT c;
-    GetClientRect(hwnd, &c);
-    *r = RECT{0, static_cast<int16_t>(i - l.top), c.right, static_cast<int16_t>(i - l.top + 1)};
+    *r = RowRect(hwnd, i - l.top);
     return 0;
 }
 
@@ -383,7 +390,7 @@ LRESULT ListBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         l.items[static_cast<size_t>(index)].data = static_cast<DWORD>(lParam);
         return 0;
     case LB_GETITEMRECT: return GetItemRect(hwnd, l, index, reinterpret_cast<RECT*>(lParam));
-    case LB_GETITEMHEIGHT: return 1;
+    case LB_GETITEMHEIGHT: return CellsY(1);
     case LB_SETITEMHEIGHT: return 0;
     case LB_GETSEL:
         return ValidIndex(l, index) ? (l.items[static_cast<size_t>(index)].selected ? 1 : 0) : LB_ERR;
@@ -435,6 +442,13 @@ std::string ItemText(HWND list, int index) {
     return s;
 }
 
+// A closed combo box: a row high, and on a terminal a second row below it, so that the point
+// (1,1) lies in its edit part as the program expects.
+int ClosedHeight() { return std::max(CellsY(1), 2); }
+
+// The edit part: the combo box's width but for the drop button's cell.
+int EditWidth(int comboWidth) { return std::max(1, comboWidth - CellsX(1)); }
+
 void ShowList(HWND hwnd, ComboState& c, bool show) {
     if (show == c.dropped || !c.list) return;
     RECT r;
@@ -452,9 +466,9 @@ void ShowList(HWND hwnd, ComboState& c, bool show) {
         if (c.edit) GetWindowText(c.edit, text, sizeof text);
         LRESULT match = text[0] ? SendMessage(c.list, LB_FINDSTRINGEXACT, 0xFFFF, reinterpret_cast<LPARAM>(text)) : LB_ERR;
         SendMessage(c.list, LB_SETCURSEL, static_cast<WPARAM>(match), 0);
-        MoveWindow(hwnd, topLeft.x, topLeft.y, width, 1 + c.listRows, TRUE);
-        if (c.edit) MoveWindow(c.edit, 0, 0, std::max(1, width - 1), 1, TRUE);
-        MoveWindow(c.list, 0, 1, width, c.listRows, TRUE);
+        MoveWindow(hwnd, topLeft.x, topLeft.y, width, CellsY(1 + c.listRows), TRUE);
+        if (c.edit) MoveWindow(c.edit, 0, 0, EditWidth(width), CellsY(1), TRUE);
+        MoveWindow(c.list, 0, CellsY(1), width, CellsY(c.listRows), TRUE);
         ShowWindow(c.list, SW_SHOWNA);
         SetOverlay(hwnd, true);
         // While the list is down, every click comes here: one outside closes it.
@@ -463,10 +477,10 @@ void ShowList(HWND hwnd, ComboState& c, bool show) {
         c.dropped = false;
         if (GetCapture() == hwnd) ReleaseCapture();
         ShowWindow(c.list, SW_HIDE);
-        MoveWindow(c.list, 0, 2, width, c.listRows, FALSE);
+        MoveWindow(c.list, 0, ClosedHeight(), width, CellsY(c.listRows), FALSE);
         SetOverlay(hwnd, false);
-        MoveWindow(hwnd, topLeft.x, topLeft.y, width, 2, TRUE);
-        if (c.edit) MoveWindow(c.edit, 0, 0, std::max(1, width - 1), 2, TRUE);
+        MoveWindow(hwnd, topLeft.x, topLeft.y, width, ClosedHeight(), TRUE);
+        if (c.edit) MoveWindow(c.edit, 0, 0, EditWidth(width), ClosedHeight(), TRUE);
         InvalidateRect(parent, nullptr, TRUE);
         NotifyParent(hwnd, CBN_CLOSEUP);
     }
@@ -491,12 +505,14 @@ void PaintCombo(HWND hwnd, ComboState& c) {
         // A drop-down list without an edit part shows the chosen entry itself.
         LRESULT sel = SendMessage(c.list, LB_GETCURSEL, 0, 0);
         std::string text = sel >= 0 ? ItemText(c.list, static_cast<int>(sel)) : std::string();
-        int room = std::max(0, r.right - 1);
-        text.resize(static_cast<size_t>(room), ' ');
+        int room = std::max(0, r.right - CellsX(1));
         CellAttr field = !enabled ? DisabledAttr() : GetFocus() == hwnd ? HighlightAttr() : WindowAttr();
-        PutClientText(hwnd, 0, 0, text, field);
+        FillClient(hwnd, RECT{0, 0, static_cast<int16_t>(room), static_cast<int16_t>(CellsY(1))}, field);
+        PutClientText(hwnd, 0, 0, text.substr(0, CharactersThatFit(text, room)), field);
     }
-    PutClientText(hwnd, r.right - 1, 0, c.dropped ? "^" : "v", button);
+    const int16_t buttonLeft = static_cast<int16_t>(r.right - CellsX(1));
+    FillClient(hwnd, RECT{buttonLeft, 0, r.right, static_cast<int16_t>(CellsY(1))}, button);
+    PutClientCells(hwnd, buttonLeft, 0, c.dropped ? "^" : "v", button);
     EndPaint(hwnd, &ps);
 }
 
@@ -505,24 +521,24 @@ void CreateCombo(HWND hwnd, ComboState& c, const CREATESTRUCT* cs) {
     // The scroll-bar style is for the list, not for the combo box's own frame.
     c.listScroll = (style & WS_VSCROLL) != 0;
     SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL)));
-    int width = cs ? cs->cx : 10, height = cs ? cs->cy : 2;
-    c.listRows = std::max(1, height - 1);
+    int width = cs ? cs->cx : CellsX(10), height = cs ? cs->cy : CellsY(2);
+    c.listRows = std::max(1, height / CellsY(1) - 1);
     c.width = width;
     DWORD editStyle = WS_CHILD | WS_VISIBLE | ((style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
     if (ComboType(hwnd) != CBS_DROPDOWNLIST) {
         c.edit = CreateWindow("EDIT", cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName) ? cs->lpszName : "",
-                              editStyle, 0, 0, std::max(1, width - 1), 2, hwnd, static_cast<HMENU>(1001),
+                              editStyle, 0, 0, EditWidth(width), ClosedHeight(), hwnd, static_cast<HMENU>(1001),
                               cs ? cs->hInstance : 0, nullptr);
     }
     DWORD listStyle = WS_CHILD | (c.listScroll ? WS_VSCROLL : 0);
-    // While closed, the list lies below the combo box's two rows, away from the point (1,1).
-    c.list = CreateWindow("COMBOLBOX", "", listStyle, 0, 2, width, c.listRows, hwnd, static_cast<HMENU>(1000),
+    // While closed, the list lies below the combo box, away from the point (1,1).
+    c.list = CreateWindow("COMBOLBOX", "", listStyle, 0, ClosedHeight(), width, CellsY(c.listRows), hwnd, static_cast<HMENU>(1000),
                           cs ? cs->hInstance : 0, nullptr);
     RECT r;
     GetWindowRect(hwnd, &r);
     POINT p{r.left, r.top};
     if (HWND parent = GetParent(hwnd)) ScreenToClient(parent, &p);
-    MoveWindow(hwnd, p.x, p.y, width, 2, FALSE);
+    MoveWindow(hwnd, p.x, p.y, width, ClosedHeight(), FALSE);
 }
 
 void FocusCombo(HWND hwnd, ComboState& c) {
@@ -604,10 +620,11 @@ void ClickCombo(HWND hwnd, ComboState& c, LPARAM lParam) {
     if (!IsWindowEnabled(hwnd)) return;
     if (c.dropped) {
         POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
-        RECT listArea{0, 1, static_cast<int16_t>(c.width), static_cast<int16_t>(1 + c.listRows)};
+        RECT listArea{0, static_cast<int16_t>(CellsY(1)), static_cast<int16_t>(c.width),
+                      static_cast<int16_t>(CellsY(1 + c.listRows))};
         if (PtInRect(&listArea, p)) {
-            int row = p.y - 1;
-            if (c.listScroll && p.x == c.width - 1) {
+            int row = CellOfY(p.y) - 1;
+            if (c.listScroll && p.x >= c.width - GetSystemMetrics(SM_CXVSCROLL)) {
                 // The list's scroll bar: its arrows and the track between them.
                 WPARAM code = row == 0 ? SB_LINEUP : row == c.listRows - 1 ? SB_LINEDOWN
                               : row < c.listRows / 2 ? SB_PAGEUP : SB_PAGEDOWN;
@@ -653,7 +670,7 @@ LRESULT SelectComboString(HWND hwnd, ComboState& c, WPARAM after, LPARAM text) {
 LRESULT DroppedControlRect(HWND hwnd, const ComboState& c, RECT* r) {
     if (!r) return CB_ERR;
     GetWindowRect(hwnd, r);
-    r->bottom = static_cast<int16_t>(r->top + 1 + c.listRows);
+    r->bottom = static_cast<int16_t>(r->top + CellsY(1 + c.listRows));
     return TRUE;
 }
 
@@ -709,7 +726,7 @@ LRESULT ComboBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_SETITEMDATA: return SendMessage(c.list, LB_SETITEMDATA, wParam, lParam);
     case CB_SHOWDROPDOWN: ShowList(hwnd, c, wParam != 0); return TRUE;
     case CB_GETDROPPEDSTATE: return c.dropped ? TRUE : FALSE;
-    case CB_GETITEMHEIGHT: return 1;
+    case CB_GETITEMHEIGHT: return CellsY(1);
     case CB_SETITEMHEIGHT: return 0;
     case CB_GETDROPPEDCONTROLRECT: return DroppedControlRect(hwnd, c, reinterpret_cast<RECT*>(lParam));
     default: return DefWindowProc(hwnd, message, wParam, lParam);

@@ -204,16 +204,16 @@ void FitOnScreen(int& x, int& y, int width, int height) {
     y = std::max(0, std::min(y, screen.height() - height));
 }
 
-// Cells a control's text needs on one row, with the marks drawn around it; 0 for
+// The width a control's text needs on one row, with the marks drawn around it; 0 for
 // controls whose text is not drawn on one row.
-int CellsNeeded(HWND control) {
+int WidthNeeded(HWND control) {
     char cls[16];
     GetClassName(control, cls, sizeof cls);
     DWORD style = static_cast<DWORD>(GetWindowLong(control, GWL_STYLE));
     char text[256];
     GetWindowText(control, text, sizeof text);
     if (!text[0]) return 0;
-    int len = static_cast<int>(StripMnemonic(text, nullptr).size());
+    const int len = TextWidth(StripMnemonic(text, nullptr));
     if (ResourceNameEquals("STATIC", cls)) {
         DWORD type = style & SS_TYPEMASK;
         return (type == SS_LEFT || type == SS_RIGHT || type == SS_CENTER || type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE)
@@ -224,12 +224,12 @@ int CellsNeeded(HWND control) {
         DWORD type = style & BS_TYPEMASK;
         if (type == BS_GROUPBOX || type == BS_OWNERDRAW) return 0;
         // Push buttons show "[text]"; check boxes "[X] text".
-        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + 2 : len + 4;
+        return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON ? len + CellsX(2) : len + CellsX(4);
     }
     return 0;
 }
 
-// Fits the one-row texts and buttons to the cells the dialog-unit scale gives
+// Fits the one-row texts and buttons to the width the dialog-unit scale gives
 // them. A static text whose rectangle runs into a neighbouring control (a
 // label whose box reaches past the start of its field) is first cut back to
 // the neighbour's edge, never below the cells its text needs, so that it does
@@ -253,15 +253,17 @@ void WidenToFitTexts(HWND dialog) {
         if (ResourceNameEquals("STATIC", cls)) return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
         return false;
     };
+    // A row of text high, not two.
+    auto oneRow = [](const RECT& r) { return r.bottom > r.top && r.bottom - r.top < CellsY(2); };
     auto isStatic = [](HWND h) {
         char cls[16];
         GetClassName(h, cls, sizeof cls);
         return ResourceNameEquals("STATIC", cls);
     };
     for (HWND h : items) {
-        int need = CellsNeeded(h);
+        int need = WidthNeeded(h);
         RECT r = rectOf(h);
-        if (need == 0 || r.bottom - r.top != 1 || !isStatic(h)) continue;
+        if (need == 0 || !oneRow(r) || !isStatic(h)) continue;
         RECT cut = r;
         for (HWND other : items) {
             if (other == h || isOutline(other)) continue;
@@ -270,13 +272,13 @@ void WidenToFitTexts(HWND dialog) {
             if (o.left > cut.left) cut.right = static_cast<int16_t>(std::max<int>(cut.left + need, o.left));
             else if (o.right < cut.right) cut.left = static_cast<int16_t>(std::min<int>(cut.right - need, o.right));
         }
-        if (!EqualRect(&cut, &r)) MoveWindow(h, cut.left, cut.top, cut.right - cut.left, 1, FALSE);
+        if (!EqualRect(&cut, &r)) MoveWindow(h, cut.left, cut.top, cut.right - cut.left, r.bottom - r.top, FALSE);
     }
     for (HWND h : items) {
-        int need = CellsNeeded(h);
+        int need = WidthNeeded(h);
         RECT r = rectOf(h);
         int width = r.right - r.left;
-        if (need <= width || r.bottom - r.top != 1) continue;
+        if (need <= width || !oneRow(r)) continue;
         bool right = ((static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & SS_TYPEMASK) == SS_RIGHT);
         char cls[16];
         GetClassName(h, cls, sizeof cls);
@@ -293,7 +295,7 @@ void WidenToFitTexts(HWND dialog) {
             else wide.right = std::min(wide.right, o.left);
         }
         if (wide.right - wide.left > width)
-            MoveWindow(h, wide.left, wide.top, wide.right - wide.left, 1, FALSE);
+            MoveWindow(h, wide.left, wide.top, wide.right - wide.left, r.bottom - r.top, FALSE);
     }
 }
 
@@ -451,9 +453,22 @@ BOOL MessageBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     return TRUE;
 }
 
+// The width of a text in parts of a unit (TextUnitsPerCell to a unit): on a screen that places
+// text where it measures it, its width in units; on a screen of cells, the width a font drawn
+// over the cells gives it, which may be narrower than the cells of its characters.
+int FineWidth(const std::string& text, bool bold = false) {
+    const ScreenUnits u = Units();
+    return u.proportional ? TextWidth(text, bold) * TextUnitsPerCell : MeasureUnits(text, bold) * u.cellWidth;
+}
+// The units a text needs.
+int UnitsFor(const std::string& text, bool bold = false) {
+    return (FineWidth(text, bold) + TextUnitsPerCell - 1) / TextUnitsPerCell;
+}
+
 // The lines of a message box's text at most `room` units wide as the screen measures them.
 std::vector<std::string> WrapText(const std::string& text, int room) {
-    const TextMeasure measure = [](const std::string& t) { return MeasureUnits(t); };
+    room *= TextUnitsPerCell;
+    const TextMeasure measure = [](const std::string& t) { return FineWidth(t); };
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -499,19 +514,22 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     }
     std::string title = caption ? caption : "Error";
     Screen& screen = TheScreen();
-    int maxText = std::max(10, std::min(60, screen.width() - 10));
-    // As wide as the text needs where the screen draws it (a character a cell in the terminal).
-    std::vector<std::string> lines = WrapText(text ? text : "", maxText * TextUnitsPerCell);
+    // Laid out in cells of the system font; the text as wide as it measures.
+    const int screenCells = screen.width() / CellsX(1);
+    int maxText = std::max(10, std::min(60, screenCells - 10));
+    std::vector<std::string> lines = WrapText(text ? text : "", CellsX(maxText));
     int textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, UnitsToCells(MeasureUnits(l)));
-    int iconW = icon ? 4 : 0;
-    int buttonW = 10, gap = 2;
+    for (const std::string& l : lines) textW = std::max(textW, UnitsFor(l));
+    int iconW = icon ? CellsX(4) : 0;
+    int buttonW = CellsX(10), gap = CellsX(2);
     int buttonsW = static_cast<int>(buttons.size()) * buttonW + (static_cast<int>(buttons.size()) - 1) * gap;
-    int clientW = std::max({iconW + textW + 4, buttonsW + 4, UnitsToCells(MeasureUnits(title, true)) + 8});
-    clientW = std::min(clientW, screen.width() - 2);
+    int clientW = std::max({iconW + textW + CellsX(4), buttonsW + CellsX(4), UnitsFor(title, true) + CellsX(8)});
+    const DWORD boxStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const Insets in = FrameInsets(boxStyle, WS_EX_DLGMODALFRAME);
+    clientW = std::min(clientW, screen.width() - in.left - in.right);
     int textRows = static_cast<int>(lines.size());
-    int clientH = 1 + textRows + 1 + 1 + 1;  // margin, text, gap, buttons, margin
-    int width = clientW + 2, height = clientH + 2;
+    int clientH = CellsY(1 + textRows + 1 + 1 + 1);  // margin, text, gap, buttons, margin
+    int width = clientW + in.left + in.right, height = clientH + in.top + in.bottom;
     int x = (screen.width() - width) / 2, y = (screen.height() - height) / 2;
     FitOnScreen(x, y, width, height);
 
@@ -520,17 +538,18 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
     st->modal = true;
     st->owner = owner;
     st->defId = buttons[defIndex].id;
-    HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, DialogClassName, title.c_str(),
-                              WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, width, height, owner, 0, appInstance, nullptr);
+    HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, DialogClassName, title.c_str(), boxStyle, x, y, width, height, owner,
+                              0, appInstance, nullptr);
     if (!box) return 0;
     if (Window* w = FindWindowRecord(box)) w->dialogData = st;
     if (icon)
-        CreateWindow("STATIC", icon, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 1, 1, 3, 1, box,
-                     static_cast<HMENU>(0xFFFF), appInstance, nullptr);
+        CreateWindow("STATIC", icon, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, CellsX(1), CellsY(1), CellsX(3),
+                     CellsY(1), box, static_cast<HMENU>(0xFFFF), appInstance, nullptr);
     std::string joined;
     for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    HWND textWindow = CreateWindow("STATIC", joined.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 1 + iconW,
-                                   1, clientW - 2 - iconW, textRows, box, static_cast<HMENU>(0xFFFF), appInstance, nullptr);
+    HWND textWindow = CreateWindow("STATIC", joined.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+                                   CellsX(1) + iconW, CellsY(1), clientW - CellsX(2) - iconW, CellsY(textRows), box,
+                                   static_cast<HMENU>(0xFFFF), appInstance, nullptr);
     if (DesktopLook()) SetLinesLaidOut(textWindow, true);
     int bx = (clientW - buttonsW) / 2;
     HWND defButton = 0;
@@ -538,8 +557,8 @@ int ShowModalMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         if (i == 0) style |= WS_GROUP;
         HWND b = CreateWindow("BUTTON", buttons[i].text, style, bx + static_cast<int>(i) * (buttonW + gap),
-                              clientH - 2, buttonW, 1, box, static_cast<HMENU>(static_cast<UINT>(buttons[i].id)),
-                              appInstance, nullptr);
+                              clientH - CellsY(2), buttonW, CellsY(1), box,
+                              static_cast<HMENU>(static_cast<UINT>(buttons[i].id)), appInstance, nullptr);
         if (i == defIndex) defButton = b;
     }
     SendMessage(box, WM_INITDIALOG, defButton, 0);
