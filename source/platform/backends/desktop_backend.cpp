@@ -1206,7 +1206,10 @@ private:
                 return (static_cast<long>(ownerAt(x, y) + 1) << 24) | (static_cast<long>(c.attr) << 8) | static_cast<unsigned char>(c.ch);
             },
             [&](const SDL_Rect& r, long k) {
-                glyphAreas_.push_back(GlyphArea{r, static_cast<char>(k & 0xFF), static_cast<CellAttr>((k >> 8) & 0xFFFF),
+                // A glyph that stands in one pixel is the top left of its cell, as a character
+                // stands in its box: it is drawn across the cell.
+                const SDL_Rect area = r.w == 1 && r.h == 1 ? SDL_Rect{r.x, r.y, cw_, ch_} : r;
+                glyphAreas_.push_back(GlyphArea{area, static_cast<char>(k & 0xFF), static_cast<CellAttr>((k >> 8) & 0xFFFF),
                                                 static_cast<int>(k >> 24) - 1});
             });
     }
@@ -1615,13 +1618,13 @@ private:
         struct Mark {
             int x, y;
             char ch;
+            bool bold;
         };
         std::vector<Mark> marks;
         for (int y = 0; y < screen.height(); ++y)
             for (int x = 0; x < screen.width(); ++x)
-                if (const char c = screen.at(x, y).ch; IsText(c))
-                    marks.push_back(Mark{x, y, c});
-        const int blank = std::max(1, font_.textWidth(" "));
+                if (const Cell c = screen.at(x, y); IsText(c.ch))
+                    marks.push_back(Mark{x, y, c.ch, ColoursOf(c.attr).bold});
         std::string text, runs;
         for (size_t i = 0; i < marks.size();) {
             size_t end = i;
@@ -1637,7 +1640,7 @@ private:
                 run.clear();
             };
             for (const Mark& m : line) {
-                const int gap = m.x - reach;
+                const int gap = m.x - reach, blank = std::max(1, font_.textWidth(" ", m.bold));
                 if (!run.empty() && gap > 2 * blank) close();
                 else if (!run.empty() && gap * 2 >= blank) run += ' ';
                 if (run.empty()) {
@@ -1645,7 +1648,7 @@ private:
                     runY = m.y;
                 }
                 run += m.ch;
-                reach = m.x + font_.textWidth(std::string(1, m.ch));
+                reach = m.x + font_.textWidth(std::string(1, m.ch), m.bold);
             }
             close();
             text += row + "\n";

@@ -195,6 +195,9 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     screen.put(100, 50, 'W', plain);
     const int wide = font_.textWidth("W");
     screen.fill(200, 80, 260, 80 + ch, GlyphHorizontal, plain);
+    // A glyph put at the top left pixel of its cell, as the layer's box lines are.
+    const int cw = font_.cellWidth();
+    screen.put(320, 10, GlyphVertical, plain);
     // A raised button's face in pixels, and the caret.
     Decoration button = shapes[0];
     button.kind = Decoration::Raised;
@@ -215,6 +218,10 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     EXPECT_FALSE(inked(100 + wide + 1, 50, 100 + wide + 10, 50 + ch));
     EXPECT_EQ(Black, pixel(230, 80 + ch / 2)) << "the line goes through the middle of its pixels";
     EXPECT_EQ(White, pixel(230, 80));
+    EXPECT_EQ(Black, pixel(320 + cw / 2, 10)) << "a glyph in its pixel is drawn across its cell";
+    EXPECT_EQ(Black, pixel(320 + cw / 2, 10 + ch - 1));
+    EXPECT_EQ(White, pixel(320 + cw / 2, 10 + ch));
+    EXPECT_EQ(White, pixel(320, 10 + ch / 2));
     EXPECT_EQ(Black, pixel(300, 115)) << "the button's outline on its left edge";
     EXPECT_EQ(White, pixel(301, 115));
     EXPECT_EQ(Black, pixel(359, 115)) << "and on its right edge";
