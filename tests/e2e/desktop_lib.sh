@@ -125,7 +125,7 @@ position_of() {
     if in_pixels; then
         local cw
         read -r cw _ < <(cell_size)
-        sed -nE 's/^text: ([0-9]+),([0-9]+) "(.*)"$/\1 \2 \3/p' "$DRAWN" |
+        sed -nE 's/^text: ([0-9]+),([0-9]+) "(.*)" ends [0-9]+$/\1 \2 \3/p' "$DRAWN" |
             awk -v t="$1" -v cw="$cw" '{ x = $1; y = $2; s = substr($0, length($1) + length($2) + 3)
                                          i = index(s, t); if (i) { print x + (i - 1) * (cw - 2), y; exit } }'
         return

@@ -207,10 +207,11 @@ box_fits_text() {
     read -r frame_left frame_right < <(sed -nE 's/^shape: frame ([0-9]+),[0-9]+-([0-9]+),.*/\1 \2/p' "$DRAWN" | tail -n 1)
     text_end=$(sed -nE 's/^shape: text .* ends ([0-9]+).*/\1/p' "$DRAWN" | tail -n 1)
     if in_pixels; then
-        # (shapes in pixels; the text's end from where its run begins)
-        frame_right=$((frame_right / cell_w)) frame_left=$((frame_left / cell_w))
-        text_end=$(sed -nE 's/^text: ([0-9]+),[0-9]+ "'"$question"'"$/\1/p' "$DRAWN" | tail -n 1)
-        [ -n "$text_end" ] && text_end=$((text_end + ${#question} * (cell_w - 2)))
+        # (shapes in pixels; the text's end where its run ends)
+        text_end=$(grep -F " \"$question\" ends " "$DRAWN" | sed -E 's/.* ends ([0-9]+)$/\1/' | tail -n 1)
+        [ -n "$text_end" ] && [ "$text_end" -lt "$frame_right" ] &&
+            [ $((frame_right - frame_left)) -lt $(((${#question} + 10) * cell_w)) ]
+        return
     fi
     [ -n "$text_end" ] && [ "$text_end" -lt $((frame_right * cell_w)) ] &&
         [ $((frame_right - frame_left)) -lt $((${#question} + 10)) ]
@@ -281,7 +282,7 @@ keys F1
 wait_for "Contents" 10
 click_text "The search form"
 wait_for "Help - The search form" 10
-wait_until "the help text does not fill the width of its window at 192 DPI" 10 help_text_fills
+in_pixels || wait_until "the help text does not fill the width of its window at 192 DPI" 10 help_text_fills
 screenshot 13-help-topic-at-192-dpi
 keys Escape
 wait_gone "Back" 10

@@ -1610,51 +1610,53 @@ private:
         out << " says \"" << says << "\"";
     }
 
-    // The text of a screen of pixels, for the drawn file: its characters in lines, each line the
-    // characters that stand less than half a cell below its first, in runs split where the gap
-    // to the next character is wider than two blanks (runs joined by two blanks, blanks inside
-    // a run as one). lastRuns_ gets each run's place: "text: X,Y "run"".
+    // The text of a screen of pixels, for the drawn file: runs of the characters that stand on
+    // one row of pixels, split where the gap to the next is wider than two blanks (a narrower
+    // gap is one blank), then lines of the runs that begin less than half a cell below a line's
+    // first, left to right, joined by two blanks. lastRuns_ gets each run's place:
+    // "text: X,Y "run" ends E", E the pixel after its last character.
     std::string pixelText(const Screen& screen) {
-        struct Mark {
-            int x, y;
-            char ch;
-            bool bold;
+        struct Run {
+            int x, y, end;
+            std::string text;
         };
-        std::vector<Mark> marks;
-        for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x)
-                if (const Cell c = screen.at(x, y); IsText(c.ch))
-                    marks.push_back(Mark{x, y, c.ch, ColoursOf(c.attr).bold});
-        std::string text, runs;
-        for (size_t i = 0; i < marks.size();) {
-            size_t end = i;
-            while (end < marks.size() && marks[end].y < marks[i].y + ch_ / 2) ++end;
-            std::vector<Mark> line(marks.begin() + static_cast<long>(i), marks.begin() + static_cast<long>(end));
-            std::stable_sort(line.begin(), line.end(), [](const Mark& a, const Mark& b) { return a.x < b.x; });
-            std::string row, run;
-            int runX = 0, runY = 0, reach = 0;
-            auto close = [&] {
-                if (run.empty()) return;
-                runs += "text: " + std::to_string(runX) + "," + std::to_string(runY) + " \"" + run + "\"\n";
-                row += (row.empty() ? "" : "  ") + run;
-                run.clear();
-            };
-            for (const Mark& m : line) {
-                const int gap = m.x - reach, blank = std::max(1, font_.textWidth(" ", m.bold));
-                if (!run.empty() && gap > 2 * blank) close();
-                else if (!run.empty() && gap * 2 >= blank) run += ' ';
-                if (run.empty()) {
-                    runX = m.x;
-                    runY = m.y;
+        std::vector<Run> runs;  // row by row, left to right
+        for (int y = 0; y < screen.height(); ++y) {
+            int reach = 0;
+            bool open = false;
+            for (int x = 0; x < screen.width(); ++x) {
+                const Cell c = screen.at(x, y);
+                if (!IsText(c.ch)) continue;
+                const bool bold = ColoursOf(c.attr).bold;
+                const int gap = x - reach, blank = std::max(1, font_.textWidth(" ", bold));
+                if (open && gap > 2 * blank) open = false;
+                if (!open) {
+                    runs.push_back(Run{x, y, x, ""});
+                    open = true;
+                } else if (gap * 2 >= blank) {
+                    runs.back().text += ' ';
                 }
-                run += m.ch;
-                reach = m.x + font_.textWidth(std::string(1, m.ch), m.bold);
+                runs.back().text += c.ch;
+                reach = x + font_.textWidth(std::string(1, c.ch), bold);
+                runs.back().end = reach;
             }
-            close();
+        }
+        std::string text, places;
+        for (size_t i = 0; i < runs.size();) {
+            size_t end = i;
+            while (end < runs.size() && runs[end].y < runs[i].y + ch_ / 2) ++end;
+            std::vector<Run> line(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(end));
+            std::stable_sort(line.begin(), line.end(), [](const Run& a, const Run& b) { return a.x < b.x; });
+            std::string row;
+            for (const Run& r : line) {
+                places += "text: " + std::to_string(r.x) + "," + std::to_string(r.y) + " \"" + r.text + "\" ends " +
+                          std::to_string(r.end) + "\n";
+                row += (row.empty() ? "" : "  ") + r.text;
+            }
             text += row + "\n";
             i = end;
         }
-        lastRuns_ = runs;
+        lastRuns_ = places;
         return text;
     }
 
