@@ -22,7 +22,9 @@
 // caret where the layer puts them. "cells" (the default) is the grid of cells above.
 //
 // KESTRUM_DRAWN names a file that is given, after each frame, what the frame showed: the title,
-// the cell size, the decorations and the screen's text (for the whole-program tests).
+// the cell size and the units, how many pixels went to the display, the decorations and the
+// screen's text (on a screen of pixels, runs of text with the pixels where they begin and end),
+// for the whole-program tests.
 #include "platform/backends/desktop_backend.h"
 
 #include <SDL.h>
@@ -388,7 +390,7 @@ private:
             int x, y;
             cellAt(e.motion.x, e.motion.y, x, y);
             // Within a cell the pointer matters only while a button is held (a thumb dragged in
-            // pixels).
+            // pixels); on a screen of pixels each pixel it moves to is news.
             if (pixels_ ? e.motion.x == pointerX_ && e.motion.y == pointerY_
                         : x == mouseX_ && y == mouseY_ && !e.motion.state)
                 break;
