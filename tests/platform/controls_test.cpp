@@ -1,5 +1,6 @@
 // The standard controls, driven through their messages and the keyboard and
 // mouse as a person would use them.
+#include "proportional_screen.h"
 #include "window_test_support.h"
 
 #include "platform/user/user_internal.h"
@@ -548,24 +549,6 @@ int Pixels(const std::string& text) {
     return width;
 }
 
-class ProportionalScreen : public BackendDriver {
-public:
-    ProportionalScreen() : inner_(MakeHeadlessBackend(80, 24)) {}
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-    ScreenUnits units() const override { return inner_->units(); }
-    int textWidth(const std::string& text, bool) const override { return Pixels(text); }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
-};
-
 const char* kMeasured = R"(
 MEAS DIALOG 0, 0, 200, 120
 STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
@@ -584,15 +567,7 @@ class ProportionalControlsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        saved = headless::TestUnits();
-        ScreenUnits pixels;
-        pixels.cellWidth = 8;
-        pixels.cellHeight = 16;
-        pixels.baseX10 = 88;
-        pixels.baseY10 = 160;
-        pixels.proportional = true;
-        headless::UseTestUnits(pixels);
-        InstallBackend(std::make_unique<ProportionalScreen>());
+        ProportionalScreen::Install(Pixels);
         UseScript(kMeasured);
         dialog = CreateDialog(1, "MEAS", 0, Proc);
         ASSERT_NE(dialog, 0);
@@ -602,7 +577,6 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(dialog)) DestroyWindow(dialog);
-        headless::UseTestUnits(saved);
         WindowTest::TearDown();
     }
     // Where on client row `y` of a control the characters stand: each anchored character with
@@ -621,7 +595,6 @@ protected:
         SendMessage(control, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
         SendMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
-    ScreenUnits saved;
     HWND dialog = 0, edit = 0, list = 0;
 };
 
