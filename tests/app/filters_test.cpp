@@ -5,9 +5,13 @@
 #include <cstring>
 
 #include "platform/user/controls.h"
+#include "platform/user/user_internal.h"
 #include "program_run.h"
 
 namespace {
+
+using platform::CellsX;
+using platform::CellsY;
 
 struct TypingCase {
     const char* name;
@@ -103,8 +107,8 @@ TEST_F(FilterTest, PastedTextIsNotFiltered) {
 TEST_F(FilterTest, LowerAlphaTakesLettersOnlyAndTheFieldStoresThemInLowerCase) {
     static HWND edit = 0;
     Check([] {
-        edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LOWERCASE, 1, 1, 20, 1, mainWindow,
-                            900, appInstance, nullptr);
+        edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LOWERCASE, CellsX(1), CellsY(1),
+                            CellsX(20), CellsY(1), mainWindow, 900, appInstance, nullptr);
         ASSERT_NE(edit, 0);
         newWordEditProc = SetWindowLong(edit, GWL_WNDPROC, MakeProcInstance(LOWERALPHA, appInstance));
         SetFocus(edit);

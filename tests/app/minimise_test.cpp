@@ -5,6 +5,7 @@
 
 #include "engine/dictionary_compiler.h"
 #include "platform/backends/headless_driver.h"
+#include "platform/user/user_internal.h"
 #include "program_run.h"
 #include "results/results_window.h"
 
@@ -32,7 +33,8 @@ TEST_F(MinimiseTest, ASearchMinimisedShowsOneIconAndRestoringTheMainWindowBrings
         RECT icon;
         GetWindowRect(mainWindow, &icon);
         EXPECT_EQ(icon.left, 0);
-        EXPECT_EQ(rows.back().find_first_not_of(' ', static_cast<size_t>(icon.right)), std::string::npos)
+        const int iconEnd = platform::CellOfX(icon.right + platform::CellsX(1) - 1);  // the first cell after it
+        EXPECT_EQ(rows.back().find_first_not_of(' ', static_cast<size_t>(iconEnd)), std::string::npos)
             << rows.back();
     }, "one icon");
     headless::Do([] { PostMessage(mainWindow, WM_SYSCOMMAND, SC_RESTORE, 0); }, "restore the main window");

@@ -567,7 +567,7 @@ class ProportionalControlsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ProportionalScreen::Install(Pixels);
+        InstallBackend(std::make_unique<ProportionalScreen>(Pixels));
         UseScript(kMeasured);
         dialog = CreateDialog(1, "MEAS", 0, Proc);
         ASSERT_NE(dialog, 0);
@@ -591,7 +591,7 @@ protected:
         }
         return out;
     }
-    static void ClickAt(HWND control, int x, int y) {
+    static void ClickAt(HWND control, WORD x, WORD y) {
         SendMessage(control, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
         SendMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
@@ -617,7 +617,8 @@ TEST_F(ProportionalControlsTest, AClickPutsTheCaretBeforeTheCharacterUnderIt) {
     SetFocus(edit);
     SetWindowText(edit, "mwil");  // the characters begin at 0, 12, 24 and 28; the text ends at 32
     struct Case {
-        int x, caret;
+        WORD x;
+        int caret;
     };
     const Case cases[] = {{0, 0}, {11, 0}, {12, 1}, {23, 1}, {24, 2}, {27, 2}, {28, 3}, {31, 3}, {32, 4}, {80, 4}};
     for (const Case& c : cases) {

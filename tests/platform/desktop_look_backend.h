@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
@@ -20,6 +21,8 @@ public:
         return inner_->messageBox(owner, text, caption, flags);
     }
     bool drawsControls() const override { return true; }
+    ScreenUnits units() const override { return inner_->units(); }
+    int textWidth(const std::string& text, bool bold) const override { return inner_->textWidth(text, bold); }
 
 private:
     std::unique_ptr<BackendDriver> inner_;

@@ -1,12 +1,17 @@
 // A resized screen keeps every window within reach.
 #include <gtest/gtest.h>
 
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 #include "test_support.h"
 
 using platform::TopLevelWindows;
 
 namespace {
+
+// Places and sizes in cells, in the screen's units (a cell is one unit on a terminal).
+int X(int cells) { return platform::CellsX(cells); }
+int Y(int cells) { return platform::CellsY(cells); }
 
 LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -21,9 +26,15 @@ protected:
         wc.lpszClassName = "DesktopTestWindow";
         RegisterClass(&wc);
     }
-    HWND MakeWindow(int x, int y, int w, int h) {
-        return CreateWindow("DesktopTestWindow", "T", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, x, y,
-                            w, h, 0, 0, 0, nullptr);
+    // A window at cell (x, y), w x h cells; `owner`'s owned popup when it has one.
+    HWND MakeWindow(int x, int y, int w, int h, HWND owner = 0, const char* caption = "T") {
+        const DWORD style = (owner ? WS_POPUP : WS_OVERLAPPED) | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+        return CreateWindow("DesktopTestWindow", caption, style, X(x), Y(y), X(w), Y(h), owner, 0, 0, nullptr);
+    }
+    // A click (double, when asked) on the second cell of an icon; the driver clicks in cells.
+    void ClickIcon(HWND hwnd, bool doubleClick) {
+        RECT icon = Rect(hwnd);
+        headless::Click(platform::CellOfX(icon.left) + 1, platform::CellOfY(icon.top), doubleClick);
     }
     RECT Rect(HWND hwnd) {
         RECT r;
@@ -44,8 +55,8 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
     ShowWindow(zoomed, SW_MAXIMIZE);
     headless::Resize(120, 40);
     headless::Pump();
-    EXPECT_EQ(Rect(zoomed).right, 120);  // the maximised window grows with the screen...
-    EXPECT_EQ(Rect(zoomed).bottom, 40);
+    EXPECT_EQ(Rect(zoomed).right, X(120));  // the maximised window grows with the screen...
+    EXPECT_EQ(Rect(zoomed).bottom, Y(40));
     headless::Resize(40, 12);
     headless::Pump();
     EXPECT_TRUE(failures.empty());
@@ -63,19 +74,19 @@ TEST_F(DesktopTest, WindowsOutOfReachMoveBackOntoTheScreen) {
     };
     for (const Case& c : cases) {
         RECT r = Rect(c.hwnd);
-        EXPECT_EQ(c.left, r.left) << c.what;
-        EXPECT_EQ(c.top, r.top) << c.what;
+        EXPECT_EQ(X(c.left), r.left) << c.what;
+        EXPECT_EQ(Y(c.top), r.top) << c.what;
     }
-    EXPECT_EQ(Rect(zoomed).right, 40);  // ...and shrinks with it
-    EXPECT_EQ(Rect(zoomed).bottom, 12);
+    EXPECT_EQ(Rect(zoomed).right, X(40));  // ...and shrinks with it
+    EXPECT_EQ(Rect(zoomed).bottom, Y(12));
     ShowWindow(zoomed, SW_RESTORE);
-    EXPECT_EQ(Rect(zoomed).left, 3);
-    EXPECT_EQ(Rect(zoomed).right, 33);
-    EXPECT_EQ(11, Rect(icon).top);  // the icon is on the new bottom row
+    EXPECT_EQ(Rect(zoomed).left, X(3));
+    EXPECT_EQ(Rect(zoomed).right, X(33));
+    EXPECT_EQ(Y(11), Rect(icon).top);  // the icon is on the new bottom row
     ShowWindow(icon, SW_RESTORE);
     RECT r = Rect(icon);
-    EXPECT_LE(r.right, 40);
-    EXPECT_LE(r.top, 10);
+    EXPECT_LE(r.right, X(40));
+    EXPECT_LE(r.top, Y(10));
 }
 
 }  // namespace
@@ -86,10 +97,9 @@ TEST_F(DesktopTest, ADoubleClickOnAnIconRestoresItAndClosesItsMenu) {
     HWND hwnd = MakeWindow(4, 2, 30, 8);
     ShowWindow(hwnd, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(hwnd));
-    RECT icon = Rect(hwnd);
     size_t windows = 0;
     // The first click of the pair opens the icon's menu; the second restores the window.
-    headless::Click(icon.left + 1, icon.top, true);
+    ClickIcon(hwnd, true);
     headless::Do([&] { windows = TopLevelWindows().size(); });
     headless::Do([] { PostQuitMessage(0); });
     MSG msg;
@@ -100,7 +110,7 @@ TEST_F(DesktopTest, ADoubleClickOnAnIconRestoresItAndClosesItsMenu) {
     EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
     EXPECT_FALSE(IsIconic(hwnd));
     EXPECT_EQ(1u, windows);  // no menu left open
-    EXPECT_EQ(4, Rect(hwnd).left);
+    EXPECT_EQ(X(4), Rect(hwnd).left);
 }
 
 }  // namespace
@@ -124,8 +134,7 @@ TEST_F(DesktopTest, OwnedWindowsGoWithTheirOwnerIntoItsIconAndComeBackWithIt) {
         SCOPED_TRACE(c.what);
         HWND owner = MakeWindow(2, 1, 40, 12);
         SetWindowText(owner, "Owner");
-        HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10,
-                                  4, 30, 8, owner, 0, 0, nullptr);
+        HWND owned = MakeWindow(10, 4, 30, 8, owner, "Owned");
         ASSERT_NE(owned, 0);
         const RECT ownedPlace = Rect(owned);
         ShowWindow(owned, c.ownedBefore);
@@ -148,7 +157,7 @@ TEST_F(DesktopTest, OwnedWindowsGoWithTheirOwnerIntoItsIconAndComeBackWithIt) {
             EXPECT_NE(headless::ScreenText().find("Owned"), std::string::npos) << headless::ScreenText();
             RECT client;
             GetClientRect(owned, &client);
-            EXPECT_EQ(client.right, 28);  // its size was given back to it
+            EXPECT_EQ(client.right, X(28));  // its size was given back to it
         }
         EXPECT_TRUE(failures.empty()) << (failures.empty() ? "" : failures[0]);
         DestroyWindow(owner);
@@ -158,12 +167,10 @@ TEST_F(DesktopTest, OwnedWindowsGoWithTheirOwnerIntoItsIconAndComeBackWithIt) {
 // The owner restored from its icon by a double click, the way a person does it.
 TEST_F(DesktopTest, ADoubleClickOnTheOwnersIconBringsBackTheOwnedIconRestored) {
     HWND owner = MakeWindow(2, 1, 40, 12);
-    HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 4,
-                              30, 8, owner, 0, 0, nullptr);
+    HWND owned = MakeWindow(10, 4, 30, 8, owner, "Owned");
     ShowWindow(owned, SW_MINIMIZE);
     ShowWindow(owner, SW_MINIMIZE);
-    RECT icon = Rect(owner);
-    headless::Click(icon.left + 1, icon.top, true);
+    ClickIcon(owner, true);
     headless::Do([] { PostQuitMessage(0); });
     MSG msg;
     while (GetMessage(&msg, 0, 0, 0)) {
@@ -208,7 +215,7 @@ TEST_F(DesktopTest, IconsShowTheirWholeCaptions) {
     ASSERT_EQ(rows.size(), 12u);
     EXPECT_NE(rows[11].find("Searching Found: 123456"), std::string::npos) << rows[11];
     EXPECT_NE(rows[10].find("Done Found: 12345"), std::string::npos) << rows[10];
-    EXPECT_EQ(Rect(second).top, 10);
+    EXPECT_EQ(Rect(second).top, Y(10));
     EXPECT_TRUE(failures.empty());
 }
 
@@ -216,8 +223,7 @@ TEST_F(DesktopTest, IconsShowTheirWholeCaptions) {
 // through the owner's own restore command, with the owned window over it.
 TEST_F(DesktopTest, RestoringAnOwnedIconWhoseOwnerIsAnIconRestoresBoth) {
     HWND owner = MakeWindow(2, 1, 40, 12);
-    HWND owned = CreateWindow("DesktopTestWindow", "Owned", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 4,
-                              30, 8, owner, 0, 0, nullptr);
+    HWND owned = MakeWindow(10, 4, 30, 8, owner, "Owned");
     ShowWindow(owned, SW_MINIMIZE);
     ShowWindow(owner, SW_MINIMIZE);
     SendMessage(owned, WM_SYSCOMMAND, SC_RESTORE, 0);

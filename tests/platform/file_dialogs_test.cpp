@@ -120,11 +120,11 @@ TEST_F(FileDialogsTest, ALongDirectoryShowsAsMuchOfItsEndAsTheLabelHolds) {
     for (bool narrowLetters : {false, true}) {
         SCOPED_TRACE(narrowLetters ? "narrow letters" : "this screen");
         if (narrowLetters)
-            ProportionalScreen::Install([](const std::string& t) {
+            InstallBackend(std::make_unique<ProportionalScreen>([](const std::string& t) {
                 int width = 0;
                 for (char c : t) width += c == 'i' ? 2 : 8;
                 return width;
-            });
+            }));
         Open();
         ofn_.lpstrInitialDir = deep.c_str();
         std::string shown;

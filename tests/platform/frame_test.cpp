@@ -3,6 +3,11 @@
 #include "window_test_support.h"
 
 #include "platform/user/screen.h"
+#include "platform/user/user_internal.h"
+#include "pixel_font_backend.h"
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -52,6 +57,15 @@ protected:
         GetWindowRect(frame, &r);
         return r;
     }
+    // The screen cells the frame covers, across and down (what a click of the driver counts in).
+    int CellsAcross() {
+        RECT r = Rect();
+        return platform::CellOfX(r.right - 1) - platform::CellOfX(r.left) + 1;
+    }
+    int CellsDown() {
+        RECT r = Rect();
+        return platform::CellOfY(r.bottom - 1) - platform::CellOfY(r.top) + 1;
+    }
     HWND frame = 0;
 };
 
@@ -62,13 +76,15 @@ TEST_F(FrameTest, SystemMenuShowsItsItemsAndCarriesTheProgramsOwn) {
     driver::Press(VK_SPACE, driver::Keys{false, false, true});
     driver::Check([&] {
         screen = driver::ScreenRows();
+        // Each item a row of cells; what the cells show, and what each cell's first unit holds.
         RECT items = platform::ClientRectOnScreen(OpenMenuWindow());
-        for (int y = items.top; y < items.bottom; ++y) {
-            std::string shown = screen[static_cast<size_t>(y)].substr(static_cast<size_t>(items.left),
-                                                                       static_cast<size_t>(items.right - items.left));
+        const int across = (items.right - items.left) / platform::CellsX(1);
+        for (int y = items.top; y < items.bottom; y += platform::CellsY(1)) {
+            std::string shown = screen[static_cast<size_t>(platform::CellOfY(y))].substr(
+                static_cast<size_t>(platform::CellOfX(items.left)), static_cast<size_t>(across));
             if (shown.find_first_not_of('-') != std::string::npos) continue;
             std::string held;
-            for (int x = items.left; x < items.right; ++x) held += platform::TheScreen().at(x, y).ch;
+            for (int i = 0; i < across; ++i) held += platform::TheScreen().at(items.left + platform::CellsX(i), y).ch;
             separators.push_back(held);
         }
         HMENU menu = GetSystemMenu(driver::WindowCaptioned("Frame"), FALSE);
@@ -115,8 +131,7 @@ TEST_F(FrameTest, MinimiseToAnIconAndRestore) {
 }
 
 TEST_F(FrameTest, TheMinimiseBoxOfTheCaptionMinimises) {
-    RECT r = Rect();
-    driver::ClickCell(driver::Window("Frame"), r.right - r.left - 3, 0);
+    driver::ClickCell(driver::Window("Frame"), CellsAcross() - 3, 0);
     Run();
     EXPECT_TRUE(IsIconic(frame));
 }
@@ -136,23 +151,24 @@ TEST_F(FrameTest, MoveAndSizeWithTheKeyboard) {
     driver::Press(VK_ESCAPE);  // gives the size back
     Run();
     RECT after = Rect();
-    EXPECT_EQ(after.left, before.left + 3);
-    EXPECT_EQ(after.top, before.top + 1);
-    EXPECT_EQ(after.right - after.left, before.right - before.left + 2);
+    // A key moves or sizes by a cell.
+    EXPECT_EQ(after.left, before.left + platform::CellsX(3));
+    EXPECT_EQ(after.top, before.top + platform::CellsY(1));
+    EXPECT_EQ(after.right - after.left, before.right - before.left + platform::CellsX(2));
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
 TEST_F(FrameTest, DragTheCaptionToMoveAndTheCornerToSize) {
     RECT before = Rect();
-    int w = before.right - before.left, h = before.bottom - before.top;
+    const int w = CellsAcross(), h = CellsDown();  // the drags count in cells
     driver::Drag(driver::Window("Frame"), 6, 0, {{7, 0}, {9, 2}});
     driver::Drag(driver::Window("Frame"), w - 1, h - 1, {{w + 1, h}});
     Run();
     RECT after = Rect();
-    EXPECT_EQ(after.left, before.left + 3);
-    EXPECT_EQ(after.top, before.top + 2);
-    EXPECT_EQ(after.right - after.left, w + 2);
-    EXPECT_EQ(after.bottom - after.top, h + 1);
+    EXPECT_EQ(after.left, before.left + platform::CellsX(3));
+    EXPECT_EQ(after.top, before.top + platform::CellsY(2));
+    EXPECT_EQ(after.right - after.left, before.right - before.left + platform::CellsX(2));
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + platform::CellsY(1));
 }
 
 TEST_F(FrameTest, AWindowLargerThanTheScreenKeepsItsCaptionOnIt) {
@@ -174,17 +190,17 @@ END
     GetWindowRect(huge, &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_EQ(r.bottom, 24);
-    EXPECT_EQ(r.right, 80);
+    EXPECT_EQ(r.bottom, platform::CellsY(24));
+    EXPECT_EQ(r.right, platform::CellsX(80));
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), "size 0 78x22");
+    EXPECT_EQ(seen.back(), "size 0 " + std::to_string(platform::CellsX(78)) + "x" + std::to_string(platform::CellsY(22)));
     DestroyWindow(huge);
     // A fixed one keeps its size and is clipped, with its caption on the screen.
     HWND fixed = CreateDialog(1, "FIXED", 0, FrameProc);
     GetWindowRect(fixed, &r);
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, 0);
-    EXPECT_GT(r.bottom, 24);
+    EXPECT_GT(r.bottom, platform::CellsY(24));
     DestroyWindow(fixed);
 }
 
@@ -211,5 +227,161 @@ END
     EXPECT_EQ(driver::CellsOf(GetDlgItem(d, 4))[0].find("Right aligned text"), 0u);
     DestroyWindow(d);
 }
+
+}  // namespace
+
+namespace {
+
+LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND && wParam == 3) {
+        seen.push_back("syscommand 3");
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Frames on a terminal (a cell a unit) and on the screen of pixels above.
+class FrameUnitsTest : public WindowTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (GetParam()) InstallBackend(std::make_unique<PixelFontBackend>());
+        WNDCLASS wc{};
+        wc.lpfnWndProc = PlainProc;
+        wc.lpszClassName = "FramePlain";
+        RegisterClass(&wc);
+        seen.clear();
+    }
+    static int X(int cells) { return platform::CellsX(cells); }
+    static int Y(int cells) { return platform::CellsY(cells); }
+    // A window with every part of a frame at cell (x, y), w x h cells.
+    static HWND Framed(const char* caption, int x, int y, int w, int h) {
+        const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME |
+                            WS_VSCROLL | WS_VISIBLE;
+        return CreateWindow("FramePlain", caption, style, X(x), Y(y), X(w), Y(h), 0, 0, 1, nullptr);
+    }
+};
+
+TEST_P(FrameUnitsTest, EveryPartOfTheFrameIsHitWhereItIsDrawn) {
+    HWND w = Framed("Parts", 2, 1, 30, 8);
+    RECT r;
+    GetWindowRect(w, &r);
+    // Points from the window's top left corner: the last unit of a part and the first of the next.
+    struct Case {
+        int x, y;
+        LRESULT hit;
+    } cases[] = {
+        {0, 0, HTCAPTION},  // the caption's row runs over the frame's corner
+        {X(1), 0, HTSYSMENU},
+        {X(4) - 1, Y(1) - 1, HTSYSMENU},
+        {X(4), 0, HTCAPTION},
+        {X(23) - 1, 0, HTCAPTION},
+        {X(23), Y(1) - 1, HTREDUCE},
+        {X(26) - 1, 0, HTREDUCE},
+        {X(26), 0, HTZOOM},
+        {X(29) - 1, 0, HTZOOM},
+        {X(29), 0, HTCAPTION},
+        {X(1) - 1, Y(1), HTBORDER},
+        {X(1), Y(1), HTCLIENT},
+        {X(28) - 1, Y(7) - 1, HTCLIENT},
+        {X(28), Y(1), HTVSCROLL},
+        {X(29) - 1, Y(7) - 1, HTVSCROLL},
+        {X(29), Y(3), HTRIGHT},
+        {X(5), Y(7), HTBOTTOM},
+        {X(29), Y(7), HTBOTTOMRIGHT},
+        {X(30) - 1, Y(8) - 1, HTBOTTOMRIGHT},
+        {X(30), Y(3), HTNOWHERE},
+    };
+    for (const Case& c : cases) {
+        const LPARAM at = MAKELPARAM(static_cast<WORD>(r.left + c.x), static_cast<WORD>(r.top + c.y));
+        EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, at), c.hit) << c.x << "," << c.y;
+    }
+}
+
+TEST_P(FrameUnitsTest, TheCaptionIsCentredByTheWidthOfItsText) {
+    HWND w = Framed("imm", 2, 1, 30, 8);
+    Settle();
+    driver::ScreenRows();
+    RECT r;
+    GetWindowRect(w, &r);
+    // The title's room: between the system menu's box and the minimise box.
+    const int roomLeft = r.left + X(4), roomRight = r.left + X(23);
+    std::vector<int> at;
+    std::string title;
+    for (int x = roomLeft; x < roomRight; ++x)
+        if (char ch = platform::TheScreen().at(x, r.top).ch; ch != ' ') {
+            at.push_back(x);
+            title += ch;
+        }
+    ASSERT_EQ(title, "imm");
+    EXPECT_EQ(at[1] - at[0], platform::TextWidth("i"));
+    EXPECT_EQ(at[2] - at[1], platform::TextWidth("m"));
+    const int before = at[0] - roomLeft, after = roomRight - (at[0] + platform::TextWidth("imm"));
+    EXPECT_LE(std::abs(before - after), 1) << before << " " << after;
+    // The row under the caption's text is the caption's too, to the cell's last unit.
+    EXPECT_EQ(AttrBackground(platform::TheScreen().at(at[0], r.top + Y(1) - 1).attr),
+              AttrBackground(platform::TheScreen().at(at[0], r.top).attr));
+}
+
+TEST_P(FrameUnitsTest, IconsAreAsWideAsTheirMarksAndMeasuredCaptions) {
+    HWND wide = Framed("mmmm", 2, 1, 30, 8), narrow = Framed("iiii", 4, 2, 30, 8);
+    ShowWindow(wide, SW_MINIMIZE);
+    ShowWindow(narrow, SW_MINIMIZE);
+    Settle();
+    RECT a, b;
+    GetWindowRect(wide, &a);
+    GetWindowRect(narrow, &b);
+    const int bottomRow = GetSystemMetrics(SM_CYSCREEN) - Y(1);
+    EXPECT_EQ(a.left, 0);
+    EXPECT_EQ(a.top, bottomRow);
+    EXPECT_EQ(a.bottom - a.top, Y(1));
+    // The mark's cells and a blank cell, then the caption; a blank cell between icons.
+    EXPECT_EQ(a.right, X(4) + platform::TextWidth("mmmm"));
+    EXPECT_EQ(b.left, a.right + X(1));
+    EXPECT_EQ(b.right, b.left + X(4) + platform::TextWidth("iiii"));
+    driver::ScreenRows();
+    const std::vector<int> stops = platform::TextStops("mmmm");
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(platform::TheScreen().at(X(4) + stops[i], bottomRow).ch, 'm') << i;
+}
+
+TEST_P(FrameUnitsTest, TheSystemMenuFitsItsWidestItemAndTakesAClickOnItsRow) {
+    HWND w = Framed("Menu", 2, 1, 30, 8);
+    HMENU menu = GetSystemMenu(w, FALSE);
+    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(menu, MF_STRING, 3, "&mmmmmmmmmmmmmmmm");
+    Settle();
+    RECT items{};
+    int width = 0;
+    driver::Press(VK_SPACE, driver::Keys{false, false, true});
+    driver::Check([&] {
+        items = platform::ClientRectOnScreen(OpenMenuWindow());
+        RECT wr;
+        GetWindowRect(OpenMenuWindow(), &wr);
+        width = wr.right - wr.left;
+    });
+    // The last unit of the last row: the program's own item.
+    headless::Do([&] {
+        for (InputKind kind : {InputKind::MouseDown, InputKind::MouseUp}) {
+            InputEvent e;
+            e.kind = kind;
+            e.x = static_cast<int16_t>(items.left + X(2));
+            e.y = static_cast<int16_t>(items.top + Y(9) - 1);
+            platform::QueueInput(e);
+        }
+    });
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    // The mark's cell and two more beside the text, and the border's cell each side.
+    EXPECT_EQ(width, platform::TextWidth("mmmmmmmmmmmmmmmm") + X(5));
+    EXPECT_EQ(items.bottom - items.top, Y(9));
+    EXPECT_EQ(seen, (std::vector<std::string>{"syscommand 3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalAndPixels, FrameUnitsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Pixels" : "Terminal"; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // boxes, and a failure instead of a hang when the script runs out.
 #include "test_support.h"
 
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 namespace {
@@ -71,9 +72,12 @@ TEST_F(HeadlessScript, BoxWithoutAnAnswerIsAFailureAndGetsItsDefaultButton) {
 TEST_F(HeadlessScript, ScreenIsReadBackAsText) {
     CoreOnly core;  // the screen as written, without windows composed over it
     {
+        // A character in the first unit of each cell, as text is drawn (a cell is a unit on a terminal).
         Screen& screen = platform::TheScreen();
-        screen.text(2, 1, "Kestrum", DefaultAttr);
-        screen.put(0, 23, '>', DefaultAttr);
+        const std::string text = "Kestrum";
+        for (int i = 0; i < static_cast<int>(text.size()); ++i)
+            screen.put(platform::CellsX(2 + i), platform::CellsY(1), text[static_cast<size_t>(i)], DefaultAttr);
+        screen.put(0, platform::CellsY(23), '>', DefaultAttr);
     }
     std::vector<std::string> rows = headless::ScreenRows();
     ASSERT_EQ(24u, rows.size());
@@ -82,7 +86,7 @@ TEST_F(HeadlessScript, ScreenIsReadBackAsText) {
     headless::Resize(100, 30);
     headless::Pump();
     EXPECT_EQ(30u, headless::ScreenRows().size());
-    EXPECT_EQ(100, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(platform::CellsX(100), GetSystemMetrics(SM_CXSCREEN));
 }
 
 TEST(HeadlessDefaultHandler, EndsTheProcessInsteadOfHanging) {

@@ -8,6 +8,7 @@
 #include "platform/user/commdlg.h"
 #include "platform/user/help_file.h"
 #include "platform/user/resources.h"
+#include "platform/user/user_internal.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -377,8 +378,10 @@ TEST_F(HelpScrollTest, EveryLineOfTheProgramsHelpCanBeReached) {
     HWND window = HelpWindow();
     RECT client;
     GetClientRect(window, &client);
-    const std::vector<HelpDisplayLine> lines = LayoutHelpTopic(*longest, client.right - 2);
-    ASSERT_GT(static_cast<int>(lines.size()), client.bottom - 2) << "the topic fits without scrolling";
+    // The window's text in cells: a cell of margin each side, the commands and the title above.
+    const int columns = client.right / platform::CellsX(1) - 2, rows = client.bottom / platform::CellsY(1) - 2;
+    const std::vector<HelpDisplayLine> lines = LayoutHelpTopic(*longest, columns);
+    ASSERT_GT(static_cast<int>(lines.size()), rows) << "the topic fits without scrolling";
     std::string last;
     for (const HelpDisplayLine& l : lines)
         if (l.text.find_first_not_of(' ') != std::string::npos) last = l.text;

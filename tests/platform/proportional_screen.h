@@ -1,7 +1,7 @@
-// A headless screen of pixels whose font the test chooses: cells of 8 x 16 pixels, dialog base
-// units of 8.8 x 16, text placed where it measures, each text as wide as the test's measure
-// says. The screen of 8 x 16 that KESTRUM_TEST_UNITS makes is monospaced, so it cannot tell
-// code that counts characters from code that measures them; this one can.
+// The headless screen and script as a screen of pixels with a proportional font: cells of 8 x 16
+// pixels, and letters of their own widths ('i' 3 pixels, 'm' 13, a blank and any other letter 8;
+// bold one pixel wider), or of a measure the test gives it. For tests of code that must measure
+// text where counting characters would do on a monospaced screen.
 #pragma once
 
 #include <functional>
@@ -13,22 +13,27 @@
 
 class ProportionalScreen : public BackendDriver {
 public:
-    using Measure = std::function<int(const std::string&)>;
-    static ScreenUnits Pixels() {
-        ScreenUnits u;
-        u.cellWidth = 8;
-        u.cellHeight = 16;
-        u.baseX10 = 88;
-        u.baseY10 = 160;
-        u.proportional = true;
-        return u;
-    }
-    // Installs the screen in place of the current backend (before the windows are made); with
-    // `drawsControls`, in the desktop window's look (the screen draws the controls' shapes).
-    static void Install(Measure measure, bool drawsControls = false) {
-        InstallBackend(std::unique_ptr<BackendDriver>(new ProportionalScreen(std::move(measure), drawsControls)));
+    static constexpr ScreenUnits Pixels{8, 16, 88, 160, true};
+    static int LetterWidth(char c, bool bold) { return (c == 'i' ? 3 : c == 'm' ? 13 : 8) + (bold ? 1 : 0); }
+    static int Width(const std::string& text, bool bold = false) {
+        int width = 0;
+        for (char c : text) width += LetterWidth(c, bold);
+        return width;
     }
 
+    ProportionalScreen() {
+        const ScreenUnits before = headless::TestUnits();
+        headless::UseTestUnits(Pixels);
+        inner_ = MakeHeadlessBackend(80, 24);
+        headless::UseTestUnits(before);
+    }
+    // Letters as wide as `measure` says (plain and bold alike); with `drawsControls`, in the
+    // desktop window's look (the screen draws the controls' shapes).
+    using Measure = std::function<int(const std::string&)>;
+    explicit ProportionalScreen(Measure measure, bool drawsControls = false) : ProportionalScreen() {
+        measure_ = std::move(measure);
+        drawsControls_ = drawsControls;
+    }
     bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
     void present(Screen& screen) override { inner_->present(screen); }
     void beep(UINT type) override { inner_->beep(type); }
@@ -37,20 +42,17 @@ public:
     int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
         return inner_->messageBox(owner, text, caption, flags);
     }
-    ScreenUnits units() const override { return Pixels(); }
-    int textWidth(const std::string& text, bool) const override { return measure_(text); }
+    ScreenUnits units() const override { return Pixels; }
+    int measureText(const std::string& text, bool bold) const override {
+        return textWidth(text, bold) * TextUnitsPerCell / Pixels.cellWidth;
+    }
+    int textWidth(const std::string& text, bool bold) const override {
+        return measure_ ? measure_(text) : Width(text, bold);
+    }
     bool drawsControls() const override { return drawsControls_; }
 
 private:
-    // The headless screen underneath, 80 x 24 cells of pixels.
-    ProportionalScreen(Measure measure, bool drawsControls)
-        : measure_(std::move(measure)), drawsControls_(drawsControls) {
-        const ScreenUnits saved = headless::TestUnits();
-        headless::UseTestUnits(Pixels());
-        inner_ = MakeHeadlessBackend(80, 24);
-        headless::UseTestUnits(saved);
-    }
-    Measure measure_;
-    bool drawsControls_;
     std::unique_ptr<BackendDriver> inner_;
+    Measure measure_;
+    bool drawsControls_ = false;
 };

@@ -113,13 +113,27 @@ TEST(TextFit, HelpParagraphsFlowToTheMeasuredWidthAndPreformattedLinesStayInCell
     std::vector<HelpDisplayLine> counted = LayoutHelpTopic(*help.Find(1), 6);
     ASSERT_GE(counted.size(), 6u);
     for (size_t i = 1; i <= 6; ++i) EXPECT_EQ(texts[texts.size() - i], counted[counted.size() - i].text);
+    // Laid out in pixels, 8 a cell, to six cells and a pixel, too little for another letter (an 'i'
+    // is 2): the same lines, and the preformatted ones keep their six cells.
+    std::vector<HelpDisplayLine> pixels =
+        LayoutHelpTopicIn(*help.Find(1), 6 * 8 + 1, 8, [](const std::string& text) { return Narrow(text) / 8; });
+    std::vector<std::string> inPixels;
+    for (const HelpDisplayLine& l : pixels) inPixels.push_back(l.text);
+    EXPECT_EQ(texts, inPixels);
 }
 
-// The headless screen and script, with the desktop's look and the narrow font's measure.
+// The headless screen and script, with the desktop's look and the narrow font's measure: a
+// screen of character cells whatever screen the tests run on otherwise.
 class MeasuringBackend : public HeadlessDesktopLook {
 public:
     int measureText(const std::string& text, bool) const override { return Narrow(text); }
 };
+void InstallMeasuringBackend() {
+    const ScreenUnits before = headless::TestUnits();
+    headless::UseTestUnits(ScreenUnits{});
+    InstallBackend(std::make_unique<MeasuringBackend>());
+    headless::UseTestUnits(before);
+}
 
 // The Text shapes of the screen and their lines, top to bottom.
 struct Shown {
@@ -186,7 +200,7 @@ protected:
 };
 
 TEST_F(FlowingHelpTest, EachLineIsOneShapeOfItsPiecesAndTheCellsHoldWhatFits) {
-    InstallBackend(std::make_unique<MeasuringBackend>());
+    InstallMeasuringBackend();
     HWND help = Help();
     ASSERT_NE(0, help);
     RECT client;
@@ -255,7 +269,7 @@ TEST_F(FlowingHelpTest, AClickFollowsTheLinkWhereTheMeasuredTextPutsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
-        InstallBackend(std::make_unique<MeasuringBackend>());
+        InstallMeasuringBackend();
         HWND help = Help();
         ASSERT_NE(0, help);
         std::vector<Shown> shown = TextShapes();
@@ -276,10 +290,139 @@ TEST_F(FlowingHelpTest, TheTerminalHasNoShapesAndItsCellsAsBefore) {
     GetClientRect(help, &client);
     // The long paragraph takes two rows, broken at the last blank before the width.
     const std::string text = LongParagraph.substr(0, LongParagraph.find('{')) + "the second.";
-    const size_t first = CountedBreak(text, 0, client.right - 2);
+    const size_t first = CountedBreak(text, 0, client.right / platform::CellsX(1) - 2);
     const std::string screen = headless::ScreenText();
     EXPECT_NE(std::string::npos, screen.find(" " + text.substr(0, first) + " ")) << screen;
     EXPECT_NE(std::string::npos, screen.find(" " + text.substr(first + 1) + " ")) << screen;
+}
+
+// With the desktop's look on a screen of pixels, text stands at its measured places in the
+// screen's own units: the help needs no line drawn as one flow over its cells.
+TEST_F(FlowingHelpTest, OnAScreenOfPixelsTheTextNeedsNoShapes) {
+    const ScreenUnits before = headless::TestUnits();
+    headless::UseTestUnits(ProportionalScreen::Pixels);
+    InstallBackend(std::make_unique<HeadlessDesktopLook>());
+    headless::UseTestUnits(before);
+    HWND help = Help();
+    ASSERT_NE(0, help);
+    EXPECT_TRUE(TextShapes().empty());
+    const std::string screen = headless::ScreenText();
+    EXPECT_NE(std::string::npos, screen.find("Read the first or the second.")) << screen;
+}
+
+// The help window on a screen of pixels whose font draws letters at their own widths: the text
+// is laid out by the measure in pixels and each character stands where the text before it ends.
+class MeasuredHelpTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        InstallBackend(std::make_unique<ProportionalScreen>());
+        file_ = dir_ / "test.hlp";
+    }
+    void TearDown() override {
+        WinHelp(0, file_.c_str(), HELP_QUIT, 0);
+        HeadlessTest::TearDown();
+    }
+    // Opens the help on a contents topic with these lines.
+    HWND Show(const std::string& lines) {
+        std::ofstream(file_) << "#kestrum-help 1\n#contents 1\n#topic 1 Contents Page\n"
+                             << lines << "#topic 20 Second Topic\nSecond text.\n";
+        EXPECT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
+        return FindWindow("KestrumHelpWindow", nullptr);
+    }
+    // The room of the text: the client's width less a cell of margin each side.
+    static int Room(HWND help) {
+        RECT client;
+        GetClientRect(help, &client);
+        return client.right - 2 * platform::CellsX(1);
+    }
+    // What text row `row` shows: each character drawn on the row, with its place in pixels from
+    // the text's left margin.
+    static std::vector<std::pair<int, char>> Row(HWND help, int row) {
+        driver::PaintPending();
+        platform::PresentScreen();
+        const RECT c = platform::ClientRectOnScreen(help);
+        const int y = c.top + platform::CellsY(2 + row), left = c.left + platform::CellsX(1);
+        std::vector<std::pair<int, char>> out;
+        for (int x = c.left; x < c.right; ++x)
+            if (const char ch = platform::TheScreen().at(x, y).ch; ch != ' ') out.emplace_back(x - left, ch);
+        return out;
+    }
+    static std::string Letters(const std::vector<std::pair<int, char>>& row) {
+        std::string text;
+        for (const auto& [x, ch] : row) text += ch;
+        return text;
+    }
+    static std::string Words(const std::string& word, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += (i ? " " : "") + word;
+        return text;
+    }
+    TempDir dir_;
+    std::string file_;
+};
+
+TEST_F(MeasuredHelpTest, ParagraphsFillTheMeasuredRoomAndEachLetterStandsWhereTheTextBeforeItEnds) {
+    const int room = Room(Show("x\n"));
+    // As many words of narrow letters as the room holds (20 pixels with the blank), and more words
+    // of wide ones (60 pixels) than it holds; by counting characters both would fit a row.
+    const int narrow = (room + 8) / 20, wide = (room + 8) / 60;
+    ASSERT_LE(5 * (wide + 3), room / platform::CellsX(1));
+    const std::string narrowText = Words("iiii", narrow);
+    std::string more;  // enough lines below to scroll
+    for (int i = 0; i < 20; ++i) more += "\n\nx";
+    HWND help = Show(narrowText + "\n\n" + Words("mmmm", wide + 3) + "\n\n" + " m i m\n" + more + "\n");
+    ASSERT_NE(0, help);
+
+    std::vector<std::pair<int, char>> first = Row(help, 0);
+    EXPECT_EQ(std::string(static_cast<size_t>(4 * narrow), 'i'), Letters(first));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(0, first.front().first);
+    EXPECT_EQ(ProportionalScreen::Width(narrowText) - ProportionalScreen::Width("i"), first.back().first);
+    EXPECT_TRUE(Row(help, 1).empty());
+
+    // The wide words break where the room is full.
+    const std::vector<std::pair<int, char>> full = Row(help, 2);
+    EXPECT_EQ(std::string(static_cast<size_t>(4 * wide), 'm'), Letters(full));
+    EXPECT_EQ("mmmmmmmmmmmm", Letters(Row(help, 3)));
+    ASSERT_GE(full.size(), 5u);
+    EXPECT_EQ(ProportionalScreen::Width("mmmm "), full[4].first);
+
+    // A line shown as written keeps a character a cell, its columns under each other.
+    const std::vector<std::pair<int, char>> written = Row(help, 5);
+    const int cell = platform::CellsX(1);
+    EXPECT_EQ((std::vector<std::pair<int, char>>{{cell, 'm'}, {3 * cell, 'i'}, {5 * cell, 'm'}}), written);
+
+    // A line down: every row shows the line below it, a cell higher.
+    SendMessage(help, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(Row(help, 0).empty());
+    EXPECT_EQ(full, Row(help, 1));
+}
+
+TEST_F(MeasuredHelpTest, AClickFollowsTheLinkUnderItsMeasuredLetters) {
+    // "mmmm " is 60 pixels: the link's 'i' is drawn from 60 to 63 and its 'l' from 63 to 71, where
+    // counting characters would put them at 40 and 48.
+    struct Case {
+        int x;  // pixels from the text's left margin
+        const char* caption;
+    };
+    const Case cases[] = {
+        {61, "Help - Second Topic"},   // its narrow first letter
+        {66, "Help - Second Topic"},   // its second
+        {72, "Help - Contents Page"},  // the blank after it
+        {56, "Help - Contents Page"},  // the blank before it
+        {44, "Help - Contents Page"},  // where its cells would be: the last 'm'
+        {-2, "Help - Contents Page"},  // the margin
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        HWND help = Show("mmmm {il|20} mi\n");
+        ASSERT_NE(0, help);
+        ASSERT_EQ("mmmmilmi", Letters(Row(help, 0)));
+        const int x = platform::CellsX(1) + c.x, y = platform::CellsY(2) + platform::CellsY(1) / 2;
+        SendMessage(help, WM_LBUTTONDOWN, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        EXPECT_EQ(c.caption, Caption(help));
+    }
 }
 
 class FlowingBoxTest : public HeadlessTest {};
@@ -293,7 +436,7 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
         std::string rows;
     };
     auto show = [&](const std::string& message, bool measuring) {
-        if (measuring) InstallBackend(std::make_unique<MeasuringBackend>());
+        if (measuring) InstallMeasuringBackend();
         headless::Clear();
         Seen seen;
         driver::Check([&] {
@@ -324,7 +467,8 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     EXPECT_EQ((std::vector<std::string>{std::string(120, 'a'), std::string(10, 'a')}), word.lines);
     // On a screen of pixels: the same line, 396 pixels, with the box's margins of two cells
     // each side.
-    ProportionalScreen::Install([](const std::string& t) { return 4 * static_cast<int>(t.size()); }, true);
+    InstallBackend(std::make_unique<ProportionalScreen>(
+        [](const std::string& t) { return 4 * static_cast<int>(t.size()); }, true));
     Seen pixels = show(words, false);
     EXPECT_EQ((std::vector<std::string>{words}), pixels.lines);
     EXPECT_EQ(99 * 4 + 4 * 8, pixels.clientWidth);

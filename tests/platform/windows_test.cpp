@@ -1,5 +1,6 @@
 // Windows: creation and destruction order, stale handles, subclassing,
 // window longs and properties, focus, enabling, minimising and rectangles.
+#include "platform/user/user_internal.h"
 #include "test_support.h"
 
 namespace {
@@ -29,6 +30,12 @@ LRESULT Recorder(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     }
     return DefWindowProc(hwnd, m, w, l);
 }
+
+// Places and sizes in cells, in the screen's units (a cell is one unit on a terminal), and a
+// size as WM_SIZE tells it.
+int X(int cells) { return platform::CellsX(cells); }
+int Y(int cells) { return platform::CellsY(cells); }
+std::string Size(int across, int down) { return std::to_string(X(across)) + "x" + std::to_string(Y(down)); }
 
 class WindowsTest : public CoreHeadlessTest {
 protected:
@@ -223,7 +230,7 @@ TEST_F(WindowsTest, EnableSendsWmEnableAndAnswersThePreviousState) {
 }
 
 TEST_F(WindowsTest, MinimiseAndRestoreSendSizesAndKeepThePlace) {
-    HWND main = Make("main", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 40, 12);
+    HWND main = Make("main", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, X(40), Y(12));
     RECT before;
     GetWindowRect(main, &before);
     events.clear();
@@ -235,34 +242,37 @@ TEST_F(WindowsTest, MinimiseAndRestoreSendSizesAndKeepThePlace) {
     ShowWindow(main, SW_RESTORE);
     EXPECT_FALSE(IsIconic(main));
     std::erase_if(events, [](const std::string& e) { return e.rfind("size", 0) != 0; });
-    EXPECT_EQ(std::vector<std::string>{"size main 0 38x10"}, events);
+    EXPECT_EQ(std::vector<std::string>{"size main 0 " + Size(38, 10)}, events);
     RECT after;
     GetWindowRect(main, &after);
     EXPECT_TRUE(EqualRect(&before, &after));
 }
 
 TEST_F(WindowsTest, RectanglesAndPointsConvertBetweenWindows) {
-    HWND top = CreateWindow("recorder", "top", WS_POPUP | WS_BORDER | WS_VISIBLE, 10, 5, 40, 12, 0, 0, 0, nullptr);
-    HWND child = CreateWindow("recorder", "c", WS_CHILD | WS_VISIBLE, 3, 2, 8, 4, top, static_cast<HMENU>(5), 0, nullptr);
+    HWND top =
+        CreateWindow("recorder", "top", WS_POPUP | WS_BORDER | WS_VISIBLE, X(10), Y(5), X(40), Y(12), 0, 0, 0, nullptr);
+    HWND child =
+        CreateWindow("recorder", "c", WS_CHILD | WS_VISIBLE, X(3), Y(2), X(8), Y(4), top, static_cast<HMENU>(5), 0, nullptr);
     RECT rc;
     GetClientRect(top, &rc);
-    EXPECT_EQ(38, rc.right);
-    EXPECT_EQ(10, rc.bottom);
+    EXPECT_EQ(X(38), rc.right);
+    EXPECT_EQ(Y(10), rc.bottom);
     GetWindowRect(child, &rc);
-    EXPECT_EQ(14, rc.left);  // 10 + border 1 + 3
-    EXPECT_EQ(8, rc.top);
+    EXPECT_EQ(X(14), rc.left);  // 10 + border 1 + 3
+    EXPECT_EQ(Y(8), rc.top);
     POINT pt{0, 0};
     ClientToScreen(child, &pt);
-    EXPECT_EQ(14, pt.x);
+    EXPECT_EQ(X(14), pt.x);
     ScreenToClient(top, &pt);
-    EXPECT_EQ(3, pt.x);
-    EXPECT_EQ(2, pt.y);
-    EXPECT_EQ(child, ChildWindowFromPoint(top, POINT{4, 3}));
-    EXPECT_EQ(top, ChildWindowFromPoint(top, POINT{0, 0}));
-    EXPECT_EQ(child, WindowFromPoint(POINT{15, 9}));
+    EXPECT_EQ(X(3), pt.x);
+    EXPECT_EQ(Y(2), pt.y);
+    auto at = [](int x, int y) { return POINT{static_cast<int16_t>(X(x)), static_cast<int16_t>(Y(y))}; };
+    EXPECT_EQ(child, ChildWindowFromPoint(top, at(4, 3)));
+    EXPECT_EQ(top, ChildWindowFromPoint(top, at(0, 0)));
+    EXPECT_EQ(child, WindowFromPoint(at(15, 9)));
     events.clear();
-    MoveWindow(child, 0, 0, 10, 3, TRUE);
-    EXPECT_EQ(std::vector<std::string>{"size c 0 10x3"}, events);
+    MoveWindow(child, 0, 0, X(10), Y(3), TRUE);
+    EXPECT_EQ(std::vector<std::string>{"size c 0 " + Size(10, 3)}, events);
 }
 
 TEST_F(WindowsTest, ClickGoesToTheWindowUnderThePointUnlessItsOwnerIsDisabled) {
@@ -275,13 +285,14 @@ TEST_F(WindowsTest, ClickGoesToTheWindowUnderThePointUnlessItsOwnerIsDisabled) {
     };
     wc.lpszClassName = "Clicks";
     RegisterClass(&wc);
-    HWND top = CreateWindow("clicks", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 10, 0, 0, 0, nullptr);
-    HWND button = CreateWindow("clicks", "", WS_CHILD | WS_VISIBLE, 2, 2, 6, 1, top, static_cast<HMENU>(1), 0, nullptr);
-    headless::Click(4, 2);
+    HWND top = CreateWindow("clicks", "", WS_POPUP | WS_VISIBLE, 0, 0, X(20), Y(10), 0, 0, 0, nullptr);
+    HWND button =
+        CreateWindow("clicks", "", WS_CHILD | WS_VISIBLE, X(2), Y(2), X(6), Y(1), top, static_cast<HMENU>(1), 0, nullptr);
+    headless::Click(4, 2);  // a cell of the screen: the click lands in its middle
     headless::Pump();
     ASSERT_EQ(1u, clicks.size());
     EXPECT_EQ(button, clicks[0].first);
-    EXPECT_EQ(MAKELPARAM(2, 0), clicks[0].second);
+    EXPECT_EQ(MAKELPARAM(X(2) + X(1) / 2, Y(1) / 2), clicks[0].second);
     EnableWindow(top, FALSE);
     headless::Click(4, 2);
     headless::Pump();

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "platform/user/dialogs.h"
+#include "platform/user/gdi.h"
 #include "results/list_source.h"
 #include "vlistbox/virtual_list_box.h"
 
@@ -61,13 +62,21 @@ protected:
         headless::Clear();
         ResultsTest::TearDown();
     }
-    // Gives the list box `columns` visible columns (and its scroll bar).
+    // Gives the list box `columns` visible columns of its fixed font (and its scroll bar), and
+    // `rows` lines of it.
     void SizeList(int columns, int rows = 10) {
         RECT r;
         GetWindowRect(list, &r);
         POINT p{r.left, r.top};
         ScreenToClient(resultsWindow, &p);
-        MoveWindow(list, p.x, p.y, columns + 1, rows, TRUE);
+        HDC hdc = GetDC(list);
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+        TEXTMETRIC tm{};
+        GetTextMetrics(hdc, &tm);
+        SelectObject(hdc, old);
+        ReleaseDC(list, hdc);
+        MoveWindow(list, p.x, p.y, columns * tm.tmAveCharWidth + GetSystemMetrics(SM_CXVSCROLL),
+                   rows * (tm.tmHeight + tm.tmExternalLeading), TRUE);
     }
     // Writes the current results file and shows it in a list `columns` wide.
     WORD Show(const std::string& bytes, int columns, bool multiWord = false) {

@@ -14,7 +14,9 @@
 #include "engine/subsets.h"
 #include "engine/words.h"
 #include "platform/user/commdlg.h"
+#include "platform/user/gdi.h"
 #include "platform/backends/headless_driver.h"
+#include "platform/user/user_internal.h"
 #include "results/results_window.h"
 #include "results_fixture.h"
 #include "vlistbox/virtual_list_box.h"
@@ -24,6 +26,8 @@ namespace {
 
 using namespace results_test;
 namespace fs = std::filesystem;
+using platform::CellsX;
+using platform::CellsY;
 
 // What the window shows of its state.
 struct Look {
@@ -480,11 +484,11 @@ TEST_F(ResultsWindowTest, AMaximisedWindowFollowsAShrinkingScreen) {
     Step([] {
         RECT w, exit;
         GetWindowRect(resultsWindow, &w);
-        EXPECT_EQ(w.right, 80);
-        EXPECT_EQ(w.bottom, 24);
+        EXPECT_EQ(w.right, CellsX(80));
+        EXPECT_EQ(w.bottom, CellsY(24));
         GetWindowRect(GetDlgItem(resultsWindow, IDCANCEL), &exit);
-        EXPECT_LE(exit.right, 80);
-        EXPECT_LE(exit.bottom, 24);
+        EXPECT_LE(exit.right, CellsX(80));
+        EXPECT_LE(exit.bottom, CellsY(24));
         EXPECT_TRUE(driver::ScreenShows("< Exit >")) << driver::Screen();  // its own, the default button
     }, "after the shrink");
     Exit();
@@ -515,6 +519,18 @@ TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
         v.push_back(w.bottom - r.bottom);
         return v;
     };
+    // The list's line height, and its client height after the resize.
+    auto lineHeight = [] {
+        HWND list = GetDlgItem(resultsWindow, IDC_OUTPUT_LIST);
+        HDC hdc = GetDC(list);
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
+        TEXTMETRIC tm{};
+        GetTextMetrics(hdc, &tm);
+        SelectObject(hdc, old);
+        ReleaseDC(list, hdc);
+        return tm.tmHeight + tm.tmExternalLeading;
+    };
+    int line = 0, widerListHeight = 0;
     std::vector<int> before, wider, smaller;
     RECT tiny{};
     UntilCaption("Searching Completed");
@@ -522,11 +538,15 @@ TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
         before = measure();
         RECT w;
         GetWindowRect(resultsWindow, &w);
-        MoveWindow(resultsWindow, 0, 0, w.right - w.left + 6, w.bottom - w.top - 2, TRUE);
+        MoveWindow(resultsWindow, 0, 0, w.right - w.left + CellsX(6), w.bottom - w.top - CellsY(2), TRUE);
     }, "resize");
     Step([&] {
         wider = measure();
-        MoveWindow(resultsWindow, 0, 0, 30, 8, TRUE);
+        line = lineHeight();
+        RECT client;
+        GetClientRect(GetDlgItem(resultsWindow, IDC_OUTPUT_LIST), &client);
+        widerListHeight = client.bottom;
+        MoveWindow(resultsWindow, 0, 0, CellsX(30), CellsY(8), TRUE);
     }, "shrink");
     Step([&] {
         smaller = measure();
@@ -535,7 +555,13 @@ TEST_F(ResultsWindowTest, ResizingKeepsTheButtonsAtTheirDistanceFromTheCorner) {
     Exit();
     EXPECT_EQ(Run(), 1);
     ASSERT_EQ(before.size(), 16u);
-    EXPECT_EQ(wider, before);
+    // The list keeps its edges' distances, but for its bottom edge, which comes to lie on a
+    // whole line (within a line above where it was).
+    EXPECT_EQ(std::vector<int>(wider.begin(), wider.begin() + 15), std::vector<int>(before.begin(), before.begin() + 15));
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(widerListHeight % line, 0) << widerListHeight;
+    EXPECT_GE(wider[15], before[15]);
+    EXPECT_LT(wider[15], before[15] + line);
     // Too small for the list: its buttons still keep their places, the list has no height.
     EXPECT_EQ(std::vector<int>(smaller.begin(), smaller.begin() + 12),
               std::vector<int>(before.begin(), before.begin() + 12));

@@ -42,7 +42,7 @@ TEST_F(VirtualListBoxTest, CreationAsksTheSourceInOrderAndShowsLineZeroSelected)
     EXPECT_EQ(SendMessage(list, VLB_GETSEL, 0, 0), 0);
     EXPECT_EQ(SendMessage(list, VLB_GETSELCOUNT, 0, 0), 1);
     EXPECT_EQ(SendMessage(list, VLB_GETCOUNT, 0, 0), 100);
-    EXPECT_EQ(SendMessage(list, VLB_GETCHARWIDTH, 0, 0), 1);
+    EXPECT_EQ(SendMessage(list, VLB_GETCHARWIDTH, 0, 0), platform::CellsX(1));
     EXPECT_EQ(SendMessage(list, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
     VirtualListBoxState s = State(list);
     EXPECT_EQ(s.id, PlainId);

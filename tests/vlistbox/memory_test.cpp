@@ -48,7 +48,8 @@ TEST_F(MemoryTest, AResizeThatRunsOutKeepsTheControlWorkingAtItsOldSize) {
         TakeLog();
         notes.clear();
         GlobalInjectFault(allocation);
-        SetWindowPos(list, 0, 0, 0, 21, 8, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE wider = ListSizeFor(list, 20, 8);
+        SetWindowPos(list, 0, 0, 0, wider.cx, wider.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         GlobalClearFaults();
         EXPECT_EQ(notes, (Log{std::to_string(id) + ":" + ErrSpace}));
         EXPECT_TRUE(TakeLog().empty());
@@ -63,7 +64,8 @@ TEST_F(MemoryTest, AResizeThatRunsOutKeepsTheControlWorkingAtItsOldSize) {
         EXPECT_EQ(State(list).topLine, 1);
         EXPECT_EQ(Shown(list)[4], Pad("line 5", 20));
         // A later resize that finds memory lays it out anew.
-        SetWindowPos(list, 0, 0, 0, 23, 9, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE widest = ListSizeFor(list, 22, 9);
+        SetWindowPos(list, 0, 0, 0, widest.cx, widest.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         EXPECT_EQ(State(list).rows, 9);
         EXPECT_EQ(State(list).columns, 22);
         EXPECT_EQ(Shown(list)[0], Pad("line 5", 22));  // the caret line at the top

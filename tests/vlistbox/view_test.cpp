@@ -1,6 +1,10 @@
 // The view of the virtual list box: keys, mouse, scroll bars, painting and resizing.
 #include "vlb_fixture.h"
 
+#include <memory>
+
+#include "../platform/proportional_screen.h"
+
 namespace vlb_test {
 namespace {
 
@@ -214,9 +218,8 @@ void ItemsSource(TestSource& src) {
 }
 
 void ResizeTo(HWND list, int columns, int rows) {
-    RECT r;
-    GetWindowRect(list, &r);
-    SetWindowPos(list, 0, 0, 0, columns + 1, rows, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE size = ListSizeFor(list, columns, rows);
+    SetWindowPos(list, 0, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TEST_F(VirtualListBoxTest, AResizeKeepsTheCaretLinesFirstItemInView) {
@@ -300,6 +303,28 @@ TEST_F(VirtualListBoxTest, AResizeOfAMultipleSelectionListSelectsTheCaretLine) {
     EXPECT_EQ(s.selCount, 1);
     EXPECT_EQ(s.caretLine, 6);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(SendMessage(list, VLB_GETSELTEXT, 0, 0))), "line 6");
+    EXPECT_EQ(Inverted(list), (std::vector<int>{0}));
+}
+
+// Where the screen's font draws letters of their own widths, the rows keep to the list's fixed
+// pitch: each character stands charWidth units after the one before it, so that the columns of
+// the lines stay under each other.
+TEST_F(VirtualListBoxTest, OnAProportionalScreenEachCharacterKeepsItsColumn) {
+    DestroyWindow(dialog);
+    InstallBackend(std::make_unique<ProportionalScreen>());
+    dialog = CreateDialog(1, "LINES", 0, LinesProc);
+    ASSERT_NE(dialog, 0);
+    baseBlocks = GlobalLiveBlocks();
+    src.text = [](LONG n) { return n % 2 ? std::string("mmm x m") : std::string("iii x i"); };
+    HWND list = Make(PlainId, 10, 4);
+    ASSERT_EQ(created, 1);
+    VirtualListBoxState s = State(list);
+    EXPECT_EQ(s.lineHeight, ProportionalScreen::Pixels.cellHeight);
+    EXPECT_EQ(s.rows, 4);
+    EXPECT_EQ(s.columns, 10 * ProportionalScreen::Pixels.cellWidth / s.charWidth);
+    // Shown reads the character at the top left of each cell; here a cell is charWidth across.
+    ASSERT_EQ(s.charWidth, ProportionalScreen::Pixels.cellWidth);
+    EXPECT_EQ(Shown(list), (Log{"iii x i   ", "mmm x m   ", "iii x i   ", "mmm x m   "}));
     EXPECT_EQ(Inverted(list), (std::vector<int>{0}));
 }
 

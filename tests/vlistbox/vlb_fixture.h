@@ -157,6 +157,13 @@ inline BOOL LinesProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     return FALSE;
 }
 
+// The size of a list whose client area is `columns` x `rows` cells, with its scroll bars.
+inline SIZE ListSizeFor(HWND list, int columns, int rows) {
+    DWORD style = static_cast<DWORD>(GetWindowLong(list, GWL_STYLE));
+    return SIZE{static_cast<int16_t>(platform::CellsX(columns) + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0)),
+                static_cast<int16_t>(platform::CellsY(rows) + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0))};
+}
+
 class VirtualListBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -190,8 +197,8 @@ protected:
     // Sizes list `id` to `columns` x `rows` cells of client area and makes it virtual.
     HWND Make(int id, int columns, int rows) {
         HWND list = GetDlgItem(dialog, id);
-        DWORD style = static_cast<DWORD>(GetWindowLong(list, GWL_STYLE));
-        int w = columns + ((style & WS_VSCROLL) ? 1 : 0), h = rows + ((style & WS_HSCROLL) ? 1 : 0);
+        const SIZE size = ListSizeFor(list, columns, rows);
+        const int w = size.cx, h = size.cy;
         RECT r;
         GetWindowRect(list, &r);
         POINT p{r.left, r.top};
@@ -217,14 +224,15 @@ protected:
         GlobalUnlock(s.rowLines);
         return out;
     }
-    // The client rows of a list as the screen shows them.
+    // The client rows of a list as the screen shows them, a cell a character: what stands at the
+    // top left of each cell from the client's corner.
     static std::vector<std::string> Shown(HWND list) {
         driver::ScreenRows();
         RECT c = platform::ClientRectOnScreen(list);
         std::vector<std::string> rows;
-        for (int y = c.top; y < c.bottom; ++y) {
+        for (int y = c.top; y + platform::CellsY(1) <= c.bottom; y += platform::CellsY(1)) {
             std::string row;
-            for (int x = c.left; x < c.right; ++x) row += platform::TheScreen().at(x, y).ch;
+            for (int x = c.left; x + platform::CellsX(1) <= c.right; x += platform::CellsX(1)) row += platform::TheScreen().at(x, y).ch;
             rows.push_back(row);
         }
         return rows;
@@ -235,8 +243,8 @@ protected:
         RECT c = platform::ClientRectOnScreen(list);
         CellAttr inverted = platform::AttrFor(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
         std::vector<int> rows;
-        for (int y = c.top; y < c.bottom; ++y)
-            if (platform::TheScreen().at(c.left, y).attr == inverted) rows.push_back(y - c.top);
+        for (int y = c.top; y + platform::CellsY(1) <= c.bottom; y += platform::CellsY(1))
+            if (platform::TheScreen().at(c.left, y).attr == inverted) rows.push_back((y - c.top) / platform::CellsY(1));
         return rows;
     }
     // The requests logged since the last call.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 namespace platform {
@@ -15,13 +16,14 @@ namespace {
 RECT Reachable(const RECT& rect, int width, int height) {
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
     int left = rect.left, top = rect.top;
-    // The bottom row belongs to the icons of minimised windows. A window that reaches into it
-    // moves up as far as it must, and one taller than the rest of the screen to the top row,
-    // so that as much of it shows as can.
-    if (top + h > height - 1) top = std::min(top, height - 1 - h);
+    // The bottom row of cells belongs to the icons of minimised windows. A window that reaches
+    // into it moves up as far as it must, and one taller than the rest of the screen to the top
+    // row, so that as much of it shows as can.
+    const int above = height - CellsY(1);
+    if (top + h > above) top = std::min(top, above - h);
     if (top < 0) top = 0;
     if (left + w > width) left = std::max(0, width - w);
-    if (left < 0 && left + w < 4) left = 0;
+    if (left < 0 && left + w < CellsX(4)) left = 0;
     return RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
                 static_cast<int16_t>(top + h)};
 }

@@ -213,6 +213,23 @@ int PutTextRun(DCState& dc, int x, int y, const char* text, int count, int under
     return x + stops.back();
 }
 
+// Writes a character into the DC's cell at (x, y): its top left unit, the rest of the cell blank
+// in the same look (unless the background is transparent).
+void PutCellBox(DCState& dc, int x, int y, char ch) {
+    const ScreenUnits u = Units();
+    for (int py = y; py < y + u.cellHeight; ++py)
+        for (int px = x; px < x + u.cellWidth; ++px) {
+            if (px == x && py == y) {
+                PutCell(dc, px, py, ch, false, nullptr);
+                continue;
+            }
+            if (dc.bkMode == TRANSPARENT || !InClip(dc, px, py)) continue;
+            POINT p = ToSurface(dc, px, py);
+            if (Cell* c = SurfaceOf(dc.hwnd).at(p.x, p.y))
+                *c = Cell{' ', MakeAttr(NearestColour(dc.text), NearestColour(dc.background), FontFlags(dc))};
+        }
+}
+
 void FillCells(DCState& dc, const RECT& r, int bgColour, int fgColour, char ch) {
     Surface& s = SurfaceOf(dc.hwnd);
     for (int y = std::max<int>(r.top, dc.clip.top); y < std::min<int>(r.bottom, dc.clip.bottom); ++y)
@@ -281,6 +298,36 @@ void KeepTextLine(Surface& s, SurfaceTextLine line) {
         return l.y == line.y && l.x < line.x + line.width && line.x < l.x + l.width;
     });
     s.lines.push_back(std::move(line));
+}
+
+// Puts a character into the top left unit of the cell of a surface at (x, y), the rest of the
+// cell blank in the same look (on a terminal the cell is one unit).
+void PutSurfaceCell(Surface& s, int x, int y, char ch, CellAttr attr) {
+    const ScreenUnits u = Units();
+    for (int py = y; py < y + u.cellHeight; ++py)
+        for (int px = x; px < x + u.cellWidth; ++px)
+            if (Cell* c = s.at(px, py)) *c = Cell{px == x && py == y ? ch : ' ', attr};
+}
+
+// Puts a text into a surface from (x, y): each character at its stop, in a box as wide as the
+// font draws it and a cell high.
+void PutSurfaceText(Surface& s, int x, int y, const std::string& text, CellAttr attr) {
+    const std::vector<int> stops = TextStops(text, (attr & AttrBold) != 0);
+    const int height = CellsY(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int left = x + stops[i], right = std::max(x + stops[i + 1], left + 1);
+        for (int py = y; py < y + height; ++py)
+            for (int px = left; px < right; ++px)
+                if (Cell* c = s.at(px, py)) *c = Cell{px == left && py == y ? text[i] : ' ', attr};
+    }
+}
+
+// The longest start of a text that is at most `room` units wide.
+std::string FittingStart(const std::string& text, int room, bool bold) {
+    const std::vector<int> stops = TextStops(text, bold);
+    size_t n = text.size();
+    while (n > 0 && stops[n] > room) --n;
+    return text.substr(0, n);
 }
 
 }  // namespace
@@ -364,7 +411,7 @@ void DecorateScrollBar(const ScrollBarState& s, bool vertical, const RECT& r, co
     composing->back().low = s.minPos;
     composing->back().high = s.maxPos;
     // Where the clicks find it.
-    const int length = vertical ? r.bottom - r.top : r.right - r.left;
+    const int length = ScrollBarCells(vertical ? r.bottom - r.top : r.right - r.left, vertical);
     ScrollThumb thumb = usable ? ScrollThumbCells(s, length) : ScrollThumb{};
     composing->back().thumb = static_cast<int16_t>(thumb.offset);
     composing->back().thumbCells = static_cast<int16_t>(thumb.cells);
@@ -382,10 +429,10 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
     RECT cr = ClientRectOnScreen(hwnd);
     if (w->style & WS_VSCROLL)
         DecorateScrollBar(FrameScrollBar(hwnd, SB_VERT), true,
-                          RECT{cr.right, cr.top, static_cast<int16_t>(cr.right + 1), cr.bottom}, clip);
+                          RECT{cr.right, cr.top, static_cast<int16_t>(cr.right + CellsX(1)), cr.bottom}, clip);
     if (w->style & WS_HSCROLL)
         DecorateScrollBar(FrameScrollBar(hwnd, SB_HORZ), false,
-                          RECT{cr.left, cr.bottom, cr.right, static_cast<int16_t>(cr.bottom + 1)}, clip);
+                          RECT{cr.left, cr.bottom, cr.right, static_cast<int16_t>(cr.bottom + CellsY(1))}, clip);
     if (!(w->style & WS_CHILD)) {
         Insets in = UserFrameInsets(w->style, w->exStyle);
         if (in.left || in.top) {
@@ -410,8 +457,10 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
             Decorate(Decoration::Raised, flags, r, clip);
         } else if (type != BS_GROUPBOX && type != BS_OWNERDRAW) {
             bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-            int row = r.top + (r.bottom - r.top - 1) / 2;
-            RECT mark{r.left, static_cast<int16_t>(row), static_cast<int16_t>(r.left + 3), static_cast<int16_t>(row + 1)};
+            // The mark's three cells on the button's middle row.
+            int row = r.top + (r.bottom - r.top - CellsY(1)) / 2;
+            RECT mark{r.left, static_cast<int16_t>(row), static_cast<int16_t>(r.left + CellsX(3)),
+                      static_cast<int16_t>(row + CellsY(1))};
             uint8_t flags = (check == 1 ? DecoOn : 0) | (check == 2 ? DecoHalf : 0) | (pressed ? DecoPressed : 0) |
                             (GetFocus() == hwnd ? DecoFocused : 0) | disabled;
             Decorate(radio ? Decoration::Radio : Decoration::Check, flags, mark, clip);
@@ -426,12 +475,12 @@ void DecorateWindow(HWND hwnd, const RECT& clip) {
     } else if (ResourceNameEquals(cls, "EDIT")) {
         Window* parent = FindWindowRecord(w->parent);
         if (parent && parent->cls && ResourceNameEquals(parent->cls->name, "COMBOBOX")) return;  // the combo's own
-        RECT field{r.left, r.top, r.right, static_cast<int16_t>(r.top + 1)};
+        RECT field{r.left, r.top, r.right, static_cast<int16_t>(r.top + CellsY(1))};
         Decorate(Decoration::Sunken, disabled, field, clip);
     } else if (ResourceNameEquals(cls, "COMBOBOX")) {
-        RECT field{r.left, r.top, r.right, static_cast<int16_t>(r.top + 1)};
+        RECT field{r.left, r.top, r.right, static_cast<int16_t>(r.top + CellsY(1))};
         Decorate(Decoration::Sunken, disabled, field, clip);
-        RECT button{static_cast<int16_t>(r.right - 1), r.top, r.right, static_cast<int16_t>(r.top + 1)};
+        RECT button{static_cast<int16_t>(r.right - CellsX(1)), r.top, r.right, static_cast<int16_t>(r.top + CellsY(1))};
         Decorate(Decoration::DropArrow, disabled, button, clip);
     } else if (ResourceNameEquals(cls, "LISTBOX") || ResourceNameEquals(cls, "COMBOLBOX") || (w->style & WS_BORDER)) {
         Decorate(Decoration::Sunken, disabled, r, clip);
@@ -446,7 +495,7 @@ void DecorateTextLines(HWND hwnd, const RECT& clip) {
     const RECT wr = WindowRectOnScreen(hwnd);
     for (const SurfaceTextLine& l : found->second.lines) {
         RECT r{static_cast<int16_t>(wr.left + l.x), static_cast<int16_t>(wr.top + l.y),
-               static_cast<int16_t>(wr.left + l.x + l.width), static_cast<int16_t>(wr.top + l.y + 1)};
+               static_cast<int16_t>(wr.left + l.x + l.width), static_cast<int16_t>(wr.top + l.y + CellsY(1))};
         Decorate(Decoration::Text, 0, r, clip);
         composing->back().value = static_cast<int32_t>(composingLines->size());
         composingLines->push_back(l.line);
@@ -501,15 +550,20 @@ void ComposeScreen(Screen& screen) {
             }
             std::string mark = rows.empty() ? "[=]" : rows[rows.size() / 2];
             mark.resize(IconMarkCells, ' ');
-            std::string cell = mark + " " + w->text;
-            int width = std::max(1, r.right - r.left);
-            if (static_cast<int>(cell.size()) > width) cell.resize(static_cast<size_t>(width));
+            // The mark's cells, a blank cell, then the caption in the font, as far as the icon reaches.
+            const int width = std::max(1, r.right - r.left), captionAt = CellsX(IconMarkCells + 1);
+            const std::string caption = FittingStart(w->text, std::max(0, width - captionAt), false);
+            const int shownWidth = std::min(width, captionAt + TextWidth(caption));
             CellAttr attr = GetActiveWindow() == *it ? HighlightAttr() : MakeAttr(ColourBlack, ColourWhite);
-            RECT shown{r.left, r.top, static_cast<int16_t>(r.left + static_cast<int>(cell.size())),
-                       static_cast<int16_t>(r.top + 1)};
+            RECT shown{r.left, r.top, static_cast<int16_t>(r.left + shownWidth), static_cast<int16_t>(r.top + CellsY(1))};
             Decorate(Decoration::Cover, 0, shown, all);
-            screen.text(r.left, r.top, cell, attr);
-            RECT markCells{r.left, r.top, static_cast<int16_t>(r.left + IconMarkCells), static_cast<int16_t>(r.top + 1)};
+            screen.fill(shown.left, shown.top, shown.right, shown.bottom, ' ', attr);
+            for (int i = 0; i < IconMarkCells + 1 && CellsX(i) < width; ++i)
+                screen.put(r.left + CellsX(i), r.top, i < IconMarkCells ? mark[static_cast<size_t>(i)] : ' ', attr);
+            const std::vector<int> stops = TextStops(caption);
+            for (size_t i = 0; i < caption.size(); ++i) screen.put(r.left + captionAt + stops[i], r.top, caption[i], attr);
+            RECT markCells{r.left, r.top, static_cast<int16_t>(r.left + CellsX(IconMarkCells)),
+                           static_cast<int16_t>(r.top + CellsY(1))};
             Decorate(Decoration::Icon, GetActiveWindow() == *it ? DecoActive : 0, markCells, all);
             continue;
         }
@@ -555,10 +609,10 @@ Insets UserFrameInsets(DWORD style, DWORD exStyle) {
     Insets in{0, 0, 0, 0};
     if (!(style & WS_CHILD)) {
         bool framed = (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0 || (exStyle & WS_EX_DLGMODALFRAME) != 0;
-        if (framed) in = Insets{1, 1, 1, 1};
+        if (framed) in = Insets{CellsX(1), CellsY(1), CellsX(1), CellsY(1)};
     }
-    if (style & WS_VSCROLL) in.right += 1;
-    if (style & WS_HSCROLL) in.bottom += 1;
+    if (style & WS_VSCROLL) in.right += CellsX(1);
+    if (style & WS_HSCROLL) in.bottom += CellsY(1);
     return in;
 }
 
@@ -687,10 +741,10 @@ int CharacterAtUnits(const std::string& text, int units, bool bold) {
 void PutClientTextLine(HWND hwnd, int x, int y, int width, const ScreenTextLine& line) {
     int column = x;
     for (const ScreenTextPiece& piece : line.pieces) {
-        // The cells hold what fits in the line's width.
-        const int fits = std::clamp(x + width - column, 0, static_cast<int>(piece.text.size()));
-        PutClientText(hwnd, column, y, piece.text.substr(0, static_cast<size_t>(fits)), piece.attr);
-        column += static_cast<int>(piece.text.size());
+        // Each piece where the text before it ends; the cells hold what fits in the line's width.
+        const bool bold = (piece.attr & AttrBold) != 0;
+        PutClientText(hwnd, column, y, FittingStart(piece.text, x + width - column, bold), piece.attr);
+        column += TextWidth(piece.text, bold);
     }
     if (!DesktopLook()) return;
     Surface& s = SurfaceOf(hwnd);
@@ -817,20 +871,31 @@ int ScrollPosForOffset(const ScrollBarState& s, int length, int offset, int grab
     return s.minPos + static_cast<int>((static_cast<long>(o) * span + free / 2) / free);
 }
 
+int ScrollBarCells(int length, bool vertical) {
+    return vertical ? std::max(0, CellOfY(length)) : std::max(0, CellOfX(length));
+}
+
+int ScrollFineOffset(int units, bool vertical, int finePart) {
+    const int cell = vertical ? CellsY(1) : CellsX(1);
+    if (cell == 1) return units * ScrollFine + finePart;
+    const long fine = static_cast<long>(units) * ScrollFine;
+    return static_cast<int>(fine >= 0 ? fine / cell : -((-fine + cell - 1) / cell)) + finePart;
+}
+
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s) {
     CellAttr attr = AttrFor(GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_SCROLLBAR));
     bool usable = s.enabled && s.maxPos > s.minPos;
-    int thumb = usable ? ScrollThumbOffset(s, length) : -1;
-    for (int i = 0; i < length; ++i) {
+    const int cells = ScrollBarCells(length, vertical);
+    int thumb = usable ? ScrollThumbOffset(s, cells) : -1;
+    for (int i = 0; i < cells; ++i) {
         char ch = vertical ? ':' : '.';
         if (i == 0) ch = vertical ? '^' : '<';
-        else if (i == length - 1) ch = vertical ? 'v' : '>';
+        else if (i == cells - 1) ch = vertical ? 'v' : '>';
         else if (i == thumb) ch = '#';
-        Cell* c = vertical ? surface.at(x, y + i) : surface.at(x + i, y);
-        if (c) {
-            c->ch = ch;
-            c->attr = usable || i == 0 || i == length - 1 ? attr : DisabledAttr();
-        }
+        // The last cell ends with the bar, wherever the bar's length falls within a cell.
+        const int along = i == cells - 1 ? length - (vertical ? CellsY(1) : CellsX(1)) : (vertical ? CellsY(i) : CellsX(i));
+        PutSurfaceCell(surface, vertical ? x : x + along, vertical ? y + along : y, ch,
+                       usable || i == 0 || i == cells - 1 ? attr : DisabledAttr());
     }
 }
 
@@ -842,42 +907,41 @@ void DrawNonClient(HWND hwnd) {
     RECT wr = WindowRectOnScreen(hwnd);
     int width = wr.right - wr.left, height = wr.bottom - wr.top;
     bool child = (w->style & WS_CHILD) != 0;
+    const int cellW = CellsX(1), cellH = CellsY(1);
     if (!child && (in.left || in.top)) {
         bool active = GetActiveWindow() == hwnd;
         CellAttr frame = FaceAttr();
-        DrawBoxLines(0, 0, width, height, [&](int x, int y, char ch) {
-            if (Cell* c = s.at(x, y)) *c = Cell{ch, frame};
-        });
-        if ((w->style & WS_THICKFRAME) && width > 1 && height > 1)
-            if (Cell* c = s.at(width - 1, height - 1)) *c = Cell{'/', frame};
+        DrawBoxLines(0, 0, width, height, [&](int x, int y, char ch) { PutSurfaceCell(s, x, y, ch, frame); });
+        if ((w->style & WS_THICKFRAME) && width > cellW && height > cellH)
+            PutSurfaceCell(s, width - cellW, height - cellH, '/', frame);
         if ((w->style & WS_CAPTION) == WS_CAPTION) {
+            // The caption is the frame's top row of cells, between its corners.
             CellAttr bar = active ? AttrFor(GetSysColor(COLOR_CAPTIONTEXT), GetSysColor(COLOR_ACTIVECAPTION), AttrBold)
                                   : AttrFor(GetSysColor(COLOR_INACTIVECAPTIONTEXT), GetSysColor(COLOR_INACTIVECAPTION));
-            for (int x = 1; x < width - 1; ++x)
-                if (Cell* c = s.at(x, 0)) *c = Cell{' ', bar};
-            int left = 1, right = width - 1;
+            for (int y = 0; y < cellH; ++y)
+                for (int x = cellW; x < width - cellW; ++x)
+                    if (Cell* c = s.at(x, y)) *c = Cell{' ', bar};
+            auto box = [&](int left, const char* text) {
+                for (int i = 0; i < 3; ++i) PutSurfaceCell(s, left + CellsX(i), 0, text[i], bar);
+            };
+            int left = cellW, right = width - cellW;
             if (w->style & WS_SYSMENU) {
-                for (int i = 0; i < 3; ++i)
-                    if (Cell* c = s.at(1 + i, 0)) *c = Cell{"[-]"[i], bar};
-                left = 4;
+                box(cellW, "[-]");
+                left = CellsX(4);
             }
             if (w->style & WS_MAXIMIZEBOX) {
-                right -= 3;
-                for (int i = 0; i < 3; ++i)
-                    if (Cell* c = s.at(right + i, 0)) *c = Cell{(w->zoomed ? "[=]" : "[^]")[i], bar};
+                right -= CellsX(3);
+                box(right, w->zoomed ? "[=]" : "[^]");
             }
             if (w->style & WS_MINIMIZEBOX) {
-                right -= 3;
-                for (int i = 0; i < 3; ++i)
-                    if (Cell* c = s.at(right + i, 0)) *c = Cell{"[_]"[i], bar};
+                right -= CellsX(3);
+                box(right, "[_]");
             }
-            std::string title = w->text;
-            int room = right - left;
+            const int room = right - left;
             if (room > 0) {
-                if (static_cast<int>(title.size()) > room) title = title.substr(0, static_cast<size_t>(room));
-                int start = left + (room - static_cast<int>(title.size())) / 2;
-                for (size_t i = 0; i < title.size(); ++i)
-                    if (Cell* c = s.at(start + static_cast<int>(i), 0)) *c = Cell{title[i], bar};
+                const bool bold = (bar & AttrBold) != 0;
+                const std::string title = FittingStart(w->text, room, bold);
+                PutSurfaceText(s, left + (room - TextWidth(title, bold)) / 2, 0, title, bar);
             }
         }
     }
@@ -1269,7 +1333,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH) {
     DCState* dc = FindDC(hdc);
     if (!dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
     DrawBoxLines(rect->left, rect->top, rect->right, rect->bottom,
-                 [&](int x, int y, char ch) { PutCell(*dc, x, y, ch, false, nullptr); });
+                 [&](int x, int y, char ch) { PutCellBox(*dc, x, y, ch); });
     return 1;
 }
 

@@ -235,17 +235,18 @@ const HelpTopic* HelpFile::Contents() const {
 namespace {
 
 // Emits `text` (with the link target of each character, 0 for none) as display lines of at most
-// `width` cells as `measure` finds them, the first starting at column `firstIndent`, the others
-// at `indent` (blanks of the line's own text).
+// `width` units as `measure` finds them (`unitsPerCell` of them a cell), the first starting at
+// column `firstIndent`, the others at `indent` (blanks of the line's own text).
 void Flow(const std::string& text, const std::vector<DWORD>& linkOf, const std::vector<bool>& isLink,
-          int width, int firstIndent, int indent, const TextMeasure& measure, bool asWritten,
+          int width, int unitsPerCell, int firstIndent, int indent, const TextMeasure& measure, bool asWritten,
           std::vector<HelpDisplayLine>& out) {
     size_t pos = 0;
     bool first = true;
     while (pos < text.size()) {
         int lead = first ? firstIndent : indent;
         const std::string blanks(static_cast<size_t>(lead), ' ');
-        int room = width > lead ? width * TextUnitsPerCell - measure(blanks) : TextUnitsPerCell;
+        const int indented = measure(blanks);
+        int room = width > indented ? width - indented : unitsPerCell;
         if (!first)
             while (pos < text.size() && text[pos] == ' ') ++pos;
         if (pos >= text.size()) break;
@@ -280,8 +281,19 @@ std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width) 
 }
 
 std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width, const TextMeasure& measure) {
+    return LayoutHelpTopicIn(topic, std::max(width, 1) * TextUnitsPerCell, TextUnitsPerCell, measure);
+}
+
+std::vector<HelpDisplayLine> LayoutHelpTopicIn(const HelpTopic& topic, int room, int unitsPerCell,
+                                               const TextMeasure& measure) {
     std::vector<HelpDisplayLine> out;
-    if (width < 1) width = 1;
+    unitsPerCell = std::max(unitsPerCell, 1);
+    room = std::max(room, unitsPerCell);
+    // Preformatted lines: a character a cell, as many cells as the room holds.
+    const int width = room / unitsPerCell;
+    const TextMeasure cells = [unitsPerCell](const std::string& text) {
+        return static_cast<int>(text.size()) * unitsPerCell;
+    };
     for (const HelpParagraph& p : topic.paragraphs) {
         if (p.kind == HelpParagraph::Blank) {
             out.emplace_back();
@@ -302,11 +314,11 @@ std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width, 
             if (lead == std::string::npos) lead = text.size();
             const int indent = static_cast<int>(lead);
             Flow(text.substr(lead), std::vector<DWORD>(linkOf.begin() + static_cast<long>(lead), linkOf.end()),
-                 std::vector<bool>(isLink.begin() + static_cast<long>(lead), isLink.end()), width,
-                 std::min(indent, width - 1), std::min(indent + 2, width - 1), CharacterCells, true, out);
+                 std::vector<bool>(isLink.begin() + static_cast<long>(lead), isLink.end()), width * unitsPerCell,
+                 unitsPerCell, std::min(indent, width - 1), std::min(indent + 2, width - 1), cells, true, out);
             continue;
         }
-        Flow(text, linkOf, isLink, width, 0, p.kind == HelpParagraph::Item ? 2 : 0, measure, false, out);
+        Flow(text, linkOf, isLink, room, unitsPerCell, 0, p.kind == HelpParagraph::Item ? 2 : 0, measure, false, out);
     }
     return out;
 }

@@ -97,3 +97,7 @@ std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width);
 // 1/TextUnitsPerCell of a cell); preformatted lines are still laid out a character a cell, so
 // that their columns stay under each other.
 std::vector<HelpDisplayLine> LayoutHelpTopic(const HelpTopic& topic, int width, const TextMeasure& measure);
+// The same with the paragraphs flowed to `room` in the units of `measure`, of which `unitsPerCell`
+// make a character cell: preformatted lines take a character a cell, room / unitsPerCell of them.
+std::vector<HelpDisplayLine> LayoutHelpTopicIn(const HelpTopic& topic, int room, int unitsPerCell,
+                                               const TextMeasure& measure);

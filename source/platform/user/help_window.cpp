@@ -15,12 +15,18 @@
 #include "platform/user/help_file.h"
 #include "platform/user/screen.h"
 #include "platform/user/user.h"
+#include "platform/user/user_internal.h"
 
 namespace {
 
+using platform::CellOfX;
+using platform::CellOfY;
+using platform::CellsX;
+using platform::CellsY;
+
 constexpr const char* HelpClass = "KestrumHelpWindow";
-constexpr int HeaderRows = 2;  // the commands, then the title
-constexpr int Margin = 1;      // blank columns left of the text
+constexpr int HeaderRows = 2;  // the commands, then the title: rows a cell high
+constexpr int Margin = 1;      // blank cells left and right of the text
 
 struct Command {
     const char* text;  // with its mnemonic
@@ -52,7 +58,7 @@ struct HelpState {
     std::vector<Visit> back;
     int top = 0;
     int focus = -1;  // the chosen link, or -1
-    int laidWidth = -1;
+    int laidRoom = -1;
     std::vector<HelpDisplayLine> lines;
     std::vector<LinkAt> links;
     HFONT linkFont = 0, titleFont = 0;
@@ -63,16 +69,31 @@ HelpState& State() {
     return state;
 }
 
+// Where the screen draws text at its measured places (a desktop window): the text is laid out
+// and hit in the screen's units. On a screen of cells it is laid out in cells, by the measure of
+// the screen's font where it has one (and drawn as one flow a line).
+bool Measured() { return platform::Units().proportional; }
+
 int TextRows(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
-    return std::max(1, r.bottom - HeaderRows);
+    return std::max(1, r.bottom / CellsY(1) - HeaderRows);
 }
 
+// The width of the text in cells, between the margins.
 int TextWidth(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
-    return std::max(8, r.right - 2 * Margin);
+    return std::max(8, r.right / CellsX(1) - 2 * Margin);
+}
+
+// The room the text is laid out in: its width in units where text is measured in them, else in
+// cells.
+int TextRoom(HWND hwnd) {
+    if (!Measured()) return TextWidth(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return std::max(CellsX(8), r.right - CellsX(2 * Margin));
 }
 
 // The width of a text of the topic as the screen draws it (links are underlined, not wider).
@@ -89,9 +110,13 @@ TextMeasure TopicMeasure(HWND hwnd) {
 
 void Layout(HelpState& s) {
     const HelpTopic* t = s.help.Find(s.topic);
-    int width = TextWidth(s.window);
-    s.lines = t ? LayoutHelpTopic(*t, width, TopicMeasure(s.window)) : std::vector<HelpDisplayLine>{};
-    s.laidWidth = width;
+    const int room = TextRoom(s.window);
+    if (!t) s.lines.clear();
+    else if (Measured())
+        s.lines = LayoutHelpTopicIn(*t, room, CellsX(1), [](const std::string& text) { return platform::TextWidth(text); });
+    else
+        s.lines = LayoutHelpTopic(*t, room, TopicMeasure(s.window));
+    s.laidRoom = room;
     s.links.clear();
     for (size_t i = 0; i < s.lines.size(); ++i)
         for (const HelpLinkSpan& l : s.lines[i].links)
@@ -181,10 +206,43 @@ void Follow(HelpState& s, DWORD target) {
     if (s.help.Find(target)) Show(s, target, 0, true);
 }
 
+// A command's width as it is drawn: its text without the '&' (a cell a character on a terminal).
+int CommandWidth(const Command& c) {
+    std::string text;
+    for (const char* p = c.text; *p; ++p)
+        if (*p != '&') text += *p;
+    return Measured() ? platform::TextWidth(text) : c.width;
+}
+
+// Draws a laid-out line where text goes out at its measured place: each piece where the line's
+// text before it ends (a preformatted line a character a cell, so that its columns stay under
+// each other), in the row a cell high from `y`, clipped to the text's room.
+void DrawMeasuredLine(HDC dc, const HelpDisplayLine& line, const std::vector<TextPiece>& pieces, int y, int room) {
+    const int left = CellsX(Margin);
+    const RECT clip{static_cast<int16_t>(left), static_cast<int16_t>(y), static_cast<int16_t>(left + room),
+                    static_cast<int16_t>(y + CellsY(1))};
+    const std::vector<int> stops = platform::TextStops(line.text);
+    for (const TextPiece& p : pieces) {
+        const int at = static_cast<int>(p.text - line.text.c_str());
+        HGDIOBJ was = SelectObject(dc, p.font ? p.font : GetStockObject(SYSTEM_FONT));
+        SetTextColor(dc, p.colour);
+        SetBkColor(dc, p.background);
+        SetBkMode(dc, OPAQUE);
+        if (line.asWritten) {
+            for (int i = 0; i < p.count; ++i)
+                ExtTextOut(dc, left + CellsX(at + i), y, ETO_CLIPPED, &clip, p.text + i, 1, nullptr);
+        } else {
+            ExtTextOut(dc, left + stops[static_cast<size_t>(at)], y, ETO_CLIPPED, &clip, p.text,
+                       static_cast<UINT>(p.count), nullptr);
+        }
+        SelectObject(dc, was);
+    }
+}
+
 void Paint(HelpState& s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(s.window, &ps);
-    if (s.laidWidth != TextWidth(s.window)) Layout(s);
+    if (s.laidRoom != TextRoom(s.window)) Layout(s);
     RECT client;
     GetClientRect(s.window, &client);
     HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
@@ -192,14 +250,15 @@ void Paint(HelpState& s) {
     DeleteObject(window);
 
     // The commands.
-    RECT bar{0, 0, client.right, 1};
+    RECT bar{0, 0, client.right, static_cast<int16_t>(CellsY(1))};
     HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &bar, face);
     DeleteObject(face);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     for (const Command& c : Commands) {
-        RECT r{static_cast<int16_t>(c.column), 0, static_cast<int16_t>(c.column + c.width + 1), 1};
+        RECT r{static_cast<int16_t>(CellsX(c.column)), 0, static_cast<int16_t>(CellsX(c.column + c.width + 1)),
+               static_cast<int16_t>(CellsY(1))};
         bool greyed = c.key == 'b' && s.back.empty();
         SetTextColor(dc, GetSysColor(greyed ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
         DrawText(dc, c.text, -1, &r, DT_LEFT | DT_SINGLELINE);
@@ -212,7 +271,7 @@ void Paint(HelpState& s) {
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     if (t) {
         HGDIOBJ old = SelectObject(dc, s.titleFont);
-        TextOut(dc, Margin, 1, t->title.c_str(), static_cast<int>(t->title.size()));
+        TextOut(dc, CellsX(Margin), CellsY(1), t->title.c_str(), static_cast<int>(t->title.size()));
         SelectObject(dc, old);
     }
 
@@ -241,6 +300,10 @@ void Paint(HelpState& s) {
             at = span.column + span.length;
         }
         plainUpTo(static_cast<int>(line.text.size()));
+        if (Measured()) {
+            DrawMeasuredLine(dc, line, pieces, CellsY(HeaderRows + row), TextRoom(s.window));
+            continue;
+        }
         if (line.asWritten) {
             // Shown as written: a character a cell, so that its columns stay under each other.
             for (const TextPiece& p : pieces) {
@@ -257,10 +320,24 @@ void Paint(HelpState& s) {
     EndPaint(s.window, &ps);
 }
 
+// The character of a laid-out line under the point x units from the window's left: on a screen
+// of cells the one under the middle of the clicked cell, where the screen draws the line; -1 in
+// the margin.
+int ColumnAt(HWND hwnd, const HelpDisplayLine& line, int x) {
+    if (!Measured())
+        return line.asWritten ? x - Margin
+                              : CharacterAt(line.text, (x - Margin) * TextUnitsPerCell + TextUnitsPerCell / 2,
+                                            TopicMeasure(hwnd));
+    const int from = x - CellsX(Margin);
+    if (from < 0) return -1;
+    return line.asWritten ? CellOfX(from) : platform::CharacterAtUnits(line.text, from);
+}
+
 void Click(HelpState& s, int x, int y) {
-    if (y == 0) {
+    if (CellOfY(y) == 0) {
         for (const Command& c : Commands) {
-            if (x < c.column || x >= c.column + c.width) continue;
+            const int left = CellsX(c.column);
+            if (x < left || x >= left + CommandWidth(c)) continue;
             if (c.key == 'c') ShowContents(s);
             else if (c.key == 'b') GoBack(s);
             else DestroyWindow(s.window);
@@ -268,14 +345,12 @@ void Click(HelpState& s, int x, int y) {
         }
         return;
     }
-    if (y < HeaderRows) return;
-    size_t i = static_cast<size_t>(s.top + y - HeaderRows);
+    const int row = CellOfY(y);
+    if (row < HeaderRows) return;
+    size_t i = static_cast<size_t>(s.top + row - HeaderRows);
     if (i >= s.lines.size()) return;
     const HelpDisplayLine& line = s.lines[i];
-    // The character under the middle of the clicked cell, where the screen draws the line.
-    const int column = line.asWritten ? x - Margin
-                                      : CharacterAt(line.text, (x - Margin) * TextUnitsPerCell + TextUnitsPerCell / 2,
-                                                    TopicMeasure(s.window));
+    const int column = ColumnAt(s.window, line, x);
     for (const HelpLinkSpan& span : line.links) {
         if (column >= span.column && column < span.column + span.length) {
             Follow(s, span.target);
@@ -434,9 +509,10 @@ BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
     if (!s.window) {
         if (!Register()) return FALSE;
         int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        int w = std::min(78, std::max(30, width - 2)), h = std::max(8, height - 2);
+        int w = std::min(CellsX(78), std::max(CellsX(30), width - CellsX(2)));
+        int h = std::max(CellsY(8), height - CellsY(2));
         HWND hwnd = CreateWindow(HelpClass, "Help", WS_OVERLAPPEDWINDOW | WS_VSCROLL, std::max(0, (width - w) / 2),
-                                 1, w, std::min(h, height - 1), 0, 0, 0, nullptr);
+                                 CellsY(1), w, std::min(h, height - CellsY(1)), 0, 0, 0, nullptr);
         if (!hwnd) return FALSE;
         s.window = hwnd;
         s.linkFont = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "System");

@@ -110,21 +110,23 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         GetClientRect(hwnd, &r);
         FillClient(hwnd, r, FaceAttr());
         if (v && v->menu) {
+            // An item a row of cells: its check mark's cell, then its text in the font.
             for (size_t i = 0; i < v->menu->items.size(); ++i) {
                 const MenuItem& it = v->menu->items[i];
-                int row = static_cast<int>(i);
+                const int row = static_cast<int>(i), y = CellsY(row);
                 if (it.flags & MF_SEPARATOR) {
-                    PutClientText(hwnd, 0, row, std::string(static_cast<size_t>(r.right), GlyphHorizontal), FaceAttr());
+                    for (int x = 0; x < r.right; x += CellsX(1))
+                        PutClientText(hwnd, x, y, std::string(1, GlyphHorizontal), FaceAttr());
                     continue;
                 }
                 CellAttr a = (it.flags & (MF_GRAYED | MF_DISABLED)) ? DisabledAttr() : FaceAttr();
                 if (row == v->selected) a = HighlightAttr();
-                RECT line{0, static_cast<int16_t>(row), r.right, static_cast<int16_t>(row + 1)};
+                RECT line{0, static_cast<int16_t>(y), r.right, static_cast<int16_t>(y + CellsY(1))};
                 FillClient(hwnd, line, a);
                 int ul;
                 std::string text = StripMnemonic(it.text, &ul);
-                std::string mark = (it.flags & MF_CHECKED) ? "x" : " ";
-                PutClientText(hwnd, 0, row, mark + text, a, ul >= 0 ? ul + 1 : -1);
+                if (it.flags & MF_CHECKED) PutClientText(hwnd, 0, y, "x", a);
+                PutClientText(hwnd, CellsX(1), y, text, a, ul);
             }
         }
         EndPaint(hwnd, &ps);
@@ -147,11 +149,14 @@ void RegisterMenuClass() {
 // selectable item selected; `view` is what it shows. 0 when the window cannot be made.
 HWND OpenMenuWindow(Menu& menu, int x, int y, HWND owner, std::shared_ptr<MenuView>& view) {
     RegisterMenuClass();
-    int width = 4;
-    for (const MenuItem& it : menu.items) width = std::max(width, static_cast<int>(StripMnemonic(it.text, nullptr).size()) + 3);
-    int height = static_cast<int>(menu.items.size());
+    // Wide enough for every item's text with its mark's cell and two more, a row of cells an
+    // item, and the border round it.
+    int width = CellsX(4);
+    for (const MenuItem& it : menu.items)
+        width = std::max(width, TextWidth(StripMnemonic(it.text, nullptr)) + CellsX(3));
+    int height = CellsY(static_cast<int>(menu.items.size()));
     Screen& screen = TheScreen();
-    int w = width + 2, h = height + 2;
+    int w = width + CellsX(2), h = height + CellsY(2);
     x = std::max(0, std::min(x, screen.width() - w));
     y = std::max(0, std::min(y, screen.height() - h));
     HWND win = CreateWindowEx(WS_EX_TOPMOST, "MENUPOPUP", "", WS_POPUP | WS_BORDER, x, y, w, h, owner, 0, 0, nullptr);
@@ -230,8 +235,8 @@ struct MenuRun {
             if (msg.message != WM_LBUTTONUP) done = true;  // a click elsewhere closes the menu
             return;
         }
-        int row = pt.y - cr.top;
-        if (row >= 0 && row < static_cast<int>(menu.items.size()) && Selectable(menu.items[static_cast<size_t>(row)])) {
+        int row = CellOfY(pt.y - cr.top);
+        if (pt.y >= cr.top && row >= 0 && row < static_cast<int>(menu.items.size()) && Selectable(menu.items[static_cast<size_t>(row)])) {
             view->selected = row;
             InvalidateRect(win, nullptr, TRUE);
             if (msg.message == WM_LBUTTONUP || msg.message == WM_LBUTTONDOWN) choose(menu.items[static_cast<size_t>(row)].id);
@@ -306,7 +311,8 @@ void OpenSystemMenu(HWND hwnd) {
     if (!m) return;
     UpdateSystemMenu(hwnd, *m);
     RECT wr = WindowRectOnScreen(hwnd);
-    int y = IsIconic(hwnd) ? wr.top - static_cast<int>(m->items.size()) - 2 : wr.top + 1;
+    // Above an icon, else below the caption.
+    int y = IsIconic(hwnd) ? wr.top - CellsY(static_cast<int>(m->items.size()) + 2) : wr.top + CellsY(1);
     Menu copy = *m;
     UINT id = RunMenu(copy, wr.left, y, hwnd);
     if (id && IsWindow(hwnd)) SendMessage(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(id), 0);
@@ -318,7 +324,7 @@ void MoveOrSize(HWND hwnd, bool size, bool mouse, POINT start) {
     RECT original;
     GetWindowRect(hwnd, &original);
     RECT r = original;
-    int minW = 12, minH = 3;
+    const int minW = GetSystemMetrics(SM_CXMIN), minH = GetSystemMetrics(SM_CYMIN);
     auto apply = [&]() {
         MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     };
@@ -337,10 +343,11 @@ void MoveOrSize(HWND hwnd, bool size, bool mouse, POINT start) {
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
             switch (msg.wParam) {
-            case VK_LEFT: dx = -1; break;
-            case VK_RIGHT: dx = 1; break;
-            case VK_UP: dy = -1; break;
-            case VK_DOWN: dy = 1; break;
+            // A key moves by a cell.
+            case VK_LEFT: dx = -CellsX(1); break;
+            case VK_RIGHT: dx = CellsX(1); break;
+            case VK_UP: dy = -CellsY(1); break;
+            case VK_DOWN: dy = CellsY(1); break;
             case VK_RETURN: done = true; break;
             case VK_ESCAPE:
                 r = original;
@@ -377,8 +384,8 @@ void MoveOrSize(HWND hwnd, bool size, bool mouse, POINT start) {
                 Screen& screen = TheScreen();
                 int w = r.right - r.left, h = r.bottom - r.top;
                 // The caption's left end always stays on the screen, so the window can be reached again.
-                int left = std::clamp(r.left + dx, -(w - 4), screen.width() - 4);
-                int top = std::clamp(r.top + dy, 0, screen.height() - 1);
+                int left = std::clamp(r.left + dx, -(w - CellsX(4)), screen.width() - CellsX(4));
+                int top = std::clamp(r.top + dy, 0, screen.height() - CellsY(1));
                 r = RECT{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(left + w),
                          static_cast<int16_t>(top + h)};
             }
@@ -392,11 +399,11 @@ void MoveOrSize(HWND hwnd, bool size, bool mouse, POINT start) {
 void TrackFrameScrollBar(HWND hwnd, int bar, POINT screenPoint) {
     RECT cr = ClientRectOnScreen(hwnd);
     bool vertical = bar == SB_VERT;
-    int length = vertical ? cr.bottom - cr.top : cr.right - cr.left;
+    int length = ScrollBarCells(vertical ? cr.bottom - cr.top : cr.right - cr.left, vertical);
     // In parts of a cell: a screen finer than its cells takes and drags the thumb in pixels.
-    auto fine = [vertical](int cells) {
+    auto fine = [vertical](int units) {
         const POINT part = MessageFinePart();
-        return cells * ScrollFine + (vertical ? part.y : part.x);
+        return ScrollFineOffset(units, vertical, vertical ? part.y : part.x);
     };
     int offset = fine(vertical ? screenPoint.y - cr.top : screenPoint.x - cr.left);
     UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
@@ -449,27 +456,33 @@ LRESULT HitTest(HWND hwnd, POINT pt, bool* known) {
     if (!PtInRect(&wr, pt)) return HTNOWHERE;
     if (w->iconic) return HTCAPTION;
     if (PtInRect(&cr, pt)) return HTCLIENT;
-    if ((w->style & WS_VSCROLL) && pt.x == cr.right && pt.y >= cr.top && pt.y < cr.bottom) return HTVSCROLL;
-    if ((w->style & WS_HSCROLL) && pt.y == cr.bottom && pt.x >= cr.left && pt.x < cr.right) return HTHSCROLL;
+    // The frame scroll bars are a cell across, the caption the top row of cells, its boxes three
+    // cells each, and the border a cell wide.
+    const int cellW = CellsX(1), cellH = CellsY(1);
+    if ((w->style & WS_VSCROLL) && pt.x >= cr.right && pt.x < cr.right + cellW && pt.y >= cr.top && pt.y < cr.bottom)
+        return HTVSCROLL;
+    if ((w->style & WS_HSCROLL) && pt.y >= cr.bottom && pt.y < cr.bottom + cellH && pt.x >= cr.left && pt.x < cr.right)
+        return HTHSCROLL;
     if (w->style & WS_CHILD) return HTBORDER;
     int x = pt.x - wr.left, width = wr.right - wr.left;
-    if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y == wr.top) {
-        if ((w->style & WS_SYSMENU) && x >= 1 && x <= 3) return HTSYSMENU;
-        int right = width - 1;
+    if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < wr.top + cellH) {
+        if ((w->style & WS_SYSMENU) && x >= cellW && x < CellsX(4)) return HTSYSMENU;
+        int right = width - cellW;
         if (w->style & WS_MAXIMIZEBOX) {
-            right -= 3;
-            if (x >= right && x < right + 3) return HTZOOM;
+            right -= CellsX(3);
+            if (x >= right && x < right + CellsX(3)) return HTZOOM;
         }
         if (w->style & WS_MINIMIZEBOX) {
-            right -= 3;
-            if (x >= right && x < right + 3) return HTREDUCE;
+            right -= CellsX(3);
+            if (x >= right && x < right + CellsX(3)) return HTREDUCE;
         }
         return HTCAPTION;
     }
-    if ((w->style & WS_THICKFRAME) && pt.x == wr.right - 1 && pt.y == wr.bottom - 1) return HTBOTTOMRIGHT;
+    const bool rightEdge = pt.x >= wr.right - cellW, bottomEdge = pt.y >= wr.bottom - cellH;
+    if ((w->style & WS_THICKFRAME) && rightEdge && bottomEdge) return HTBOTTOMRIGHT;
     if (w->style & WS_THICKFRAME) {
-        if (pt.x == wr.right - 1) return HTRIGHT;
-        if (pt.y == wr.bottom - 1) return HTBOTTOM;
+        if (rightEdge) return HTRIGHT;
+        if (bottomEdge) return HTBOTTOM;
     }
     return HTBORDER;
 }

@@ -9,6 +9,7 @@
 #include "platform/user/user.h"
 #include "platform/user/window_internal.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +82,15 @@ int ScrollPosForFineOffset(const ScrollBarState& s, int length, int fineOffset, 
 // Where in its cell the pointer was for the message last taken from the queue, in parts of a
 // cell (0 where the screen has no finer place than the cell: the terminal).
 POINT MessageFinePart();
-// Draws a vertical or horizontal bar of `length` cells into a surface.
+// A scroll bar's length and the places on it are in cells above, so that a bar has arrows a
+// cell long and a thumb of whole cells whatever the screen. For a bar `length` units long (a
+// window's side): its cells (each a cell of the system font along the bar), and a point `units`
+// from its start in parts of a cell, with the part of its unit the pointer was in (finePart, as
+// MessageFinePart gives it) added.
+int ScrollBarCells(int length, bool vertical);
+int ScrollFineOffset(int units, bool vertical, int finePart = 0);
+// Draws a vertical or horizontal bar `length` units long into a surface, one cell across: its
+// arrows in its end cells, the thumb at its cell.
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s);
 
 // Text of a control with its mnemonic: the '&' removed, and the index of the
@@ -95,25 +104,34 @@ char MnemonicOf(const std::string& text);
 void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr attr, int underline = -1);
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
 
-// Draws the outline of the box from (left, top) to (right, bottom), exclusive, with the
-// line-drawing glyphs of the screen (screen.h): put(x, y, ch) is called for every cell of
-// its edges, the corners last. Window frames, frame statics, group boxes and FrameRect draw
-// their boxes with it.
+// Draws the outline of the box from (left, top) to (right, bottom), exclusive, in the screen's
+// units, with the line-drawing glyphs of the screen (screen.h). Its edges are one cell wide
+// (CellsX(1) across, CellsY(1) down); put(x, y, ch) is called for the top left unit of each cell
+// of them: the corners first (the far column and row start a cell before the box's right and
+// bottom), then the cells between, a cell apart from the far corners back. Whoever puts a glyph
+// fills the rest of its cell as the glyph's background, as a character of text stands in its
+// box, so that the screen read back in cells shows the line in every cell of the edge; where a box
+// does not begin on a cell of the screen, the cell that holds two glyphs is the near corner's,
+// whose glyph is read first. Window frames, frame statics, group boxes and FrameRect draw their
+// boxes with it.
+ScreenUnits Units();
 template <class Put>
 void DrawBoxLines(int left, int top, int right, int bottom, Put&& put) {
     if (right <= left || bottom <= top) return;
-    for (int x = left; x < right; ++x) {
-        put(x, top, GlyphHorizontal);
-        put(x, bottom - 1, GlyphHorizontal);
-    }
-    for (int y = top; y < bottom; ++y) {
-        put(left, y, GlyphVertical);
-        put(right - 1, y, GlyphVertical);
-    }
+    const ScreenUnits u = Units();
+    const int lastX = std::max(left, right - u.cellWidth), lastY = std::max(top, bottom - u.cellHeight);
     put(left, top, GlyphTopLeft);
-    put(right - 1, top, GlyphTopRight);
-    put(left, bottom - 1, GlyphBottomLeft);
-    put(right - 1, bottom - 1, GlyphBottomRight);
+    put(lastX, top, GlyphTopRight);
+    put(left, lastY, GlyphBottomLeft);
+    put(lastX, lastY, GlyphBottomRight);
+    for (int x = lastX - u.cellWidth; x > left; x -= u.cellWidth) {
+        put(x, top, GlyphHorizontal);
+        put(x, lastY, GlyphHorizontal);
+    }
+    for (int y = lastY - u.cellHeight; y > top; y -= u.cellHeight) {
+        put(left, y, GlyphVertical);
+        put(lastX, y, GlyphVertical);
+    }
 }
 
 // The attributes of the standard parts.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/kernel/kernel.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 namespace platform {
@@ -118,7 +119,7 @@ void DestroyTree(Window* w, std::vector<HWND>& order) {
 
 Insets CoreFrameInsets(DWORD style, DWORD) {
     bool framed = (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0;
-    return framed ? Insets{1, 1, 1, 1} : Insets{0, 0, 0, 0};
+    return framed ? Insets{CellsX(1), CellsY(1), CellsX(1), CellsY(1)} : Insets{0, 0, 0, 0};
 }
 
 Insets FrameInsets(DWORD style, DWORD exStyle) {
@@ -146,21 +147,23 @@ void LayOutIcons() {
         if (Window* w = FindWindowRecord(h); w && w->iconic && (w->style & WS_VISIBLE)) icons.push_back(w);
     std::stable_sort(icons.begin(), icons.end(),
                      [](const Window* a, const Window* b) { return a->iconSerial < b->iconSerial; });
-    int x = 0, y = screen.height() - 1;
+    // Each icon a cell high: its mark's cells, a blank cell and its caption whole, in rows from the
+    // bottom row of cells up, a blank cell between icons.
+    int x = 0, y = screen.height() - CellsY(1);
     for (Window* w : icons) {
-        const int cells = std::min(width, IconMarkCells + 1 + static_cast<int>(w->text.size()));
+        const int cells = std::min(width, CellsX(IconMarkCells + 1) + TextWidth(w->text));
         if (x > 0 && x + cells > width) {
             x = 0;
-            --y;
+            y -= CellsY(1);
         }
         const int16_t row = Clamp16(std::max(0, y));
-        RECT to{Clamp16(x), row, Clamp16(x + cells), Clamp16(row + 1)};
+        RECT to{Clamp16(x), row, Clamp16(x + cells), Clamp16(row + CellsY(1))};
         if (!EqualRect(&to, &w->rect)) {
             InvalidateOnScreen(w->rect);
             w->rect = to;
             InvalidateOnScreen(to);
         }
-        x += cells + 1;
+        x += cells + CellsX(1);
     }
 }
 
@@ -576,7 +579,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             RECT wr = WindowRectOnScreen(hwnd), cr = ClientRectOnScreen(hwnd);
             if (!PtInRect(&wr, pt)) return HTNOWHERE;
             if (PtInRect(&cr, pt)) return HTCLIENT;
-            if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y == wr.top) return HTCAPTION;
+            if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < wr.top + CellsY(1)) return HTCAPTION;
             return HTBORDER;
         }
         case WM_MOUSEACTIVATE: return 1;  // activate

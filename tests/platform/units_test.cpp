@@ -1,0 +1,114 @@
+// The screen's units: a screen of pixels read back a cell at a time, and text placed, measured,
+// wrapped and hit by a proportional font of the test's own on such a screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backends/backend.h"
+#include "platform/backends/headless.h"
+#include "platform/user/user_internal.h"
+#include "test_support.h"
+
+namespace {
+
+// A screen of pixels, cells of 8 x 16, whose font draws 'i' 4 pixels wide, 'm' 12 and any other
+// character 8.
+class PixelScreen : public BackendDriver {
+public:
+    PixelScreen() : inner_(MakeHeadlessBackend(80 * 8, 24 * 16)) {}
+    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
+    void present(Screen& screen) override { inner_->present(screen); }
+    void beep(UINT type) override { inner_->beep(type); }
+    int screenWidth() const override { return 80 * 8; }
+    int screenHeight() const override { return 24 * 16; }
+    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
+        return inner_->messageBox(owner, text, caption, flags);
+    }
+    ScreenUnits units() const override { return ScreenUnits{8, 16, 88, 160, true}; }
+    int textWidth(const std::string& text, bool) const override {
+        int width = 0;
+        for (char c : text) width += c == 'i' ? 4 : c == 'm' ? 12 : 8;
+        return width;
+    }
+
+private:
+    std::unique_ptr<BackendDriver> inner_;
+};
+
+class UnitsTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        InstallBackend(std::make_unique<PixelScreen>());
+    }
+};
+
+TEST(ScreenCells, APixelScreenReadsBackTheFirstCharacterDrawnInEachCell) {
+    Screen screen(32, 32);  // 4 x 2 cells of 8 x 16
+    screen.put(3, 5, 'a', DefaultAttr);    // cell (0, 0)
+    screen.put(8, 0, 'b', DefaultAttr);    // cell (1, 0), in its first pixel
+    screen.put(15, 15, 'c', DefaultAttr);  // cell (1, 0) too, after 'b': not shown
+    screen.put(17, 20, GlyphHorizontal, DefaultAttr);  // cell (2, 1), a line glyph as its stand-in
+    EXPECT_EQ((std::vector<std::string>{"ab  ", "  - "}), screen.rowsInCells(8, 16));
+    EXPECT_EQ(screen.rows(), screen.rowsInCells(1, 1));
+}
+
+TEST_F(UnitsTest, TextStopsAndHitsFollowTheFont) {
+    EXPECT_EQ((std::vector<int>{0, 12, 16, 24}), platform::TextStops("mix"));
+    EXPECT_EQ(24, platform::TextWidth("mix"));
+    struct Case {
+        int at, character;
+    };
+    for (const Case& c : {Case{-3, 0}, Case{0, 0}, Case{11, 0}, Case{12, 1}, Case{15, 1}, Case{16, 2},
+                          Case{23, 2}, Case{24, 3}, Case{99, 3}}) {
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(c.character, platform::CharacterAtUnits("mix", c.at));
+    }
+}
+
+TEST_F(UnitsTest, MetricsAndDialogUnitsAreInPixels) {
+    HWND w = CreateWindow("STATIC", "", WS_VISIBLE | WS_POPUP, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(0, w);
+    HDC dc = GetDC(w);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(GetTextMetrics(dc, &tm));
+    EXPECT_EQ(16, tm.tmHeight);
+    EXPECT_EQ(8, tm.tmAveCharWidth);
+    EXPECT_EQ(MAKELONG(24, 16), static_cast<LONG>(GetTextExtent(dc, "mix", 3)));
+    ReleaseDC(w, dc);
+    EXPECT_EQ(MAKELONG(8, 16), GetDialogBaseUnits());
+    // A dialog unit is a quarter of 8.8 pixels across and an eighth of 16 down.
+    EXPECT_EQ(22, DialogUnitsToCellsX(10));
+    EXPECT_EQ(20, DialogUnitsToCellsY(10));
+    EXPECT_EQ(8, GetSystemMetrics(SM_CXVSCROLL));
+    EXPECT_EQ(16, GetSystemMetrics(SM_CYCAPTION));
+}
+
+TEST_F(UnitsTest, DrawTextPlacesWrapsAndCentresByTheFont) {
+    HWND w = CreateWindow("STATIC", "", WS_VISIBLE | WS_POPUP, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(0, w);
+    HDC dc = GetDC(w);
+    // "mmm iii" is 36 + 8 + 12 wide: in 40 pixels it breaks after the blank's place.
+    RECT r{0, 0, 40, 100};
+    EXPECT_EQ(32, DrawText(dc, "mmm iii", -1, &r, DT_WORDBREAK | DT_CALCRECT));
+    EXPECT_EQ(36, r.right);
+    r = RECT{0, 0, 40, 100};
+    DrawText(dc, "mmm iii", -1, &r, DT_WORDBREAK);
+    platform::Surface& s = platform::SurfaceOf(w);
+    // Each character stands at its stop, the second line a cell down.
+    EXPECT_EQ('m', s.at(0, 0)->ch);
+    EXPECT_EQ('m', s.at(12, 0)->ch);
+    EXPECT_EQ(' ', s.at(6, 0)->ch);
+    EXPECT_EQ('i', s.at(0, 16)->ch);
+    EXPECT_EQ('i', s.at(4, 16)->ch);
+    // Centred in 40 pixels, "mi" (16 wide) begins at 12.
+    r = RECT{0, 40, 40, 56};
+    DrawText(dc, "mi", -1, &r, DT_CENTER | DT_SINGLELINE);
+    EXPECT_EQ('m', s.at(12, 40)->ch);
+    EXPECT_EQ('i', s.at(24, 40)->ch);
+    ReleaseDC(w, dc);
+}
+
+}  // namespace
