@@ -449,19 +449,21 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     };
     RECT r;
     GetClientRect(hwnd, &r);
-    int length = vertical ? r.bottom : r.right;
-    // The pointer's offset along the bar in parts of a cell (pixels, where the screen has them).
+    const int units = vertical ? r.bottom : r.right;
+    // The bar's arrows, track and thumb are cells along it.
+    const int length = ScrollBarCells(units, vertical);
+    // The pointer's offset along the bar in parts of a cell.
     auto fineOffset = [&] {
         const POINT part = MessageFinePart();
-        return vertical ? static_cast<int16_t>(HIWORD(lParam)) * ScrollFine + part.y
-                        : static_cast<int16_t>(LOWORD(lParam)) * ScrollFine + part.x;
+        return vertical ? ScrollFineOffset(static_cast<int16_t>(HIWORD(lParam)), true, part.y)
+                        : ScrollFineOffset(static_cast<int16_t>(LOWORD(lParam)), false, part.x);
     };
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         Surface& s = SurfaceOf(hwnd);
-        DrawScrollBar(s, 0, 0, vertical, length, FrameScrollBar(hwnd, SB_CTL));
+        DrawScrollBar(s, 0, 0, vertical, units, FrameScrollBar(hwnd, SB_CTL));
         EndPaint(hwnd, &ps);
         return 0;
     }
