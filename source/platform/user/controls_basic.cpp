@@ -98,19 +98,19 @@ size_t CharactersThatFit(const std::string& text, int room, bool bold) {
 }
 
 void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr attr) {
-    for (size_t i = 0; i < text.size(); ++i)
-        PutClientText(hwnd, x + CellsX(static_cast<int>(i)), y, std::string(1, text[i]), attr);
+    for (size_t i = 0; i < text.size(); ++i) {
+        // The whole cell is the mark's, its character in the cell's first unit.
+        const int left = x + CellsX(static_cast<int>(i));
+        FillClient(hwnd, RECT{static_cast<int16_t>(left), static_cast<int16_t>(y), static_cast<int16_t>(left + CellsX(1)),
+                              static_cast<int16_t>(y + CellsY(1))},
+                   attr);
+        PutClientText(hwnd, left, y, std::string(1, text[i]), attr);
+    }
 }
 
 void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr) {
-    if (width <= 0 || height <= 0) return;
-    const int cw = Units().cellWidth, ch = Units().cellHeight;
-    const int right = std::max(1, width / cw), bottom = std::max(1, height / ch);
-    // The last column and row of cells lie against the rectangle's far edges.
-    auto at = [](int cell, int last, int size, int extent) { return cell == last - 1 ? extent - size : cell * size; };
-    DrawBoxLines(0, 0, right, bottom, [&](int x, int y, char glyph) {
-        PutClientText(hwnd, at(x, right, cw, width), at(y, bottom, ch, height), std::string(1, glyph), attr);
-    });
+    DrawBoxLines(0, 0, width, height,
+                 [&](int x, int y, char glyph) { PutClientCells(hwnd, x, y, std::string(1, glyph), attr); });
 }
 
 namespace {
