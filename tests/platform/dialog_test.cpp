@@ -4,6 +4,7 @@
 #include "platform/backends/terminal_look.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
+#include "proportional_screen.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>
@@ -118,54 +119,61 @@ bool IsTextLabel(HWND h) {
 // In every dialog of the program, each text lies clear of every other control (frames and group
 // boxes, which enclose texts, aside) and is shown whole where it stands: a label whose box runs
 // into its field would paint over the field's first cells. A frame or group box passes through
-// nothing: every other control lies either wholly inside its outline or wholly outside it.
+// nothing: every other control lies either wholly inside its outline or wholly outside it. So on
+// this screen and on a screen of pixels, where dialog units fall inside cells.
 TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls) {
     ASSERT_TRUE(LoadProgramResources(1));
-    for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
-        SCOPED_TRACE(t.name);
-        HWND d = CreateDialog(1, t.name.c_str(), 0, Recorder::CALLBACK_Proc);
-        ASSERT_NE(d, 0);
-        ShowWindow(d, SW_SHOWNORMAL);
-        Settle();
-        const std::vector<std::string> rows = driver::ScreenRows();
-        std::vector<HWND> controls;
-        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
-        for (HWND label : controls) {
-            if (!IsTextLabel(label)) continue;
-            const std::string text = ShownText(label);
-            RECT lr;
-            GetWindowRect(label, &lr);
-            for (HWND other : controls) {
-                if (other == label || IsOutline(other)) continue;
-                RECT orc, overlap;
-                GetWindowRect(other, &orc);
-                EXPECT_FALSE(IntersectRect(&overlap, &lr, &orc))
-                    << "\"" << text << "\" runs into control " << GetDlgCtrlID(other);
+    for (bool pixels : {false, true}) {
+        // Letters of 8 pixels: monospaced, so that the screen reads back in cells.
+        if (pixels)
+            InstallBackend(std::make_unique<ProportionalScreen>(
+                [](const std::string& text) { return 8 * static_cast<int>(text.size()); }));
+        for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
+            SCOPED_TRACE(t.name + (pixels ? " in pixels" : ""));
+            HWND d = CreateDialog(1, t.name.c_str(), 0, Recorder::CALLBACK_Proc);
+            ASSERT_NE(d, 0);
+            ShowWindow(d, SW_SHOWNORMAL);
+            Settle();
+            const std::vector<std::string> rows = driver::ScreenRows();
+            std::vector<HWND> controls;
+            for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
+            for (HWND label : controls) {
+                if (!IsTextLabel(label)) continue;
+                const std::string text = ShownText(label);
+                RECT lr;
+                GetWindowRect(label, &lr);
+                for (HWND other : controls) {
+                    if (other == label || IsOutline(other)) continue;
+                    RECT orc, overlap;
+                    GetWindowRect(other, &orc);
+                    EXPECT_FALSE(IntersectRect(&overlap, &lr, &orc))
+                        << "\"" << text << "\" runs into control " << GetDlgCtrlID(other);
+                }
+                if (lr.bottom - lr.top < CellsY(2)) {
+                    EXPECT_GE(lr.right - lr.left, platform::TextWidth(text)) << text;
+                }
+                ASSERT_LT(CellOfY(lr.top), static_cast<int>(rows.size())) << text;
+                EXPECT_NE(rows[static_cast<size_t>(CellOfY(lr.top))].find(text), std::string::npos)
+                    << text << "\n" << driver::Screen();
             }
-            if (lr.bottom - lr.top < CellsY(2)) {
-                EXPECT_GE(lr.right - lr.left, platform::TextWidth(text)) << text;
+            for (HWND outline : controls) {
+                if (!IsOutline(outline)) continue;
+                RECT frame, inside, cr, overlap;
+                GetWindowRect(outline, &frame);
+                inside = frame;
+                InflateRect(&inside, -CellsX(1), -CellsY(1));  // within its lines
+                for (HWND other : controls) {
+                    if (other == outline || IsOutline(other)) continue;
+                    GetWindowRect(other, &cr);
+                    RECT within;
+                    const bool whollyInside = IntersectRect(&within, &cr, &inside) && EqualRect(&within, &cr);
+                    EXPECT_TRUE(whollyInside || !IntersectRect(&overlap, &cr, &frame))
+                        << "the frame at " << frame.left << "," << frame.top << " runs through control "
+                        << GetDlgCtrlID(other) << " \"" << driver::TextOf(other) << "\"\n" << driver::Screen();
+                }
             }
-            ASSERT_LT(CellOfY(lr.top), static_cast<int>(rows.size())) << text;
-            EXPECT_NE(rows[static_cast<size_t>(CellOfY(lr.top))].find(text), std::string::npos)
-                << text << "\n" << driver::Screen();
+            DestroyWindow(d);
         }
-        for (HWND outline : controls) {
-            if (!IsOutline(outline)) continue;
-            RECT frame, inside, cr, overlap;
-            GetWindowRect(outline, &frame);
-            inside = frame;
-            InflateRect(&inside, -CellsX(1), -CellsY(1));  // within its lines
-            for (HWND other : controls) {
-                if (other == outline || IsOutline(other)) continue;
-                GetWindowRect(other, &cr);
-                RECT within;
-                const bool whollyInside = IntersectRect(&within, &cr, &inside) && EqualRect(&within, &cr);
-                EXPECT_TRUE(whollyInside || !IntersectRect(&overlap, &cr, &frame))
-                    << "the frame at " << frame.left << "," << frame.top << " runs through control "
-                    << GetDlgCtrlID(other) << " \"" << driver::TextOf(other) << "\"\n" << driver::Screen();
-            }
-        }
-        DestroyWindow(d);
     }
 }
 
