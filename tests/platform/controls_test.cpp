@@ -560,6 +560,10 @@ BEGIN
     CTEXT "mwm", 12, 4, 60, 80, 8
     RTEXT "lil", 13, 4, 70, 80, 8
     LISTBOX 221, 100, 4, 40, 40, LBS_NOTIFY
+    LTEXT "mmmmm mmm", 14, 100, 60, 40, 16
+    AUTOCHECKBOX "wim", 15, 100, 80, 60, 10
+    GROUPBOX "mmmmmmmmmm", 16, 100, 96, 60, 20
+    COMBOBOX 17, 4, 96, 60, 40, CBS_DROPDOWN
 END
 )";
 
@@ -580,14 +584,14 @@ protected:
         WindowTest::TearDown();
     }
     // Where on client row `y` of a control the characters stand: each anchored character with
-    // its x, "c@x" joined by blanks.
+    // its x, "c@x" joined by blanks (the glyphs of lines left out).
     static std::string Anchors(HWND control, int y) {
         driver::ScreenRows();
         const RECT r = platform::ClientRectOnScreen(control);
         std::string out;
         for (int x = r.left; x < r.right; ++x) {
             const char c = platform::TheScreen().at(x, r.top + y).ch;
-            if (c != ' ' && c != '\0') out += (out.empty() ? "" : " ") + std::string(1, c) + "@" + std::to_string(x - r.left);
+            if (c > ' ') out += (out.empty() ? "" : " ") + std::string(1, c) + "@" + std::to_string(x - r.left);
         }
         return out;
     }
@@ -661,20 +665,29 @@ TEST_F(ProportionalControlsTest, AFieldScrollsByTheMeasuredText) {
     driver::RunModeless(dialog);
 }
 
-TEST_F(ProportionalControlsTest, LabelsAreCentredAndAlignedByTheirMeasuredWidths) {
+TEST_F(ProportionalControlsTest, TextsStandByTheirMeasuredWidthsAndMarksByCells) {
     struct Case {
         int id;
         int row;  // the client row the text stands on
         const char* anchors;
     };
-    // The buttons are 132 x 28: "[ mmm ]" is 68 wide, "[ iii ]" 44; the statics 176 wide.
+    // The buttons are 132 x 28: "[ mmm ]" is 68 wide, "[ iii ]" 44; the statics 176 wide, but
+    // for the one of 88 x 32, where "mmmmm mmm" (104) breaks after its blank; the check box's
+    // mark is three cells, its label after a fourth; the group box's label holds what fits
+    // between two cells each side of its 132; the combo box's drop button is its last cell.
     const Case cases[] = {
         {10, 6, "[@32 m@48 m@60 m@72 ]@92"},
         {11, 6, "[@44 i@60 i@64 i@68 ]@80"},
         {12, 0, "m@70 w@82 m@94"},
         {13, 0, "l@164 i@168 l@172"},
+        {14, 0, "m@0 m@12 m@24 m@36 m@48"},
+        {14, 16, "m@0 m@12 m@24"},
+        {15, 2, "[@0 ]@16 w@32 i@44 m@48"},
+        {16, 0, "m@16 m@28 m@40 m@52 m@64 m@76 m@88 m@100"},
+        {17, 0, "v@124"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Anchors(GetDlgItem(dialog, c.id), c.row), c.anchors) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(Anchors(GetDlgItem(dialog, c.id), c.row), c.anchors) << c.id << " row " << c.row;
 }
 
 TEST_F(ProportionalControlsTest, AListsRowsAreACellHighAndCutToWhatFitsByMeasure) {
