@@ -617,6 +617,19 @@ TEST_F(ProportionalControlsTest, TheCaretStandsAfterTheMeasuredTextBeforeIt) {
     EXPECT_EQ(Anchors(edit, 0), "w@0 i@12 l@16");
 }
 
+TEST_F(ProportionalControlsTest, TheSelectionCoversItsMeasuredCharacters) {
+    SetFocus(edit);
+    SetWindowText(edit, "mwil");  // the characters begin at 0, 12, 24 and 28; the text ends at 32
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(1, 3));
+    driver::ScreenRows();
+    const RECT r = platform::ClientRectOnScreen(edit);
+    const int highlight = AttrBackground(platform::HighlightAttr());
+    std::string covered;  // '#' where a unit of the field's row is highlighted
+    for (int x = 0; x < 40; ++x)
+        covered += AttrBackground(platform::TheScreen().at(r.left + x, r.top).attr) == highlight ? '#' : '.';
+    EXPECT_EQ(covered, std::string(12, '.') + std::string(16, '#') + std::string(12, '.'));
+}
+
 TEST_F(ProportionalControlsTest, AClickPutsTheCaretBeforeTheCharacterUnderIt) {
     SetFocus(edit);
     SetWindowText(edit, "mwil");  // the characters begin at 0, 12, 24 and 28; the text ends at 32
