@@ -1,6 +1,6 @@
 // The standard controls, driven through their messages and the keyboard and
 // mouse as a person would use them.
-#include "proportional_screen.h"
+#include "pixel_font_backend.h"
 #include "window_test_support.h"
 
 #include "platform/user/user_internal.h"
@@ -571,7 +571,7 @@ class ProportionalControlsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        InstallBackend(std::make_unique<ProportionalScreen>(Pixels));
+        InstallBackend(std::make_unique<PixelFontBackend>(Pixels));
         UseScript(kMeasured);
         dialog = CreateDialog(1, "MEAS", 0, Proc);
         ASSERT_NE(dialog, 0);

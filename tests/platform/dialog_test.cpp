@@ -4,7 +4,7 @@
 #include "platform/backends/terminal_look.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
-#include "proportional_screen.h"
+#include "pixel_font_backend.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>
@@ -126,7 +126,7 @@ TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls
     for (bool pixels : {false, true}) {
         // Letters of 8 pixels: monospaced, so that the screen reads back in cells.
         if (pixels)
-            InstallBackend(std::make_unique<ProportionalScreen>(
+            InstallBackend(std::make_unique<PixelFontBackend>(
                 [](const std::string& text) { return 8 * static_cast<int>(text.size()); }));
         for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
             SCOPED_TRACE(t.name + (pixels ? " in pixels" : ""));

@@ -13,7 +13,7 @@
 #include "platform/user/dialogs.h"
 #include "platform/backends/terminal_input.h"
 #include "platform/user/user_internal.h"
-#include "proportional_screen.h"
+#include "pixel_font_backend.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -120,7 +120,7 @@ TEST_F(FileDialogsTest, ALongDirectoryShowsAsMuchOfItsEndAsTheLabelHolds) {
     for (bool narrowLetters : {false, true}) {
         SCOPED_TRACE(narrowLetters ? "narrow letters" : "this screen");
         if (narrowLetters)
-            InstallBackend(std::make_unique<ProportionalScreen>([](const std::string& t) {
+            InstallBackend(std::make_unique<PixelFontBackend>([](const std::string& t) {
                 int width = 0;
                 for (char c : t) width += c == 'i' ? 2 : 8;
                 return width;

@@ -16,7 +16,7 @@
 #include "platform/user/user_internal.h"
 #include "test_support.h"
 #include "desktop_look_backend.h"
-#include "proportional_screen.h"
+#include "pixel_font_backend.h"
 
 namespace {
 
@@ -300,7 +300,7 @@ TEST_F(FlowingHelpTest, TheTerminalHasNoShapesAndItsCellsAsBefore) {
 // screen's own units: the help needs no line drawn as one flow over its cells.
 TEST_F(FlowingHelpTest, OnAScreenOfPixelsTheTextNeedsNoShapes) {
     const ScreenUnits before = headless::TestUnits();
-    headless::UseTestUnits(ProportionalScreen::Pixels);
+    headless::UseTestUnits(ScreenUnits{8, 16, 88, 160, true});
     InstallBackend(std::make_unique<HeadlessDesktopLook>());
     headless::UseTestUnits(before);
     HWND help = Help();
@@ -316,7 +316,7 @@ class MeasuredHelpTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        InstallBackend(std::make_unique<ProportionalScreen>());
+        InstallBackend(std::make_unique<PixelFontBackend>());
         file_ = dir_ / "test.hlp";
     }
     void TearDown() override {
@@ -364,9 +364,9 @@ protected:
 
 TEST_F(MeasuredHelpTest, ParagraphsFillTheMeasuredRoomAndEachLetterStandsWhereTheTextBeforeItEnds) {
     const int room = Room(Show("x\n"));
-    // As many words of narrow letters as the room holds (20 pixels with the blank), and more words
-    // of wide ones (60 pixels) than it holds; by counting characters both would fit a row.
-    const int narrow = (room + 8) / 20, wide = (room + 8) / 60;
+    // As many words of narrow letters as the room holds (16 pixels with the blank), and more words
+    // of wide ones (64 pixels) than it holds; by counting characters the wide ones would fit a row.
+    const int narrow = (room + 8) / 16, wide = (room + 8) / 64;
     ASSERT_LE(5 * (wide + 3), room / platform::CellsX(1));
     const std::string narrowText = Words("iiii", narrow);
     std::string more;  // enough lines below to scroll
@@ -378,7 +378,7 @@ TEST_F(MeasuredHelpTest, ParagraphsFillTheMeasuredRoomAndEachLetterStandsWhereTh
     EXPECT_EQ(std::string(static_cast<size_t>(4 * narrow), 'i'), Letters(first));
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(0, first.front().first);
-    EXPECT_EQ(ProportionalScreen::Width(narrowText) - ProportionalScreen::Width("i"), first.back().first);
+    EXPECT_EQ(PixelsOf(narrowText) - PixelsOf("i"), first.back().first);
     EXPECT_TRUE(Row(help, 1).empty());
 
     // The wide words break where the room is full.
@@ -386,7 +386,7 @@ TEST_F(MeasuredHelpTest, ParagraphsFillTheMeasuredRoomAndEachLetterStandsWhereTh
     EXPECT_EQ(std::string(static_cast<size_t>(4 * wide), 'm'), Letters(full));
     EXPECT_EQ("mmmmmmmmmmmm", Letters(Row(help, 3)));
     ASSERT_GE(full.size(), 5u);
-    EXPECT_EQ(ProportionalScreen::Width("mmmm "), full[4].first);
+    EXPECT_EQ(PixelsOf("mmmm "), full[4].first);
 
     // A line shown as written keeps a character a cell, its columns under each other.
     const std::vector<std::pair<int, char>> written = Row(help, 5);
@@ -399,18 +399,42 @@ TEST_F(MeasuredHelpTest, ParagraphsFillTheMeasuredRoomAndEachLetterStandsWhereTh
     EXPECT_EQ(full, Row(help, 1));
 }
 
+// The text fills its room to the pixel, not to whole cells, and flows again when the room
+// narrows by a pixel.
+TEST_F(MeasuredHelpTest, TheTextFillsItsRoomToThePixelAndFlowsAgainWhenItNarrows) {
+    const std::string text = Words("iii", 21);  // 286 pixels: 35 cells and three quarters
+    ASSERT_NE(0, PixelsOf(text) % platform::CellsX(1));
+    HWND help = Show(text + "\n");
+    ASSERT_NE(0, help);
+    RECT window, client;
+    GetWindowRect(help, &window);
+    GetClientRect(help, &client);
+    const int frame = (window.right - window.left) - client.right;
+    auto giveRoom = [&](int room) {
+        SetWindowPos(help, 0, 0, 0, frame + 2 * platform::CellsX(1) + room, window.bottom - window.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(room, Room(help));
+    };
+    giveRoom(PixelsOf(text));
+    EXPECT_EQ(std::string(63, 'i'), Letters(Row(help, 0)));
+    EXPECT_TRUE(Row(help, 1).empty());
+    giveRoom(PixelsOf(text) - 1);
+    EXPECT_EQ(std::string(60, 'i'), Letters(Row(help, 0)));
+    EXPECT_EQ("iii", Letters(Row(help, 1)));
+}
+
 TEST_F(MeasuredHelpTest, AClickFollowsTheLinkUnderItsMeasuredLetters) {
-    // "mmmm " is 60 pixels: the link's 'i' is drawn from 60 to 63 and its 'l' from 63 to 71, where
+    // "mmmm " is 64 pixels: the link's 'i' is drawn from 64 to 66 and its 'l' from 66 to 74, where
     // counting characters would put them at 40 and 48.
     struct Case {
         int x;  // pixels from the text's left margin
         const char* caption;
     };
     const Case cases[] = {
-        {61, "Help - Second Topic"},   // its narrow first letter
-        {66, "Help - Second Topic"},   // its second
-        {72, "Help - Contents Page"},  // the blank after it
-        {56, "Help - Contents Page"},  // the blank before it
+        {65, "Help - Second Topic"},   // its narrow first letter
+        {70, "Help - Second Topic"},   // its second
+        {76, "Help - Contents Page"},  // the blank after it
+        {60, "Help - Contents Page"},  // the blank before it
         {44, "Help - Contents Page"},  // where its cells would be: the last 'm'
         {-2, "Help - Contents Page"},  // the margin
     };
@@ -467,7 +491,7 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     EXPECT_EQ((std::vector<std::string>{std::string(120, 'a'), std::string(10, 'a')}), word.lines);
     // On a screen of pixels: the same line, 396 pixels, with the box's margins of two cells
     // each side.
-    InstallBackend(std::make_unique<ProportionalScreen>(
+    InstallBackend(std::make_unique<PixelFontBackend>(
         [](const std::string& t) { return 4 * static_cast<int>(t.size()); }, true));
     Seen pixels = show(words, false);
     EXPECT_EQ((std::vector<std::string>{words}), pixels.lines);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "../platform/proportional_screen.h"
+#include "../platform/pixel_font_backend.h"
 
 namespace vlb_test {
 namespace {
@@ -311,7 +311,7 @@ TEST_F(VirtualListBoxTest, AResizeOfAMultipleSelectionListSelectsTheCaretLine) {
 // the lines stay under each other.
 TEST_F(VirtualListBoxTest, OnAProportionalScreenEachCharacterKeepsItsColumn) {
     DestroyWindow(dialog);
-    InstallBackend(std::make_unique<ProportionalScreen>());
+    InstallBackend(std::make_unique<PixelFontBackend>());
     dialog = CreateDialog(1, "LINES", 0, LinesProc);
     ASSERT_NE(dialog, 0);
     baseBlocks = GlobalLiveBlocks();
@@ -319,11 +319,11 @@ TEST_F(VirtualListBoxTest, OnAProportionalScreenEachCharacterKeepsItsColumn) {
     HWND list = Make(PlainId, 10, 4);
     ASSERT_EQ(created, 1);
     VirtualListBoxState s = State(list);
-    EXPECT_EQ(s.lineHeight, ProportionalScreen::Pixels.cellHeight);
+    EXPECT_EQ(s.lineHeight, platform::CellsY(1));
     EXPECT_EQ(s.rows, 4);
-    EXPECT_EQ(s.columns, 10 * ProportionalScreen::Pixels.cellWidth / s.charWidth);
+    EXPECT_EQ(s.columns, platform::CellsX(10) / s.charWidth);
     // Shown reads the character at the top left of each cell; here a cell is charWidth across.
-    ASSERT_EQ(s.charWidth, ProportionalScreen::Pixels.cellWidth);
+    ASSERT_EQ(s.charWidth, platform::CellsX(1));
     EXPECT_EQ(Shown(list), (Log{"iii x i   ", "mmm x m   ", "iii x i   ", "mmm x m   "}));
     EXPECT_EQ(Inverted(list), (std::vector<int>{0}));
 }
