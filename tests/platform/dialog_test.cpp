@@ -177,6 +177,40 @@ TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls
     }
 }
 
+// On a screen of pixels a control that a template puts a few units into the line of its frame
+// is moved inside whole where it fits, and else cut back to the inside (a cell in from each
+// edge). Frames of 70 x 40 dialog units: 8..162 x 8..88 and 176..330 x 8..88 pixels.
+TEST_F(DialogTest, OnAScreenOfPixelsControlsKeepOffTheirFramesLines) {
+    UseScript(R"(
+GROUPS DIALOG 0, 0, 160, 60
+STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
+CAPTION "Groups"
+BEGIN
+    GROUPBOX "", 10, 4, 4, 70, 40
+    PUSHBUTTON "Low", 11, 8, 30, 40, 13
+    GROUPBOX "", 20, 80, 4, 70, 40
+    LTEXT "Too big", 21, 82, 6, 66, 36
+    LTEXT "Outside", 30, 4, 48, 40, 8
+END
+)");
+    InstallBackend(std::make_unique<PixelFontBackend>(
+        [](const std::string& text) { return 8 * static_cast<int>(text.size()); }));
+    HWND d = CreateDialog(1, "GROUPS", 0, Recorder::CALLBACK_Proc);
+    ASSERT_NE(d, 0);
+    auto rectOf = [d](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(d, id), &r);
+        POINT tl{r.left, r.top}, br{r.right, r.bottom};
+        ScreenToClient(d, &tl);
+        ScreenToClient(d, &br);
+        return std::vector<int>{tl.x, tl.y, br.x, br.y};
+    };
+    EXPECT_EQ(rectOf(11), (std::vector<int>{17, 46, 105, 72}));   // 60..86 moved up, its height kept
+    EXPECT_EQ(rectOf(21), (std::vector<int>{184, 24, 322, 72}));  // taller than the inside: cut
+    EXPECT_EQ(rectOf(30), (std::vector<int>{8, 96, 96, 112}));    // outside every frame: as placed
+    DestroyWindow(d);
+}
+
 // The letters typed into the Add New Word field are all drawn, the first one included.
 TEST_F(DialogTest, TheNewWordFieldShowsItsFirstLetter) {
     ASSERT_TRUE(LoadProgramResources(1));
