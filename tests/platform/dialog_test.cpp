@@ -120,16 +120,20 @@ bool IsTextLabel(HWND h) {
 // boxes, which enclose texts, aside) and is shown whole where it stands: a label whose box runs
 // into its field would paint over the field's first cells. A frame or group box passes through
 // nothing: every other control lies either wholly inside its outline or wholly outside it. So on
-// this screen and on a screen of pixels, where dialog units fall inside cells.
+// this screen and on screens of pixels, where dialog units fall inside cells: cells of 8 x 16
+// and, as at twice the resolution, of 16 x 32.
 TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls) {
     ASSERT_TRUE(LoadProgramResources(1));
-    for (bool pixels : {false, true}) {
-        // Letters of 8 pixels: monospaced, so that the screen reads back in cells.
-        if (pixels)
-            InstallBackend(std::make_unique<PixelFontBackend>(
-                [](const std::string& text) { return 8 * static_cast<int>(text.size()); }));
+    for (int scale : {0, 1, 2}) {
+        if (scale) {
+            // Monospaced letters a cell wide, so that the screen reads back in cells.
+            const ScreenUnits before = headless::TestUnits();
+            headless::UseTestUnits(ScreenUnits{8 * scale, 16 * scale, 88 * scale, 160 * scale, true});
+            InstallBackend(MakeHeadlessBackend(80, 24));
+            headless::UseTestUnits(before);
+        }
         for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
-            SCOPED_TRACE(t.name + (pixels ? " in pixels" : ""));
+            SCOPED_TRACE(t.name + (scale ? " in pixels, scale " + std::to_string(scale) : ""));
             HWND d = CreateDialog(1, t.name.c_str(), 0, Recorder::CALLBACK_Proc);
             ASSERT_NE(d, 0);
             ShowWindow(d, SW_SHOWNORMAL);
