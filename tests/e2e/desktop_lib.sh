@@ -9,7 +9,10 @@ for tool in Xvfb xdotool import xprop xclip; do
     command -v "$tool" >/dev/null 2>&1 ||
         fail "$tool is not installed (Debian packages xvfb, xdotool, imagemagick, x11-utils, xclip)"
 done
+# (Those of a run with the window a screen of pixels, KESTRUM_DESKTOP_UNITS=pixels, go to
+# desktop-screens/pixels/.)
 SCREENS="$KESTRUM_BUILD/desktop-screens"
+case "${KESTRUM_DESKTOP_UNITS:-}" in [Pp][Ii][Xx][Ee][Ll][Ss]) SCREENS="$SCREENS/pixels" ;; esac
 mkdir -p "$SCREENS"
 RUN=0
 
@@ -78,21 +81,28 @@ lacks() { ! shows "$1"; }
 title_is() { [ "$(drawn_field title)" = "$1" ]; }
 has_shape() { grep -qE "^shape: $1( |$)" "$DRAWN" 2>/dev/null; }
 
+# KESTRUM_E2E_GO_ON=1 (for looking at a run, never for the suite) makes a wait that fails say so
+# and go on, so that the screenshots show how far each later step gets.
+wait_failed() {
+    if [ -n "${KESTRUM_E2E_GO_ON:-}" ]; then
+        echo "FAILED (going on): $1" >&2
+        return 0
+    fi
+    drawn_text >&2
+    fail "$1"
+}
 wait_for() {
     poll "${2:-15}" shows "$1" && return 0
-    drawn_text >&2
-    fail "the window does not show \"$1\""
+    wait_failed "the window does not show \"$1\""
 }
 wait_gone() {
     poll "${2:-15}" lacks "$1" && return 0
-    drawn_text >&2
-    fail "the window still shows \"$1\""
+    wait_failed "the window still shows \"$1\""
 }
 wait_until() { # MESSAGE SECONDS COMMAND...
     local message=$1 limit=$2; shift 2
     poll "$limit" "$@" && return 0
-    drawn_text >&2
-    fail "$message"
+    wait_failed "$message"
 }
 
 # keys KEY...: X key names (Return, Escape, alt+s, F1...), one after another, as real input
@@ -105,8 +115,23 @@ type_text() { xdotool type --delay 20 -- "$1"; }
 
 # cell_size: "W H" of a cell in pixels, from the drawn file.
 cell_size() { drawn_field window | sed -E 's/.* cells of ([0-9]+)x([0-9]+) .*/\1 \2/'; }
-# position_of TEXT: "X Y" (cells) of the first place the window shows TEXT.
-position_of() { drawn_text | awk -v t="$1" '{ i = index($0, t); if (i) { print i - 1, NR - 1; exit } }'; }
+# in_pixels: whether the window is a screen of pixels (KESTRUM_DESKTOP_UNITS=pixels): its shapes
+# are then in pixels, and its text is kept as runs at the pixels where they begin.
+in_pixels() { [ "$(drawn_field units)" = pixels ]; }
+# position_of TEXT: "X Y" (cells) of the first place the window shows TEXT; on a screen of pixels
+# the pixel of its first character (the run's first pixel, moved on by the average character
+# for each character before TEXT in the run).
+position_of() {
+    if in_pixels; then
+        local cw
+        read -r cw _ < <(cell_size)
+        sed -nE 's/^text: ([0-9]+),([0-9]+) "(.*)" ends [0-9]+$/\1 \2 \3/p' "$DRAWN" |
+            awk -v t="$1" -v cw="$cw" '{ x = $1; y = $2; s = substr($0, length($1) + length($2) + 3)
+                                         i = index(s, t); if (i) { print x + (i - 1) * (cw - 2), y; exit } }'
+        return
+    fi
+    drawn_text | awk -v t="$1" '{ i = index($0, t); if (i) { print i - 1, NR - 1; exit } }'
+}
 # click_cell X Y [CLICKS]: the left button in the middle of cell (X, Y).
 click_cell() {
     local cw ch
@@ -119,6 +144,13 @@ click_text() {
     local x y
     read -r x y < <(position_of "$1")
     [ -n "$y" ] || { drawn_text >&2; fail "nothing to click: the window does not show \"$1\""; }
+    if in_pixels; then
+        local ch
+        read -r _ ch < <(cell_size)
+        xdotool mousemove --window "$WINDOW" $((x + 2)) $((y + ch / 2)) click --repeat "${2:-1}" --delay 80 1
+        sleep 0.1
+        return
+    fi
     click_cell "$x" "$y" "${2:-1}"
 }
 

@@ -14,8 +14,17 @@
 // the rows that changed are sent to the display. The yield's polls look at the window's events
 // at most once a millisecond, so that a search is not slowed by its own message pump.
 //
+// The window is a screen of pixels instead when KESTRUM_DESKTOP_UNITS is "pixels": the layer then
+// lays out in pixels (units(): cells of the font in pixels, base units from its average character
+// and its height, text at its measured place), every event is in pixels, and a frame draws the
+// pixels that changed: runs of one background merged into rectangles, each character of text at
+// the pixel it stands in, the line glyphs across the pixels they fill, and the decorations and the
+// caret where the layer puts them. "cells" (the default) is the grid of cells above.
+//
 // KESTRUM_DRAWN names a file that is given, after each frame, what the frame showed: the title,
-// the cell size, the decorations and the screen's text (for the whole-program tests).
+// the cell size and the units, how many pixels went to the display, the decorations and the
+// screen's text (on a screen of pixels, runs of text with the pixels where they begin and end),
+// for the whole-program tests.
 #include "platform/backends/desktop_backend.h"
 
 #include <SDL.h>
@@ -50,6 +59,14 @@ constexpr Rgb Palette[16] = {
     {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
     {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
+// Whether KESTRUM_DESKTOP_UNITS asks for a screen of pixels (any case); anything else: cells.
+bool PixelUnitsAsked(const char* setting) {
+    if (!setting) return false;
+    std::string v(setting);
+    for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return v == "pixels";
+}
+
 constexpr Rgb White{255, 255, 255}, Black{0, 0, 0}, Shadow{128, 128, 128}, Face{192, 192, 192},
     Track{224, 224, 224};
 
@@ -130,6 +147,9 @@ public:
         ch_ = font_.cellHeight();
         cols_ = columns;
         rows_ = rows;
+        pixels_ = PixelUnitsAsked(std::getenv("KESTRUM_DESKTOP_UNITS"));
+        width_ = cols_ * cw_;
+        height_ = rows_ * ch_;
         window_ = SDL_CreateWindow("Kestrum", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cols_ * cw_, rows_ * ch_,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
         if (!window_) {
@@ -227,8 +247,23 @@ public:
         SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY);
         writeDump(nullptr);
     }
-    int screenWidth() const override { return cols_; }
-    int screenHeight() const override { return rows_; }
+    int screenWidth() const override { return pixels_ ? width_ : cols_; }
+    int screenHeight() const override { return pixels_ ? height_ : rows_; }
+    ScreenUnits units() const override {
+        if (!pixels_) return ScreenUnits{};
+        return ScreenUnits{cw_, ch_, font_.averageCharWidthX10(), font_.lineHeight() * 10, true};
+    }
+    int textWidth(const std::string& text, bool bold) const override {
+        if (!pixels_) return BackendDriver::textWidth(text, bold);
+        // The layer measures every beginning of a text to place its characters: kept.
+        std::string key(1, bold ? 'B' : 'R');
+        key += text;
+        if (auto it = widths_.find(key); it != widths_.end()) return it->second;
+        if (widths_.size() > 50000) widths_.clear();
+        const int width = font_.textWidth(text, bold);
+        widths_.emplace(std::move(key), width);
+        return width;
+    }
     int messageBox(HWND, LPCSTR, LPCSTR, UINT) override { return 0; }
     bool drawsControls() const override { return true; }
     int measureText(const std::string& text, bool bold) const override {
@@ -277,7 +312,23 @@ private:
         switch (e.type) {
         case SDL_QUIT: askToClose(); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && pixels_) {
+                const int w = std::max(1, e.window.data1), h = std::max(1, e.window.data2);
+                full_ = true;
+                cols_ = std::max(1, w / cw_);
+                rows_ = std::max(1, h / ch_);
+                if (w == width_ && h == height_) {
+                    if (shown_) drawFrame(*shown_);  // the same screen on a new surface
+                } else {
+                    width_ = w;
+                    height_ = h;
+                    InputEvent resize;
+                    resize.kind = InputKind::Resize;
+                    resize.x = static_cast<int16_t>(std::min(w, 32767));
+                    resize.y = static_cast<int16_t>(std::min(h, 32767));
+                    pending_.push_back(resize);
+                }
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int cols = std::max(1, e.window.data1 / cw_), rows = std::max(1, e.window.data2 / ch_);
                 full_ = true;
                 if ((cols == cols_ && rows == rows_) && shown_) drawFrame(*shown_);  // same cells, a new surface
@@ -339,8 +390,12 @@ private:
             int x, y;
             cellAt(e.motion.x, e.motion.y, x, y);
             // Within a cell the pointer matters only while a button is held (a thumb dragged in
-            // pixels).
-            if (x == mouseX_ && y == mouseY_ && !e.motion.state) break;
+            // pixels); on a screen of pixels each pixel it moves to is news.
+            if (pixels_ ? e.motion.x == pointerX_ && e.motion.y == pointerY_
+                        : x == mouseX_ && y == mouseY_ && !e.motion.state)
+                break;
+            pointerX_ = e.motion.x;
+            pointerY_ = e.motion.y;
             mouseX_ = x;
             mouseY_ = y;
             InputEvent m;
@@ -360,8 +415,8 @@ private:
                 w.kind = InputKind::Wheel;
                 w.button = e.wheel.y > 0 ? 0 : 1;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) w.button = static_cast<uint8_t>(1 - w.button);
-                w.x = static_cast<int16_t>(px / cw_);
-                w.y = static_cast<int16_t>(py / ch_);
+                w.x = static_cast<int16_t>(pixels_ ? px : px / cw_);
+                w.y = static_cast<int16_t>(pixels_ ? py : py / ch_);
                 pending_.push_back(w);
             }
             break;
@@ -784,16 +839,19 @@ private:
         int left;
         int32_t kind;
     };
-    static std::vector<CaptionBox> CaptionBoxes(const Decoration& d, int* titleLeft = nullptr, int* titleRight = nullptr) {
+    // `cell` is a cell in the decoration's units (1 where they are cells, a cell's width in
+    // pixels on a screen of pixels).
+    static std::vector<CaptionBox> CaptionBoxes(const Decoration& d, int* titleLeft = nullptr, int* titleRight = nullptr,
+                                                int cell = 1) {
         std::vector<CaptionBox> boxes;
-        int left = d.left + 1, right = d.right - 1;
+        int left = d.left + cell, right = d.right - cell;
         if (d.value & CaptionSysMenu) {
             boxes.push_back({left, CaptionSysMenu});
-            left += 3;
+            left += 3 * cell;
         }
         for (int32_t kind : {CaptionMaximize | CaptionRestore, CaptionMinimize})
             if (d.value & kind) {
-                right -= 3;
+                right -= 3 * cell;
                 boxes.push_back({right, d.value & kind});
             }
         if (titleLeft) *titleLeft = left;
@@ -802,9 +860,10 @@ private:
     }
 
     void drawCaptionBoxes(const Decoration& d) {
-        for (const CaptionBox& box : CaptionBoxes(d)) {
-            if (box.left < d.left + 1 || box.left + 3 > d.right - 1) continue;
-            SDL_Rect r = cellRect(box.left, d.top, box.left + 3, d.top + 1);
+        const int cell = pixels_ ? cw_ : 1;
+        for (const CaptionBox& box : CaptionBoxes(d, nullptr, nullptr, cell)) {
+            if (box.left < d.left + cell || box.left + 3 * cell > d.right - cell) continue;
+            SDL_Rect r = pixels_ ? SDL_Rect{box.left, d.top, 3 * cw_, ch_} : cellRect(box.left, d.top, box.left + 3, d.top + 1);
             r = inset(r, px_);
             if (box.kind == CaptionSysMenu) {
                 fill(r, Face);
@@ -826,25 +885,31 @@ private:
     }
 
     void drawDecoration(const Screen& screen, const Decoration& d) {
-        SDL_Rect r = cellRect(d.left, d.top, d.right, d.bottom);
+        // Places a number of cells in from an edge of the shape: on a screen of pixels the shape
+        // is in pixels and a cell is the font's; else the shape is in cells.
+        auto X = [&](int edge, int cells) { return pixels_ ? edge + cells * cw_ : (edge + cells) * cw_; };
+        auto Y = [&](int edge, int cells) { return pixels_ ? edge + cells * ch_ : (edge + cells) * ch_; };
+        auto span = [](int x0, int y0, int x1, int y1) { return SDL_Rect{x0, y0, x1 - x0, y1 - y0}; };
+        SDL_Rect r = span(X(d.left, 0), Y(d.top, 0), X(d.right, 0), Y(d.bottom, 0));
         switch (d.kind) {
         case Decoration::Cover: break;
         case Decoration::Frame: {
             // The border cells become a raised frame; the caption row keeps its bar.
-            int top = (d.flags & DecoCaption) ? d.top + 1 : d.top;
-            fill(cellRect(d.left, top, d.left + 1, d.bottom), Face);
-            fill(cellRect(d.right - 1, top, d.right, d.bottom), Face);
-            fill(cellRect(d.left, d.bottom - 1, d.right, d.bottom), Face);
-            if (!(d.flags & DecoCaption)) fill(cellRect(d.left, d.top, d.right, d.top + 1), Face);
+            const bool caption = (d.flags & DecoCaption) != 0;
+            const int top = Y(d.top, caption ? 1 : 0), right = X(d.right, 0), bottom = Y(d.bottom, 0);
+            fill(span(r.x, top, X(d.left, 1), bottom), Face);
+            fill(span(X(d.right, -1), top, right, bottom), Face);
+            fill(span(r.x, Y(d.bottom, -1), right, bottom), Face);
+            if (!caption) fill(span(r.x, r.y, right, Y(d.top, 1)), Face);
             else {
                 fill(SDL_Rect{r.x, r.y, cw_, ch_}, Face);
                 fill(SDL_Rect{r.x + r.w - cw_, r.y, cw_, ch_}, Face);
             }
             raised(r, false);
-            SDL_Rect client = cellRect(d.left + 1, top, d.right - 1, d.bottom - 1);
+            SDL_Rect client = span(X(d.left, 1), top, X(d.right, -1), Y(d.bottom, -1));
             edge(inset(client, -px_), Shadow, White);
-            if (d.flags & DecoCaption) {
-                SDL_Rect bar = cellRect(d.left + 1, d.top, d.right - 1, d.top + 1);
+            if (caption) {
+                SDL_Rect bar = span(X(d.left, 1), r.y, X(d.right, -1), Y(d.top, 1));
                 edge(SDL_Rect{bar.x - px_, bar.y + 2 * px_, bar.w + 2 * px_, bar.h - px_}, Face, Face);
                 drawCaptionBoxes(d);
             }
@@ -853,8 +918,9 @@ private:
         case Decoration::Raised: {
             // A button one row high is drawn a little taller than its row, into the margins the
             // layouts leave around buttons, so that its label clears the edges.
-            SDL_Rect b = inset(r, px_);
-            if (d.bottom - d.top == 1) {
+            // (In cells the face is drawn a line inside the button's cells; in pixels on its edge.)
+            SDL_Rect b = pixels_ ? r : inset(r, px_);
+            if (!pixels_ && d.bottom - d.top == 1) {
                 const int grow = ch_ / 5;
                 b.y -= grow;
                 b.h += 2 * grow;
@@ -873,7 +939,7 @@ private:
                 fill(SDL_Rect{lower.x, lower.y + lower.h - px_, lower.w, px_}, Shadow);
                 fill(SDL_Rect{lower.x + lower.w - px_, lower.y, px_, lower.h}, Shadow);
             }
-            if ((d.flags & DecoFocused) && r.h > ch_) {
+            if ((d.flags & DecoFocused) && (pixels_ ? b.h > 8 * px_ && b.w > 8 * px_ : r.h > ch_)) {
                 // Dotted, a dot and a gap of one line each.
                 SDL_Rect f = inset(b, 3 * px_);
                 for (int x = f.x; x < f.x + f.w; x += 2 * px_) {
@@ -890,9 +956,11 @@ private:
         case Decoration::Sunken: sunken(r); break;
         case Decoration::Check:
         case Decoration::Radio: {
-            int size = std::min(ch_ - 2, r.w - 2);
+            // On a screen of pixels the mark's cells are the layer's; the box as high as they are.
+            int size = pixels_ ? std::min({ch_ - 2, r.w - 2, r.h}) : std::min(ch_ - 2, r.w - 2);
+            if (size < 3) break;
             SDL_Rect box{r.x + 1, r.y + (r.h - size) / 2, size, size};
-            fill(cellRect(d.left, d.top, d.right, d.bottom), Face);
+            if (!pixels_) fill(r, Face);
             Rgb inside = (d.flags & (DecoDisabled | DecoPressed)) ? Face : White;
             if (d.kind == Decoration::Check) {
                 fill(box, inside);
@@ -921,12 +989,10 @@ private:
             fill(r, Track);
             // The arrows lie in the end cells, where the layer finds the clicks on them; the thumb
             // where the layer puts it, in pixels.
-            auto cell = [&](int i) {
-                return vertical ? SDL_Rect{r.x, r.y + i * ch_, r.w, ch_} : SDL_Rect{r.x + i * cw_, r.y, cw_, r.h};
-            };
-            const int cells = vertical ? d.bottom - d.top : d.right - d.left;
+            const int arrow = arrowLength(d, r);
             Rgb mark = (d.flags & DecoDisabled) ? Shadow : Black;
-            SDL_Rect first = cell(0), last = cell(cells - 1);
+            SDL_Rect first = vertical ? SDL_Rect{r.x, r.y, r.w, arrow} : SDL_Rect{r.x, r.y, arrow, r.h};
+            SDL_Rect last = vertical ? SDL_Rect{r.x, r.y + r.h - arrow, r.w, arrow} : SDL_Rect{r.x + r.w - arrow, r.y, arrow, r.h};
             raised(first, true);
             raised(last, true);
             triangle(first, vertical ? 0 : 2, mark);
@@ -954,13 +1020,17 @@ private:
             break;
         }
         case Decoration::DropArrow: {
-            int w = std::max(cw_, ch_ - 2);
+            int w = pixels_ ? r.w : std::max(cw_, ch_ - 2);
             SDL_Rect b{r.x + r.w - w, r.y, w, r.h};
             raised(b, true);
             triangle(b, 1, (d.flags & DecoDisabled) ? Shadow : Black);
             break;
         }
-        case Decoration::Text: drawTextLine(screen, d); break;
+        case Decoration::Text:
+            // On a screen of pixels the layer has put the line's characters at their measured
+            // places itself.
+            if (!pixels_) drawTextLine(screen, d);
+            break;
         case Decoration::Icon: {
             SDL_Rect tile = inset(r, px_);
             fill(tile, (d.flags & DecoActive) ? Palette[4] : Palette[6]);
@@ -978,7 +1048,7 @@ private:
     // after the other from the shape's left edge and a pixel in, as each piece measures.
     std::vector<std::pair<int, int>> piecePixels(const Decoration& d, const ScreenTextLine& line) const {
         std::vector<std::pair<int, int>> at;
-        int x = d.left * cw_ + 1;
+        int x = (pixels_ ? d.left : d.left * cw_) + 1;
         for (const ScreenTextPiece& p : line.pieces) {
             int w = p.text.empty() ? 0 : font_.textWidth(p.text, ColoursOf(p.attr).bold);
             at.emplace_back(x, x + w);
@@ -1019,19 +1089,35 @@ private:
 
     // A scroll bar's thumb in pixels, from the layer's account of it in parts of a cell, kept
     // between the arrows.
+    // The length of a scroll bar's arrows: a cell along the bar (on a screen of pixels at most
+    // half the bar).
+    int arrowLength(const Decoration& d, const SDL_Rect& bar) const {
+        const bool vertical = d.kind == Decoration::VScroll;
+        const int cell = vertical ? ch_ : cw_;
+        return pixels_ ? std::min(cell, (vertical ? bar.h : bar.w) / 2) : cell;
+    }
+    // (The thumb's account is in 256ths of the bar's units: of a cell, or of a pixel.)
     bool thumbRect(const Decoration& d, const SDL_Rect& bar, SDL_Rect& thumb) const {
         if (d.thumbStart < 0 || d.thumbSize <= 0) return false;
         const bool vertical = d.kind == Decoration::VScroll;
-        const int cell = vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
-        const int from = std::max(cell, static_cast<int>(static_cast<long>(d.thumbStart) * cell / 256));
-        const int to = std::min(length - cell, static_cast<int>((static_cast<long>(d.thumbStart) + d.thumbSize) * cell / 256));
+        const int cell = pixels_ ? 1 : vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
+        const int arrow = arrowLength(d, bar);
+        const int from = std::max(arrow, static_cast<int>(static_cast<long>(d.thumbStart) * cell / 256));
+        const int to = std::min(length - arrow, static_cast<int>((static_cast<long>(d.thumbStart) + d.thumbSize) * cell / 256));
         if (to <= from) return false;
         thumb = vertical ? SDL_Rect{bar.x, bar.y + from, bar.w, to - from} : SDL_Rect{bar.x + from, bar.y, to - from, bar.h};
         return true;
     }
 
-    // Where in its cell a pointer at pixel (px, py) is, in 256ths of the cell.
+    // Where in its cell a pointer at pixel (px, py) is, in 256ths of the cell. On a screen of
+    // pixels the event is at the pixel itself (the cell, kept by the mouse, only pairs the
+    // presses of a double click).
     void finePart(int px, int py, InputEvent& m) const {
+        if (pixels_) {
+            m.x = static_cast<int16_t>(std::clamp(px, 0, 32767));
+            m.y = static_cast<int16_t>(std::clamp(py, 0, 32767));
+            return;
+        }
         m.fineX = static_cast<uint8_t>((std::max(0, px) % cw_) * 256 / cw_);
         m.fineY = static_cast<uint8_t>((std::max(0, py) % ch_) * 256 / ch_);
     }
@@ -1055,7 +1141,273 @@ private:
         }
     }
 
+    // ---- The screen of pixels ----
+    // Which window composed each pixel (the last Cover over it; -1 the desktop), as owner_ does
+    // for cells.
+    void findOwners(const Screen& screen) {
+        ownerCols_ = screen.width();
+        owner_.assign(static_cast<size_t>(screen.width() * screen.height()), -1);
+        int layers = 0;
+        for (const Decoration& d : screen.decorations()) {
+            if (d.kind != Decoration::Cover) continue;
+            const int x0 = std::max<int>({0, d.left, d.clipLeft}), x1 = std::min<int>({screen.width(), d.right, d.clipRight});
+            for (int y = std::max<int>({0, d.top, d.clipTop}); y < std::min<int>({screen.height(), d.bottom, d.clipBottom}); ++y)
+                if (x1 > x0) std::fill_n(owner_.begin() + y * screen.width() + x0, x1 - x0, layers);
+            ++layers;
+        }
+    }
+
+    // A rectangle of pixels that hold one line glyph in one look, of one window: the glyph is
+    // drawn across it (a line through its middle, an arrow's button, the thumb).
+    struct GlyphArea {
+        SDL_Rect r;
+        char ch;
+        CellAttr attr;
+        int owner;
+    };
+    std::vector<GlyphArea> glyphAreas_;
+
+    // Runs of pixels along each row that are alike (`key` answers the same), merged with the
+    // same run of the rows below into rectangles; `take` is given each rectangle and the key.
+    template <typename Key, typename Take>
+    static void MergedRuns(const SDL_Rect& area, Key key, Take take) {
+        struct Open {
+            int x0, x1, top;
+            long k;
+        };
+        std::vector<Open> open, next;
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            next.clear();
+            size_t o = 0;
+            for (int x = area.x; x < area.x + area.w;) {
+                const long k = key(x, y);
+                int end = x + 1;
+                while (end < area.x + area.w && key(end, y) == k) ++end;
+                if (k >= 0) {
+                    while (o < open.size() && open[o].x0 < x) take(SDL_Rect{open[o].x0, open[o].top, open[o].x1 - open[o].x0, y - open[o].top}, open[o].k), ++o;
+                    if (o < open.size() && open[o].x0 == x && open[o].x1 == end && open[o].k == k) next.push_back(open[o++]);
+                    else next.push_back(Open{x, end, y, k});
+                }
+                x = end;
+            }
+            for (; o < open.size(); ++o) take(SDL_Rect{open[o].x0, open[o].top, open[o].x1 - open[o].x0, y - open[o].top}, open[o].k);
+            std::swap(open, next);
+        }
+        const int bottom = area.y + area.h;
+        for (const Open& r : open) take(SDL_Rect{r.x0, r.top, r.x1 - r.x0, bottom - r.top}, r.k);
+    }
+
+    void findGlyphAreas(const Screen& screen) {
+        glyphAreas_.clear();
+        const SDL_Rect all{0, 0, screen.width(), screen.height()};
+        MergedRuns(
+            all,
+            [&](int x, int y) -> long {
+                const Cell c = screen.at(x, y);
+                if (!IsGlyph(c.ch)) return -1;
+                return (static_cast<long>(ownerAt(x, y) + 1) << 24) | (static_cast<long>(c.attr) << 8) | static_cast<unsigned char>(c.ch);
+            },
+            [&](const SDL_Rect& r, long k) {
+                // A glyph that stands in one pixel is the top left of its cell, as a character
+                // stands in its box: it is drawn across the cell.
+                const SDL_Rect area = r.w == 1 && r.h == 1 ? SDL_Rect{r.x, r.y, cw_, ch_} : r;
+                glyphAreas_.push_back(GlyphArea{area, static_cast<char>(k & 0xFF), static_cast<CellAttr>((k >> 8) & 0xFFFF),
+                                                static_cast<int>(k >> 24) - 1});
+            });
+    }
+
+    // A line glyph across the pixels of r, in its look.
+    void drawGlyphArea(const GlyphArea& g) {
+        const SDL_Rect& r = g.r;
+        Colours c = ColoursOf(g.attr);
+        int mx = r.x + r.w / 2, my = r.y + r.h / 2;
+        if (r.w <= px_) mx = r.x;
+        if (r.h <= px_) my = r.y;
+        bool etched = AttrBackground(g.attr) == 7 && AttrForeground(g.attr) == 0;
+        Rgb line = etched ? Shadow : c.fg;
+        auto h = [&](int x0, int x1) {
+            fill(SDL_Rect{x0, my, x1 - x0, px_}, line);
+            if (etched) fill(SDL_Rect{x0, my + px_, x1 - x0, px_}, White);
+        };
+        auto v = [&](int y0, int y1) {
+            fill(SDL_Rect{mx, y0, px_, y1 - y0}, line);
+            if (etched) fill(SDL_Rect{mx + px_, y0, px_, y1 - y0}, White);
+        };
+        switch (g.ch) {
+        case GlyphHorizontal: h(r.x, r.x + r.w); break;
+        case GlyphVertical: v(r.y, r.y + r.h); break;
+        case GlyphTopLeft: h(mx, r.x + r.w); v(my, r.y + r.h); break;
+        case GlyphTopRight: h(r.x, mx + px_); v(my, r.y + r.h); break;
+        case GlyphBottomLeft: h(mx, r.x + r.w); v(r.y, my + px_); break;
+        case GlyphBottomRight: h(r.x, mx + px_); v(r.y, my + px_); break;
+        case GlyphArrowUp: raised(r, true); triangle(r, 0, Black); break;
+        case GlyphArrowDown: raised(r, true); triangle(r, 1, Black); break;
+        case GlyphArrowLeft: raised(r, true); triangle(r, 2, Black); break;
+        case GlyphArrowRight: raised(r, true); triangle(r, 3, Black); break;
+        case GlyphShade: fill(r, Track); break;
+        case GlyphBlock: raised(r, true); break;
+        case GlyphBullet: disc(mx, my, std::max(1, std::min({r.w, r.h, ch_}) / 7), c.fg); break;
+        default: break;
+        }
+    }
+
+    // One character of text at the pixel it stands in (its box's top left), in its look.
+    void drawCharacter(int x, int y, const Cell& cell) {
+        const Colours k = ColoursOf(cell.attr);
+        const std::string text(1, cell.ch);
+        SDL_Surface* s = renderText(text, k.bold, k.fg);
+        if (!s) return;
+        const int ty = y + (ch_ - font_.lineHeight()) / 2;
+        SDL_Rect dst{x, ty, s->w, s->h};
+        SDL_BlitSurface(s, nullptr, surface_, &dst);
+        if (k.underline) hline(x, x + font_.textWidth(text, k.bold), ty + font_.ascent() + 1, k.fg);
+    }
+    static bool IsText(char ch) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        return u > 32 && u != 127 && !(u >= 128 && u < 160);
+    }
+
+    // The pixels of `area` that window `layer` composed: their backgrounds, merged into
+    // rectangles, the line glyphs over them, and the characters that stand in them or reach
+    // into them from the left or from above.
+    void drawLayerPixels(const Screen& screen, const SDL_Rect& area, int layer) {
+        if (area.w <= 0 || area.h <= 0) return;
+        SDL_SetClipRect(surface_, &area);
+        MergedRuns(
+            area,
+            [&](int x, int y) -> long {
+                if (ownerAt(x, y) != layer) return -1;
+                const CellAttr a = screen.at(x, y).attr;
+                return (a & AttrReverse) ? AttrForeground(a) : AttrBackground(a);
+            },
+            [&](const SDL_Rect& r, long k) { fill(r, Palette[k]); });
+        for (const GlyphArea& g : glyphAreas_) {
+            SDL_Rect inside;
+            if (g.owner == layer && SDL_IntersectRect(&g.r, &area, &inside)) drawGlyphArea(g);
+        }
+        const int x0 = std::max(0, area.x - font_.widestCharacter()), y0 = std::max(0, area.y - ch_ + 1);
+        const int x1 = std::min(screen.width(), area.x + area.w), y1 = std::min(screen.height(), area.y + area.h);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Cell c = screen.at(x, y);
+                if (IsText(c.ch) && ownerAt(x, y) == layer) drawCharacter(x, y, c);
+            }
+    }
+
+    // Everything in `area` as it is composed: the desktop's pixels, then each window's pixels
+    // and its shapes over them, bottom first.
+    void drawPixelArea(const Screen& screen, const SDL_Rect& area) {
+        drawLayerPixels(screen, area, -1);
+        int layer = -1;
+        for (const Decoration& d : screen.decorations()) {
+            SDL_Rect r{d.left, d.top, d.right - d.left, d.bottom - d.top}, inside;
+            if (d.kind == Decoration::Cover) {
+                ++layer;
+                if (SDL_IntersectRect(&r, &area, &inside)) drawLayerPixels(screen, inside, layer);
+                continue;
+            }
+            const SDL_Rect clip{d.clipLeft, d.clipTop, d.clipRight - d.clipLeft, d.clipBottom - d.clipTop};
+            if (!SDL_IntersectRect(&clip, &area, &inside)) continue;
+            SDL_SetClipRect(surface_, &inside);
+            drawDecoration(screen, d);
+        }
+        SDL_SetClipRect(surface_, nullptr);
+    }
+
+    // The areas a frame draws again: the pixels that changed, widened to the characters that
+    // stand in them (a character is drawn from its pixel across its width and a cell down), and
+    // every glyph's area that meets them whole. Changed rows next to each other make one area.
+    std::vector<SDL_Rect> changedAreas(const Screen& screen) const {
+        std::vector<int> from(static_cast<size_t>(screen.height()), -1), to(static_cast<size_t>(screen.height()), -1);
+        for (const Screen::Change& c : screen.changes()) {
+            if (c.y < 0 || c.y >= screen.height()) continue;
+            const size_t y = static_cast<size_t>(c.y);
+            from[y] = from[y] < 0 ? c.x : std::min(from[y], c.x);
+            to[y] = std::max(to[y], c.x + c.count);
+        }
+        std::vector<SDL_Rect> areas;
+        const SDL_Rect all{0, 0, screen.width(), screen.height()};
+        auto add = [&](SDL_Rect r) {
+            SDL_Rect inside;
+            if (!SDL_IntersectRect(&r, &all, &inside)) return;
+            for (SDL_Rect& a : areas)
+                if (SDL_HasIntersection(&a, &inside)) {
+                    SDL_UnionRect(&a, &inside, &a);
+                    return;
+                }
+            areas.push_back(inside);
+        };
+        for (int y = 0; y < screen.height();) {
+            if (from[static_cast<size_t>(y)] < 0) {
+                ++y;
+                continue;
+            }
+            int left = from[static_cast<size_t>(y)], right = to[static_cast<size_t>(y)], end = y;
+            while (end < screen.height() && from[static_cast<size_t>(end)] >= 0) {
+                left = std::min(left, from[static_cast<size_t>(end)]);
+                right = std::max(right, to[static_cast<size_t>(end)]);
+                ++end;
+            }
+            const int reach = font_.widestCharacter();
+            add(SDL_Rect{left - 2, y, right - left + 2 + reach, end - y + ch_});
+            y = end;
+        }
+        // Areas that grew into each other are one.
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < areas.size() && !merged; ++i)
+                for (size_t j = i + 1; j < areas.size() && !merged; ++j)
+                    if (SDL_HasIntersection(&areas[i], &areas[j])) {
+                        SDL_UnionRect(&areas[i], &areas[j], &areas[i]);
+                        areas.erase(areas.begin() + static_cast<long>(j));
+                        merged = true;
+                    }
+        }
+        const size_t changed = areas.size();
+        for (const GlyphArea& g : glyphAreas_)
+            for (size_t i = 0; i < changed; ++i)
+                if (SDL_HasIntersection(&g.r, &areas[i])) {
+                    areas.push_back(g.r);
+                    break;
+                }
+        return areas;
+    }
+
+    void drawPixelFrame(Screen& screen) {
+        surface_ = SDL_GetWindowSurface(window_);
+        if (!surface_) return;
+        const std::vector<Decoration>& decorations = screen.decorations();
+        const bool whole = full_ || decorations != shownDecorations_ || screen.textLines() != shownTextLines_;
+        findOwners(screen);
+        findGlyphAreas(screen);
+        std::vector<SDL_Rect> sent;
+        // The caret's pixels are put back first: what lies under it may be drawn again.
+        if (caretDrawn_ && caretSurface_ == surface_ && blink_.shown()) {
+            SDL_Rect at = caretRect_;
+            SDL_BlitSurface(caretUnder_, nullptr, surface_, &at);
+            sent.push_back(caretRect_);
+        }
+        caretDrawn_ = false;
+        std::vector<SDL_Rect> areas;
+        if (whole) {
+            SDL_SetClipRect(surface_, nullptr);
+            SDL_FillRect(surface_, nullptr, map(Palette[4]));
+            areas.push_back(SDL_Rect{0, 0, screen.width(), screen.height()});
+        } else {
+            areas = changedAreas(screen);
+        }
+        for (const SDL_Rect& a : areas) drawPixelArea(screen, a);
+        sent.insert(sent.end(), areas.begin(), areas.end());
+        drawCaret(screen);
+        if (caretDrawn_) sent.push_back(caretRect_);
+        showFrame(screen, whole, sent);
+    }
+
     void drawFrame(Screen& screen) {
+        if (pixels_) {
+            drawPixelFrame(screen);
+            return;
+        }
         surface_ = SDL_GetWindowSurface(window_);
         if (!surface_) return;
         const std::vector<Decoration>& decorations = screen.decorations();
@@ -1094,19 +1446,9 @@ private:
         }
         SDL_SetClipRect(surface_, nullptr);
         drawCaret(screen);
-        bool busy = CursorIsHourglass();
-        if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
-        busyShown_ = busy;
-        if (screen.title() != titleShown_) {
-            titleShown_ = screen.title();
-            SDL_SetWindowTitle(window_, Latin1ToUtf8(titleShown_.empty() ? "Kestrum" : titleShown_).c_str());
-            setIcon(screen.iconPicture());
-        }
         // Only the rows that changed go to the display, unless the shapes moved.
-        if (whole) {
-            SDL_UpdateWindowSurface(window_);
-        } else {
-            std::vector<SDL_Rect> rows;
+        std::vector<SDL_Rect> rows;
+        if (!whole) {
             std::vector<bool> dirty(static_cast<size_t>(screen.height()), false);
             for (const Screen::Change& c : screen.changes())
                 if (c.y >= 0 && c.y < screen.height()) dirty[static_cast<size_t>(c.y)] = true;
@@ -1119,11 +1461,40 @@ private:
                 rows.push_back(SDL_Rect{0, y * ch_, surface_->w, (end - y) * ch_});
                 y = end;
             }
-            if (!rows.empty()) SDL_UpdateWindowSurfaceRects(window_, rows.data(), static_cast<int>(rows.size()));
+        }
+        showFrame(screen, whole, rows);
+    }
+
+    // Sends the frame drawn on the window's surface to the display (all of it, or the parts
+    // given), with the pointer's shape and the title, and keeps what it showed.
+    void showFrame(Screen& screen, bool whole, std::vector<SDL_Rect> parts) {
+        bool busy = CursorIsHourglass();
+        if (busy != busyShown_) SDL_SetCursor(busy ? cursorWait_ : cursorArrow_);
+        busyShown_ = busy;
+        if (screen.title() != titleShown_) {
+            titleShown_ = screen.title();
+            SDL_SetWindowTitle(window_, Latin1ToUtf8(titleShown_.empty() ? "Kestrum" : titleShown_).c_str());
+            setIcon(screen.iconPicture());
+        }
+        const SDL_Rect all{0, 0, surface_->w, surface_->h};
+        sentPixels_ = 0;
+        if (whole) {
+            SDL_UpdateWindowSurface(window_);
+            sentPixels_ = static_cast<long>(all.w) * all.h;
+        } else {
+            std::vector<SDL_Rect> inside;
+            for (const SDL_Rect& p : parts) {
+                SDL_Rect r;
+                if (SDL_IntersectRect(&p, &all, &r)) {
+                    inside.push_back(r);
+                    sentPixels_ += static_cast<long>(r.w) * r.h;
+                }
+            }
+            if (!inside.empty()) SDL_UpdateWindowSurfaceRects(window_, inside.data(), static_cast<int>(inside.size()));
         }
         full_ = false;
         shown_ = &screen;
-        shownDecorations_ = decorations;
+        shownDecorations_ = screen.decorations();
         shownTextLines_ = screen.textLines();
         caretShown_ = screen.cursorVisible();
         caretX_ = screen.cursorX();
@@ -1140,7 +1511,8 @@ private:
         caretDrawn_ = false;
         if (!screen.cursorVisible()) return;
         if (!caretShown_ || screen.cursorX() != caretX_ || screen.cursorY() != caretY_) blink_.restart(SDL_GetTicks());
-        SDL_Rect c = cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
+        SDL_Rect c = pixels_ ? SDL_Rect{screen.cursorX(), screen.cursorY(), 1, ch_}
+                             : cellRect(screen.cursorX(), screen.cursorY(), screen.cursorX() + 1, screen.cursorY() + 1);
         for (const FieldRun& f : fields_)
             if (f.y == screen.cursorY() && screen.cursorX() >= f.left && screen.cursorX() <= f.right &&
                 static_cast<size_t>(screen.cursorX() - f.left) < f.edge.size())
@@ -1230,7 +1602,7 @@ private:
         const ScreenTextLine* line = textLineOf(shownTextLines_, d);
         if (!line) return;
         const std::vector<std::pair<int, int>> at = piecePixels(d, *line);
-        out << " ends " << (at.empty() ? d.left * cw_ + 1 : at.back().second);
+        out << " ends " << (at.empty() ? (pixels_ ? d.left : d.left * cw_) + 1 : at.back().second);
         std::string says;
         for (size_t i = 0; i < line->pieces.size(); ++i) {
             says += line->pieces[i].text;
@@ -1240,10 +1612,60 @@ private:
         out << " says \"" << says << "\"";
     }
 
+    // The text of a screen of pixels, for the drawn file: runs of the characters that stand on
+    // one row of pixels, split where the gap to the next is wider than two blanks (a narrower
+    // gap is one blank), then lines of the runs that begin less than half a cell below a line's
+    // first, left to right, joined by two blanks. lastRuns_ gets each run's place:
+    // "text: X,Y "run" ends E", E the pixel after its last character.
+    std::string pixelText(const Screen& screen) {
+        struct Run {
+            int x, y, end;
+            std::string text;
+        };
+        std::vector<Run> runs;  // row by row, left to right
+        for (int y = 0; y < screen.height(); ++y) {
+            int reach = 0;
+            bool open = false;
+            for (int x = 0; x < screen.width(); ++x) {
+                const Cell c = screen.at(x, y);
+                if (!IsText(c.ch)) continue;
+                const bool bold = ColoursOf(c.attr).bold;
+                const int gap = x - reach, blank = std::max(1, font_.textWidth(" ", bold));
+                if (open && gap > 2 * blank) open = false;
+                if (!open) {
+                    runs.push_back(Run{x, y, x, ""});
+                    open = true;
+                } else if (gap * 2 >= blank) {
+                    runs.back().text += ' ';
+                }
+                runs.back().text += c.ch;
+                reach = x + font_.textWidth(std::string(1, c.ch), bold);
+                runs.back().end = reach;
+            }
+        }
+        std::string text, places;
+        for (size_t i = 0; i < runs.size();) {
+            size_t end = i;
+            while (end < runs.size() && runs[end].y < runs[i].y + ch_ / 2) ++end;
+            std::vector<Run> line(runs.begin() + static_cast<long>(i), runs.begin() + static_cast<long>(end));
+            std::stable_sort(line.begin(), line.end(), [](const Run& a, const Run& b) { return a.x < b.x; });
+            std::string row;
+            for (const Run& r : line) {
+                places += "text: " + std::to_string(r.x) + "," + std::to_string(r.y) + " \"" + r.text + "\" ends " +
+                          std::to_string(r.end) + "\n";
+                row += (row.empty() ? "" : "  ") + r.text;
+            }
+            text += row + "\n";
+            i = end;
+        }
+        lastRuns_ = places;
+        return text;
+    }
+
     // What the frame showed, for the whole-program tests: written whole, then renamed.
     void writeDump(const Screen* screen) {
         if (dumpPath_.empty()) return;
-        if (screen) lastText_ = screen->toText();
+        if (screen) lastText_ = pixels_ ? pixelText(*screen) : screen->toText();
         std::string temporary = dumpPath_ + ".new";
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -1253,7 +1675,9 @@ private:
             out << "title: " << titleShown_ << "\n";
             out << "window: " << w << "x" << h << " pixels, " << cols_ << "x" << rows_ << " cells of " << cw_ << "x"
                 << ch_ << " at " << font_.dpi() << " dpi\n";
+            out << "units: " << (pixels_ ? "pixels" : "cells") << "\n";
             out << "font: " << font_.path() << "\n";
+            out << "sent: " << sentPixels_ << " pixels\n";
             out << "driver: " << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") << "\n";
             out << "frames: " << frames_ << "\n";
             out << "beeps: " << beeps_ << "\n";
@@ -1270,13 +1694,14 @@ private:
                     SDL_Rect thumb{0, 0, 0, 0};
                     const bool vertical = d.kind == Decoration::VScroll;
                     if (thumbRect(d, cellRect(d.left, d.top, d.right, d.bottom), thumb))
-                        out << " pixels " << (vertical ? thumb.y - d.top * ch_ : thumb.x - d.left * cw_) << "+"
+                        out << " pixels " << (vertical ? thumb.y - (pixels_ ? d.top : d.top * ch_) : thumb.x - (pixels_ ? d.left : d.left * cw_)) << "+"
                             << (vertical ? thumb.h : thumb.w);
                     out << " thumb " << d.thumb << "+" << d.thumbCells;
                 }
                 writeTextLine(out, d);
                 out << "\n";
             }
+            out << lastRuns_;
             out << "screen:\n" << lastText_ << "\n";
         }
         std::rename(temporary.c_str(), dumpPath_.c_str());
@@ -1289,11 +1714,15 @@ private:
     SDL_Cursor* cursorWait_ = nullptr;
     bool started_ = false;
     int cw_ = 8, ch_ = 16, cols_ = 80, rows_ = 24;
+    bool pixels_ = false;       // a screen of pixels (KESTRUM_DESKTOP_UNITS=pixels), else of cells
+    int width_ = 0, height_ = 0;  // the screen of pixels' size
+    int pointerX_ = -1, pointerY_ = -1;
     int px_ = 1;  // the thickness of a line of the frames, edges and focus rectangles
     std::deque<InputEvent> pending_;
     TerminalMouse mouse_;
     int mouseX_ = -1, mouseY_ = -1;
     std::unordered_map<std::string, SDL_Surface*> textCache_;
+    mutable std::unordered_map<std::string, int> widths_;  // widths of texts measured, "B"/"R" + text
     Screen* deferred_ = nullptr;
     Screen* shown_ = nullptr;  // the screen of the last frame, drawn again when the window needs it
     uint32_t lastFrame_ = 0, lastPoll_ = 0;
@@ -1304,8 +1733,9 @@ private:
     int caretX_ = -1, caretY_ = -1;
     std::string titleShown_ = "\x01";
     std::string sentClipboard_;
-    std::string dumpPath_, lastText_;
+    std::string dumpPath_, lastText_, lastRuns_;
     unsigned long frames_ = 0, beeps_ = 0, blinks_ = 0;
+    long sentPixels_ = 0;  // how many pixels the last frame sent to the display
     CaretBlink blink_;
     uint32_t focusSettles_ = 0;  // a wait ends by then, so that a change of focus is seen
     SDL_Surface* caretUnder_ = nullptr;  // the pixels under the caret

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -120,6 +121,11 @@ bool DesktopFont::open(int dpi, std::string* why) {
     for (char c = 'A'; c <= 'Z'; ++c) letters += c;
     total = textWidth(letters);
     averageWidth_ = std::max(1, (total + 26) / 52);
+    averageWidthX10_ = std::max(10, (total * 10 + 26) / 52);
+    widest_ = 1;
+    for (int c = 32; c < 256; ++c)
+        if (c < 127 || c >= 160)
+            for (bool bold : {false, true}) widest_ = std::max(widest_, textWidth(std::string(1, static_cast<char>(c)), bold));
     // A cell holds one character of the layer's layout; the layout gives each text a cell per
     // character, so the cell is the average character with a little room on each side (a pixel
     // at 96 DPI, in proportion at other resolutions).

@@ -28,6 +28,10 @@ public:
     int lineHeight() const { return lineHeight_; }
     int ascent() const { return ascent_; }
     int averageCharWidth() const { return averageWidth_; }
+    // The average character width in tenths of a pixel (the dialogs' horizontal base unit).
+    int averageCharWidthX10() const { return averageWidthX10_; }
+    // The widest advance of a character of the layer's text (plain or bold), in pixels.
+    int widestCharacter() const { return widest_; }
     int cellWidth() const { return cellWidth_; }
     int cellHeight() const { return cellHeight_; }
     int dpi() const { return dpi_; }
@@ -40,7 +44,8 @@ private:
     _TTF_Font* bold_ = nullptr;
     std::string path_;
     int dpi_ = 96;
-    int lineHeight_ = 0, ascent_ = 0, averageWidth_ = 0, cellWidth_ = 0, cellHeight_ = 0;
+    int lineHeight_ = 0, ascent_ = 0, averageWidth_ = 0, averageWidthX10_ = 0, widest_ = 0, cellWidth_ = 0,
+        cellHeight_ = 0;
 };
 
 // The file of the sans font fontconfig offers for the dialogs (bold: its bold face); empty when

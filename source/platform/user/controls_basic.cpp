@@ -108,11 +108,6 @@ void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr a
     }
 }
 
-void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr) {
-    DrawBoxLines(0, 0, width, height,
-                 [&](int x, int y, char glyph) { PutClientCells(hwnd, x, y, std::string(1, glyph), attr); });
-}
-
 namespace {
 std::set<HWND>& Overlays() {
     static std::set<HWND> overlays;
@@ -174,7 +169,7 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
             CellAttr frame = MakeAttr(type == SS_BLACKFRAME ? ColourBlack : (type == SS_GRAYFRAME ? 8 : 15),
                                       AttrBackground(attr));
-            DrawClientBox(hwnd, w, h, frame);
+            DrawClientBoxLines(hwnd, r, frame);
         } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
             int colour = type == SS_BLACKRECT ? ColourBlack : (type == SS_GRAYRECT ? 8 : 15);
             FillClient(hwnd, r, MakeAttr(colour, colour));
@@ -289,7 +284,7 @@ void PaintButton(HWND hwnd) {
     if (type != BS_GROUPBOX) FillClient(hwnd, r, face);
     if (type == BS_GROUPBOX) {
         // The frame alone: the controls inside show through.
-        DrawClientBox(hwnd, w, h, face);
+        DrawClientBoxLines(hwnd, r, face);
         if (!label.empty() && w > CellsX(4)) {
             std::string shown = label.substr(0, CharactersThatFit(label, w - CellsX(4)));
             PutClientText(hwnd, CellsX(2), 0, shown, textAttr, ul < static_cast<int>(shown.size()) ? ul : -1);
