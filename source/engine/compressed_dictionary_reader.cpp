@@ -9,9 +9,18 @@
 #include <new>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define KESTRUM_RUN_DECODER 1
+// The C library has already asked the processor what it can do (and whether the system saves
+// its wide registers) before main: its answers are read from there. Asking again costs a few
+// microseconds for each question where the processor is virtual, and a run of kestrum-cli asked
+// about twenty.
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define KESTRUM_LIBC_CPU_FEATURES 1
+#else
+#include <cpuid.h>
+#endif
 #endif
 
 #include "platform/kernel/files.h"
@@ -94,6 +103,15 @@ int runDecoder = -1;
 // compression, BMI1 and 2, POPCNT).
 int letterPassUnit = -1;
 
+#if defined(KESTRUM_LIBC_CPU_FEATURES)
+bool HaveLetterPassUnit() {
+    return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512DQ) &&
+           CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI1) &&
+           CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(POPCNT);
+}
+
+bool HaveByteShuffle() { return CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(POPCNT); }
+#else
 bool HaveLetterPassUnit() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
@@ -105,6 +123,7 @@ bool HaveByteShuffle() {
     unsigned a = 0, b = 0, c = 0, d = 0;
     return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0 && (c & bit_POPCNT) != 0;
 }
+#endif
 
 #endif
 
