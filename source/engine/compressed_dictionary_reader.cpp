@@ -161,6 +161,7 @@ CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int
     }
     // The reader takes eight of the caller's stream buffers at a time from the file: a scan of
     // a large dictionary makes an eighth of the reads.
+    streamBuffer = bufferSize > 0 ? bufferSize : 0;
     capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) * ReadsPerBuffer : 0;
     if (capacity < SmallestBuffer) capacity = SmallestBuffer;
     ownBuffer.reset(new (std::nothrow) uint8_t[capacity]);
@@ -269,7 +270,13 @@ int CompressedDictionaryReader::refill() {
     settleRun();
     if (ended || file == nullptr) return -1;
     bufferOffset += static_cast<long>(limit - buffer);
-    const size_t got = DosRead(file, ownBuffer.get(), capacity);
+    // The stream reads whole multiples of its own buffer straight into this one, and the rest
+    // through its buffer with a second read: a request that ends where the stream's buffer of
+    // the file ends takes one read of the file instead of two.
+    size_t want = capacity;
+    const long into = streamBuffer > 0 ? bufferOffset % streamBuffer : 0;
+    if (into > 0 && static_cast<size_t>(into) < want) want -= static_cast<size_t>(into);
+    const size_t got = DosRead(file, ownBuffer.get(), want);
     cursor = buffer;
     limit = buffer + got;
     if (got == 0) {
@@ -1173,9 +1180,10 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
 bool HasDictionaryIndex(const char* path) {
     DosFile* file = DosOpen(path, "rb");
     if (file == nullptr) return false;
-    uint8_t mark[4];
-    const bool marked = DosRead(file, mark, sizeof mark) == sizeof mark && GetLE32(mark) == IndexBytes;
-    const bool whole = marked && DosSeek(file, 0, SEEK_END) == 0 && DosTell(file) >= static_cast<long>(IndexBytes);
+    // The index read whole: one read of the stream's first buffer, where a seek to the end would
+    // cost a seek and a read of the file's last block.
+    uint8_t raw[IndexBytes];
+    const bool whole = DosRead(file, raw, IndexBytes) == IndexBytes && GetLE32(raw) == IndexBytes;
     DosClose(file);
     return whole;
 }

@@ -107,6 +107,7 @@ private:
     std::unique_ptr<uint8_t[]> ownBuffer;
     const uint8_t* buffer = nullptr;
     uint32_t capacity = 0;
+    long streamBuffer = 0;  // the size of the stream's own buffer (0: the stream's default)
     const uint8_t* cursor = nullptr;
     const uint8_t* limit = nullptr;
     long bufferOffset = 0;
