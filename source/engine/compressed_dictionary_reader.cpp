@@ -663,7 +663,10 @@ struct ClassifiedBytes {
 }  // namespace
 
 // The letters of the word before `handOff`, after a pass over the stretches from `passStart`
-// (the first of them begins its codes at `firstStart` with the prefix count `firstPrefix`).
+// (the first of them begins its codes at `firstStart` with the prefix count `firstPrefix`), as
+// far as the decoder reads them: the word at `handOff` shares the first p of them (its prefix
+// byte's p) and writes its own letters over the rest, so only those p are put back. (After a
+// length marker, or a prefix byte the decoder refuses, all of them are.)
 // Letters p to length - 1 of the last word of a stretch are its own; those before p are the
 // word before's. So from the end: the last stretch gives the letters from its p on, the latest
 // one before it with a smaller p those from that p on, and so on; what no stretch gives is the
@@ -672,7 +675,7 @@ struct ClassifiedBytes {
                                                                                  size_t firstStart, int firstPrefix,
                                                                                  int length) {
     const uint8_t* const bytes = buffer;
-    int need = length;
+    int need = bytes[handOff] < length ? bytes[handOff] : length;
     size_t to = handOff;
     while (need > 0) {
         int p = 0;

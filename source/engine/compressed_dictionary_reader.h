@@ -70,7 +70,8 @@ private:
     int decodeRun();
     // The pass over words without the rare letter, over the bytes in the buffer.
     int passWithoutLetterInBuffer(uint32_t& untilYield);
-    // Puts the letters of the word before `handOff` into `word` (see passWithoutLetterInBuffer).
+    // Puts the letters of the word before `handOff` that the word there shares into `word` (see
+    // passWithoutLetterInBuffer).
     void restoreWord(size_t handOff, size_t passStart, size_t firstStart, int firstPrefix, int length);
     // Leaves the stream, prefix count and previous length where the last word handed out of
     // the run left them, and ends the run.
