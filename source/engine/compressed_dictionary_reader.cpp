@@ -736,10 +736,9 @@ struct ClassifiedBytes {
 // a marker, at a prefix byte not below the length, and at a stretch whose words may take the
 // letter from a word before them right in front of their own letters (see below); and before
 // the last 64 bytes in the buffer (the decoder takes the words across a refill and the file's
-// end). Where it stops, it puts the letters of the
-// last word passed into `word` (restoreWord: every word it takes letters from lies in the
-// buffer, since the pass began there) and leaves the stream, prefix count and length as the
-// decoder would.
+// end). Where it stops, it puts the letters of the last word passed that the next word shares
+// into `word` (restoreWord: every word it takes letters from lies in the buffer, since the pass
+// began there) and leaves the stream, prefix count and length as the decoder would.
 [[gnu::target(KESTRUM_WIDE_TARGET)]] int CompressedDictionaryReader::passWithoutLetterInBuffer(uint32_t& untilYield) {
     const int length = currentLength;
     if (length < 1 || length > MaxWordLength || cursor == limit || untilYield <= 1) return 0;
