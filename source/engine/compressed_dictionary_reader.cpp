@@ -14,8 +14,8 @@
 // The C library has already asked the processor what it can do (and whether the system saves
 // its wide registers) before main: its answers are read from there. Asking again costs a few
 // microseconds for each question where the processor is virtual, and a run of kestrum-cli asked
-// about twenty.
-#if __has_include(<sys/platform/x86.h>)
+// about twenty. (The header is C: clang takes its _Bool only in C, so a clang build asks.)
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define KESTRUM_LIBC_CPU_FEATURES 1
 #else
