@@ -203,7 +203,7 @@ TEST(LiteralSearch, PassingOverWordsWithoutARareLetterChangesNothing) {
 
 // The readers take what the processor can do from the C library's record of it; their answers
 // are the ones the compiler's own check gives (a pass or decoder never switched off on a processor
-// that has its instructions, nor on where it lacks them).
+// that has its instructions, nor on one that lacks them).
 TEST(LiteralSearch, TheProcessorCheckAgreesWithTheCompilersOwn) {
 #if defined(__x86_64__) && defined(__GNUC__)
     const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
