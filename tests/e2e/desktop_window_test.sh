@@ -157,19 +157,22 @@ fi
 wait_for "Help - Writing a FIND pattern" 10
 keys BackSpace
 wait_for "Help - The search form" 10
-# (On a screen of pixels the layer's scroll bars do not yet put the thumb between arrows a cell
-# long: the thumb and its drag are looked at in cells only.)
-in_pixels && echo "not checked in pixels: the help window's thumb and its drag" >&2
 # A topic longer than the window: the thumb is as large a part of the track as the lines shown
-# are of the topic's, more than one cell and less than the track (the arrows' two cells).
+# are of the topic's, more than one cell and less than the track (the thumb in cells; the bar in
+# cells, or in pixels on a screen of pixels).
 in_proportion() {
-    local size bar_top bar_bottom
-    read -r size bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
-    [ "$size" -gt 1 ] && [ "$size" -lt $((bar_bottom - bar_top - 2)) ]
+    local cells bar_top bar_bottom cell=1
+    in_pixels && read -r _ cell < <(cell_size)
+    read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
+    [ "$cells" -gt 1 ] && [ "$cells" -lt $(((bar_bottom - bar_top) / cell - 2)) ]
 }
-if ! in_pixels; then
-    wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
-    screenshot 05-help-topic
+wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
+screenshot 05-help-topic
+# (On a screen of pixels the scroll bars still follow a drag a cell at a time: there it is
+# looked at in cells only.)
+if in_pixels; then
+    echo "not checked in pixels: a drag of the thumb within a cell" >&2
+else
     # The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
     # that cell, it scrolls the topic (a drag by whole cells would not have moved it).
     help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
@@ -188,8 +191,6 @@ if ! in_pixels; then
     wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
     read -r _ _ moved _ < <(help_bar)
     [ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
-else
-    screenshot 05-help-topic
 fi
 keys Escape
 wait_gone "Back" 10

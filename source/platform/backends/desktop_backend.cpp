@@ -1096,11 +1096,11 @@ private:
         const int cell = vertical ? ch_ : cw_;
         return pixels_ ? std::min(cell, (vertical ? bar.h : bar.w) / 2) : cell;
     }
-    // (The thumb's account is in 256ths of the bar's units: of a cell, or of a pixel.)
+    // (The thumb's account is in 256ths of a cell along the bar, on a screen of pixels too.)
     bool thumbRect(const Decoration& d, const SDL_Rect& bar, SDL_Rect& thumb) const {
         if (d.thumbStart < 0 || d.thumbSize <= 0) return false;
         const bool vertical = d.kind == Decoration::VScroll;
-        const int cell = pixels_ ? 1 : vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
+        const int cell = vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
         const int arrow = arrowLength(d, bar);
         const int from = std::max(arrow, static_cast<int>(static_cast<long>(d.thumbStart) * cell / 256));
         const int to = std::min(length - arrow, static_cast<int>((static_cast<long>(d.thumbStart) + d.thumbSize) * cell / 256));

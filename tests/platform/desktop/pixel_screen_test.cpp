@@ -206,6 +206,16 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     button.right = 360;
     button.bottom = 130;
     shapes.push_back(button);
+    // A scroll bar in pixels whose thumb lies from its third cell along it, three cells long.
+    Decoration bar = shapes[0];
+    bar.kind = Decoration::VScroll;
+    bar.left = 200;
+    bar.top = static_cast<int16_t>(100);
+    bar.right = static_cast<int16_t>(200 + cw);
+    bar.bottom = static_cast<int16_t>(100 + 4 * ch + 4 * ch);
+    bar.thumbStart = 2 * 256;
+    bar.thumbSize = 3 * 256;
+    shapes.push_back(bar);
     screen.setDecorations(shapes);
     screen.setCursor(150, 60, true);
     show(screen);
@@ -229,6 +239,11 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     EXPECT_EQ(Black, pixel(330, 100));
     EXPECT_EQ(Black, pixel(330, 129));
     EXPECT_EQ(Black, pixel(150, 60 + ch / 2)) << "the caret";
+    const Rgb track{224, 224, 224};
+    EXPECT_EQ(track, pixel(201, 100 + 2 * ch - 1));
+    EXPECT_EQ(White, pixel(201, 100 + 2 * ch)) << "the thumb's edge where it begins";
+    EXPECT_EQ(Black, pixel(201, 100 + 5 * ch - 1)) << "and where it ends";
+    EXPECT_EQ(track, pixel(201, 100 + 5 * ch));
 }
 
 TEST_F(PixelScreenTest, AFrameSendsOnlyWhatChangedAndKeepsTheRest) {
