@@ -2,10 +2,9 @@
 // colour and type, that it draws the same again after being covered, and its keys.
 #include "form/about.h"
 
-#include <cstring>
 #include <memory>
 
-#include "platform/backends/backend.h"
+#include "../platform/pixel_font_backend.h"
 #include "platform/user/gdi.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
@@ -18,43 +17,9 @@
 namespace {
 
 using platform::CellOfX;
-using platform::CellOfY;
 using platform::CellsX;
+using platform::CellsY;
 using platform::TextWidth;
-
-// A screen of pixels whose letters have widths of their own, as a desktop font's have: cells of
-// 8 x 16, 'i', 'l', 't', 'f', 'r' and the blank 4 wide, 'm', 'w', 'W', 'K' 14, the rest 8.
-class ProportionalScreen : public BackendDriver {
-public:
-    static constexpr ScreenUnits Pixels{8, 16, 88, 160, true};
-    ProportionalScreen() {
-        const ScreenUnits kept = headless::TestUnits();
-        headless::UseTestUnits(Pixels);  // the script's clicks and resizes in these cells
-        inner_ = MakeHeadlessBackend();
-        headless::UseTestUnits(kept);
-    }
-    static int Width(char c) {
-        if (std::strchr("iltfr ", c) != nullptr) return 4;
-        return std::strchr("mwWK", c) != nullptr ? 14 : 8;
-    }
-    ScreenUnits units() const override { return Pixels; }
-    int textWidth(const std::string& text, bool) const override {
-        int width = 0;
-        for (char c : text) width += Width(c);
-        return width;
-    }
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
-};
 
 class AboutTest : public ProgramRunTest {
 protected:
@@ -62,20 +27,26 @@ protected:
         HWND active = GetActiveWindow();
         return active != mainWindow ? active : 0;
     }
-    // The box's client rows on the screen, a cell a character, trailing blanks removed.
+    // The box's client area as it shows, a row of text a cell high and a character a cell
+    // wide from the client's left, trailing blanks removed. Read from the client's own units,
+    // so that a frame in the same screen cell as the client's edge is not taken for text.
     static std::vector<std::string> ClientRows(HWND box) {
-        std::vector<std::string> rows = headless::ScreenRows();
+        platform::PresentScreen();
+        const Screen& screen = platform::TheScreen();
         RECT r;
         GetClientRect(box, &r);
         POINT origin{0, 0};
         ClientToScreen(box, &origin);
-        const int left = CellOfX(origin.x), right = CellOfX(origin.x + r.right - 1) + 1;
-        const int top = CellOfY(origin.y), bottom = CellOfY(origin.y + r.bottom - 1) + 1;
         std::vector<std::string> out;
-        for (int y = top; y < bottom && y < static_cast<int>(rows.size()); ++y) {
-            std::string row = rows[static_cast<size_t>(y)];
-            row = row.size() > static_cast<size_t>(left) ? row.substr(static_cast<size_t>(left), static_cast<size_t>(right - left)) : "";
-            row.erase(row.find_last_not_of(' ') + 1);
+        for (int y = 0; y < r.bottom; y += CellsY(1)) {
+            std::string row;
+            for (int x = 0; x < r.right; ++x) {
+                const char c = screen.at(origin.x + x, origin.y + y).ch;
+                if (c == ' ' || c == '\0') continue;
+                const size_t column = static_cast<size_t>(CellOfX(x));
+                if (row.size() <= column) row.resize(column + 1, ' ');
+                if (row[column] == ' ') row[column] = c;
+            }
             out.push_back(row);
         }
         return out;
@@ -142,7 +113,7 @@ TEST_F(AboutTest, DrawsTheTitleCentredAboveTheOtherLinesInRed) {
 // On a screen whose letters differ in width, each line is centred by its measured width and
 // its letters stand where the font puts them.
 TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
-    InstallBackend(std::make_unique<ProportionalScreen>());
+    InstallBackend(std::make_unique<PixelFontBackend>());
     OpenAbout();
     Check([] {
         HWND box = AboutBox();
@@ -163,7 +134,7 @@ TEST_F(AboutTest, CentresEachLineByItsMeasuredWidth) {
                 bool same = true;
                 for (char c : text) {
                     if (c != ' ' && screen.at(origin.x + at, origin.y + y).ch != c) same = false;
-                    at += ProportionalScreen::Width(c);
+                    at += PixelsOf(std::string(1, c));
                 }
                 if (!same) continue;
                 // Centred: as much room on the left as on the right, to a unit.

@@ -4,6 +4,7 @@
 // screen from the environment.
 #include "window_test_support.h"
 #include "desktop_look_backend.h"
+#include "platform/user/user_internal.h"
 
 #include "platform/backends/backend.h"
 #include "platform/user/window_internal.h"
@@ -110,7 +111,7 @@ TEST_F(DesktopLookTest, TheCompositionHandsTheScreenEveryControlsShape) {
     EXPECT_FALSE(Shapes(Decoration::Radio)[0].flags & DecoOn);
 
     RECT edit = ScreenRect(GetDlgItem(d, 11));
-    edit.bottom = static_cast<int16_t>(edit.top + 1);  // the field's row
+    edit.bottom = static_cast<int16_t>(edit.top + platform::CellsY(1));  // the field's row
     const std::vector<Decoration> wells = Shapes(Decoration::Sunken);
     EXPECT_TRUE(std::any_of(wells.begin(), wells.end(), [&](const Decoration& w) { return Covers(w, edit); }));
     EXPECT_TRUE(std::any_of(wells.begin(), wells.end(),
@@ -204,7 +205,7 @@ TEST_F(DesktopLookTest, TheThumbIsProportionalAndDragsFromWhereItWasTaken) {
     HWND list = GetDlgItem(d, 16);
     RECT client;
     GetClientRect(list, &client);
-    const int rows = client.bottom, track = rows - 2;
+    const int rows = client.bottom / platform::CellsY(1), track = rows - 2;
     ASSERT_GE(track, 8);
     auto bar = [&] {
         Settle();
@@ -249,7 +250,7 @@ TEST_F(DesktopLookTest, TheThumbIsPlacedAndDraggedInPartsOfACell) {
     HWND list = GetDlgItem(d, 16);
     RECT client;
     GetClientRect(list, &client);
-    const int rows = client.bottom, track = (rows - 2) * 256;
+    const int rows = client.bottom / platform::CellsY(1), track = (rows - 2) * 256;
     auto bar = [&] {
         Settle();
         platform::PresentScreen();
@@ -274,15 +275,18 @@ TEST_F(DesktopLookTest, TheThumbIsPlacedAndDraggedInPartsOfACell) {
     }
     SendMessage(list, LB_SETTOPINDEX, 0, 0);
 
-    // Taken a quarter into its first cell and let go half a cell lower, in the same cell.
+    // Taken a quarter into its first cell and let go half a cell lower, in the same cell: where
+    // the screen's unit is a cell, the part of the cell comes with the point; on a screen of
+    // pixels it is the pixel.
     b = bar();
-    const int x = b.left, y = b.top + 1;
+    const int x = b.left, y = b.top + platform::CellsY(1);
     auto pointer = [](InputKind kind, int px, int py, int part) {
+        const int cell = platform::CellsY(1);
         InputEvent e;
         e.kind = kind;
         e.x = static_cast<int16_t>(px);
-        e.y = static_cast<int16_t>(py);
-        e.fineY = static_cast<uint8_t>(part);
+        e.y = static_cast<int16_t>(py + part * cell / 256);
+        e.fineY = static_cast<uint8_t>(cell == 1 ? part : 0);
         platform::QueueInput(e);
     };
     headless::Do([&] { pointer(InputKind::MouseDown, x, y, 64); }, "take the thumb");

@@ -237,6 +237,10 @@ LRESULT PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         seen.push_back("syscommand 3");
         return 0;
     }
+    if (message == WM_VSCROLL && wParam != SB_ENDSCROLL) {
+        seen.push_back("vscroll " + std::to_string(wParam) + " " + std::to_string(LOWORD(lParam)));
+        return 0;
+    }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -379,6 +383,130 @@ TEST_P(FrameUnitsTest, TheSystemMenuFitsItsWidestItemAndTakesAClickOnItsRow) {
     EXPECT_EQ(width, platform::TextWidth("mmmmmmmmmmmmmmmm") + X(5));
     EXPECT_EQ(items.bottom - items.top, Y(9));
     EXPECT_EQ(seen, (std::vector<std::string>{"syscommand 3"}));
+}
+
+TEST_P(FrameUnitsTest, BoxesOffTheCellsOfTheScreenReadBackWhole) {
+    // Windows a few units off the screen's cells and half a cell wider than their cells, with a
+    // FrameRect box in the client area (on a terminal, where every unit is a cell, the first alone).
+    struct Case {
+        int offX;  // in eighths of a cell
+        std::vector<std::string> cells;
+    } cases[] = {
+        {3,  // ends within the cell of its last column
+         {
+             "+[-]Boxy[_]+",
+             "| +--+     |",
+             "| |  |     |",
+             "| +--+     |",
+             "+----------+",
+         }},
+        {6,  // reaches into one more cell of the screen
+         {
+             "+[-] Boxy[_]+",
+             "|  +--+     |",
+             "|  |  |     |",
+             "|  +--+     |",
+             "+-----------+",
+         }},
+    };
+    for (const Case& c : cases) {
+        const int offX = X(1) * c.offX / 8, offY = Y(1) * 5 / 16;
+        if (c.offX != 3 && offX == 0) continue;
+        SCOPED_TRACE(c.offX);
+        HWND w = CreateWindow("FramePlain", "Boxy", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE,
+                              X(2) + offX, Y(1) + offY, X(12) + X(1) / 2, Y(5) + Y(1) * 7 / 16, 0, 0, 1, nullptr);
+        Settle();
+        HDC dc = GetDC(w);
+        RECT box{static_cast<int16_t>(X(1) + X(1) / 4), 0, static_cast<int16_t>(X(5) + X(1) * 3 / 8),
+                 static_cast<int16_t>(Y(3))};
+        FrameRect(dc, &box, 0);
+        ReleaseDC(w, dc);
+        EXPECT_EQ(driver::CellsOf(w), c.cells);
+        DestroyWindow(w);
+    }
+}
+
+// Mouse input at points of the screen, in its units.
+void QueueMouse(std::initializer_list<std::pair<InputKind, POINT>> events) {
+    for (const auto& [kind, at] : events) {
+        InputEvent e;
+        e.kind = kind;
+        e.x = at.x;
+        e.y = at.y;
+        platform::QueueInput(e);
+    }
+}
+
+TEST_P(FrameUnitsTest, TheFrameScrollBarHasArrowsACellLongAndItsThumbFollowsTheMouse) {
+    HWND w = Framed("Bar", 2, 1, 30, 8);  // a bar of six cells: the arrows, and four of track
+    Settle();
+    const RECT client = platform::ClientRectOnScreen(w);
+    auto on = [&](int down) {
+        return POINT{static_cast<int16_t>(client.right + X(1) / 2), static_cast<int16_t>(client.top + down)};
+    };
+    driver::ScreenRows();
+    const Screen& screen = platform::TheScreen();
+    EXPECT_EQ(screen.at(client.right, client.top).ch, '^');
+    EXPECT_EQ(screen.at(client.right, client.top + Y(1)).ch, '#');
+    EXPECT_EQ(screen.at(client.right, client.top + Y(2)).ch, ':');
+    EXPECT_EQ(screen.at(client.right, client.bottom - Y(1)).ch, 'v');
+    headless::Do([&] {
+        QueueMouse({{InputKind::MouseDown, on(Y(1) - 1)}, {InputKind::MouseUp, on(Y(1) - 1)}});  // the arrow's last row
+        QueueMouse({{InputKind::MouseDown, on(Y(5))}, {InputKind::MouseUp, on(Y(5))}});          // the other arrow
+        QueueMouse({{InputKind::MouseDown, on(Y(3))}, {InputKind::MouseUp, on(Y(3))}});          // below the thumb
+    });
+    // The thumb taken at its cell and dragged to the track's last cell: the end of the range. Each
+    // step comes when the one before has been taken, as a person's do.
+    headless::Do([&] { QueueMouse({{InputKind::MouseDown, on(Y(1))}}); });
+    headless::Do([&] { QueueMouse({{InputKind::MouseMove, on(Y(2))}}); });
+    headless::Do([&] { QueueMouse({{InputKind::MouseUp, on(Y(4))}}); });
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    // Tracked a cell down, a third of the way along the track's free three cells.
+    EXPECT_EQ(seen, (std::vector<std::string>{"vscroll 0 0", "vscroll 1 0", "vscroll 3 0", "vscroll 5 33",
+                                              "vscroll 4 100"}));
+}
+
+TEST_P(FrameUnitsTest, KeysMoveAndSizeAWindowByACellAndTheMouseByItsUnits) {
+    HWND w = Framed("Keys", 2, 1, 30, 8);
+    Settle();
+    RECT before;
+    GetWindowRect(w, &before);
+    driver::ChooseSystemMenu(driver::Window("Keys"), SC_MOVE);
+    driver::Press(VK_RIGHT);
+    driver::Press(VK_DOWN);
+    driver::Press(VK_RETURN);
+    driver::ChooseSystemMenu(driver::Window("Keys"), SC_SIZE);
+    driver::Press(VK_LEFT);
+    driver::Press(VK_RETURN);
+    // The sizing corner taken at its last unit and let go three units further on each way.
+    headless::Do([&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        const POINT from{static_cast<int16_t>(r.right - 1), static_cast<int16_t>(r.bottom - 1)};
+        QueueMouse({{InputKind::MouseDown, from}});
+    });
+    headless::Do([&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        QueueMouse({{InputKind::MouseUp, POINT{static_cast<int16_t>(r.right + 2), static_cast<int16_t>(r.bottom + 2)}}});
+    });
+    headless::Do([] { PostQuitMessage(0); });
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    RECT after;
+    GetWindowRect(w, &after);
+    EXPECT_EQ(after.left, before.left + X(1));
+    EXPECT_EQ(after.top, before.top + Y(1));
+    EXPECT_EQ(after.right - after.left, before.right - before.left - X(1) + 3);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalAndPixels, FrameUnitsTest, ::testing::Values(false, true),

@@ -104,13 +104,8 @@ void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr a
 
 void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr) {
     if (width <= 0 || height <= 0) return;
-    const int cw = Units().cellWidth, ch = Units().cellHeight;
-    const int right = std::max(1, width / cw), bottom = std::max(1, height / ch);
     // The last column and row of cells lie against the rectangle's far edges.
-    auto at = [](int cell, int last, int size, int extent) { return cell == last - 1 ? extent - size : cell * size; };
-    DrawBoxLines(0, 0, right, bottom, [&](int x, int y, char glyph) {
-        PutClientText(hwnd, at(x, right, cw, width), at(y, bottom, ch, height), std::string(1, glyph), attr);
-    });
+    DrawClientBoxLines(hwnd, RECT{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)}, attr);
 }
 
 namespace {

@@ -765,6 +765,23 @@ void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch) {
             }
 }
 
+void PutClientCell(HWND hwnd, int x, int y, char ch, CellAttr attr) {
+    FillClient(hwnd, RECT{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(x + CellsX(1)),
+                          static_cast<int16_t>(y + CellsY(1))},
+               attr);
+    RECT client = ClientSize(hwnd);
+    POINT o = ClientOrigin(hwnd);
+    if (x >= 0 && y >= 0 && x < client.right && y < client.bottom)
+        if (Cell* c = SurfaceOf(hwnd).at(x + o.x, y + o.y)) c->ch = ch;
+}
+
+void DrawClientBoxLines(HWND hwnd, const RECT& box, CellAttr attr) {
+    const RECT client = ClientRectOnScreen(hwnd);
+    DrawBoxLines(
+        box.left, box.top, box.right, box.bottom, [&](int x, int y, char ch) { PutClientCell(hwnd, x, y, ch, attr); },
+        client.left, client.top);
+}
+
 std::string StripMnemonic(const std::string& text, int* mnemonicIndex) {
     std::string out;
     int index = -1;
@@ -876,10 +893,10 @@ int ScrollBarCells(int length, bool vertical) {
 }
 
 int ScrollFineOffset(int units, bool vertical, int finePart) {
+    // In parts of a unit, then of a cell.
     const int cell = vertical ? CellsY(1) : CellsX(1);
-    if (cell == 1) return units * ScrollFine + finePart;
-    const long fine = static_cast<long>(units) * ScrollFine;
-    return static_cast<int>(fine >= 0 ? fine / cell : -((-fine + cell - 1) / cell)) + finePart;
+    const long fine = static_cast<long>(units) * ScrollFine + finePart;
+    return static_cast<int>(fine >= 0 ? fine / cell : -((-fine + cell - 1) / cell));
 }
 
 void DrawScrollBar(Surface& surface, int x, int y, bool vertical, int length, const ScrollBarState& s) {
@@ -911,7 +928,8 @@ void DrawNonClient(HWND hwnd) {
     if (!child && (in.left || in.top)) {
         bool active = GetActiveWindow() == hwnd;
         CellAttr frame = FaceAttr();
-        DrawBoxLines(0, 0, width, height, [&](int x, int y, char ch) { PutSurfaceCell(s, x, y, ch, frame); });
+        DrawBoxLines(
+            0, 0, width, height, [&](int x, int y, char ch) { PutSurfaceCell(s, x, y, ch, frame); }, wr.left, wr.top);
         if ((w->style & WS_THICKFRAME) && width > cellW && height > cellH)
             PutSurfaceCell(s, width - cellW, height - cellH, '/', frame);
         if ((w->style & WS_CAPTION) == WS_CAPTION) {
@@ -921,6 +939,11 @@ void DrawNonClient(HWND hwnd) {
             for (int y = 0; y < cellH; ++y)
                 for (int x = cellW; x < width - cellW; ++x)
                     if (Cell* c = s.at(x, y)) *c = Cell{' ', bar};
+            // Where the window does not begin on a cell of the screen, the top edge's glyphs that
+            // the caption leaves beside the corners would be read in the caption's cells.
+            for (int x = 1; x < width - 1; ++x)
+                if (x < cellW || x >= width - cellW)
+                    if (Cell* c = s.at(x, 0); c && c->ch == GlyphHorizontal) c->ch = ' ';
             auto box = [&](int left, const char* text) {
                 for (int i = 0; i < 3; ++i) PutSurfaceCell(s, left + CellsX(i), 0, text[i], bar);
             };
@@ -1332,8 +1355,11 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH) {
     DCState* dc = FindDC(hdc);
     if (!dc || !rect || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
-    DrawBoxLines(rect->left, rect->top, rect->right, rect->bottom,
-                 [&](int x, int y, char ch) { PutCellBox(*dc, x, y, ch); });
+    const POINT origin = ToSurface(*dc, 0, 0);
+    const RECT wr = WindowRectOnScreen(dc->hwnd);
+    DrawBoxLines(
+        rect->left, rect->top, rect->right, rect->bottom, [&](int x, int y, char ch) { PutCellBox(*dc, x, y, ch); },
+        wr.left + origin.x, wr.top + origin.y);
     return 1;
 }
 

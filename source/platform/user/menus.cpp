@@ -116,7 +116,7 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 const int row = static_cast<int>(i), y = CellsY(row);
                 if (it.flags & MF_SEPARATOR) {
                     for (int x = 0; x < r.right; x += CellsX(1))
-                        PutClientText(hwnd, x, y, std::string(1, GlyphHorizontal), FaceAttr());
+                        PutClientCell(hwnd, x, y, GlyphHorizontal, FaceAttr());
                     continue;
                 }
                 CellAttr a = (it.flags & (MF_GRAYED | MF_DISABLED)) ? DisabledAttr() : FaceAttr();

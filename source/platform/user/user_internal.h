@@ -85,8 +85,8 @@ POINT MessageFinePart();
 // A scroll bar's length and the places on it are in cells above, so that a bar has arrows a
 // cell long and a thumb of whole cells whatever the screen. For a bar `length` units long (a
 // window's side): its cells (each a cell of the system font along the bar), and a point `units`
-// from its start in parts of a cell, with the part of its unit the pointer was in (finePart, as
-// MessageFinePart gives it) added.
+// (and finePart in parts of a unit: where in its unit the pointer was, as MessageFinePart gives
+// it) from its start in parts of a cell.
 int ScrollBarCells(int length, bool vertical);
 int ScrollFineOffset(int units, bool vertical, int finePart = 0);
 // Draws a vertical or horizontal bar `length` units long into a surface, one cell across: its
@@ -103,36 +103,50 @@ char MnemonicOf(const std::string& text);
 // clipped to the client rectangle; `underline` marks one character.
 void PutClientText(HWND hwnd, int x, int y, const std::string& text, CellAttr attr, int underline = -1);
 void FillClient(HWND hwnd, const RECT& rect, CellAttr attr, char ch = ' ');
+// Writes a character into the cell of the client area at (x, y): the character in the cell's top
+// left unit, the rest of the cell blank in the same look (a box line's glyph, a mark, an arrow).
+void PutClientCell(HWND hwnd, int x, int y, char ch, CellAttr attr);
 
 // Draws the outline of the box from (left, top) to (right, bottom), exclusive, in the screen's
 // units, with the line-drawing glyphs of the screen (screen.h). Its edges are one cell wide
 // (CellsX(1) across, CellsY(1) down); put(x, y, ch) is called for the top left unit of each cell
 // of them: the corners first (the far column and row start a cell before the box's right and
-// bottom), then the cells between, a cell apart from the far corners back. Whoever puts a glyph
-// fills the rest of its cell as the glyph's background, as a character of text stands in its
-// box, so that the screen read back in cells shows the line in every cell of the edge; where a box
-// does not begin on a cell of the screen, the cell that holds two glyphs is the near corner's,
-// whose glyph is read first. Window frames, frame statics, group boxes and FrameRect draw their
-// boxes with it.
+// bottom), then one glyph at the start of every cell of the screen between them, the screen's
+// cells beginning at (-originX, -originY) of the box's coordinates (the box's place on the
+// screen is (originX + left, originY + top)). Whoever puts a glyph fills the rest of its cell as
+// the glyph's background, as a character of text stands in its box, so that the screen read back
+// in cells shows the corners in their cells and the line in every cell between, wherever the box
+// lies. On a terminal every unit is a cell. Window frames, frame statics, group boxes and FrameRect
+// draw their boxes with it.
 ScreenUnits Units();
 template <class Put>
-void DrawBoxLines(int left, int top, int right, int bottom, Put&& put) {
+void DrawBoxLines(int left, int top, int right, int bottom, Put&& put, int originX = 0, int originY = 0) {
     if (right <= left || bottom <= top) return;
     const ScreenUnits u = Units();
     const int lastX = std::max(left, right - u.cellWidth), lastY = std::max(top, bottom - u.cellHeight);
+    // The first unit of the screen's cell that holds `v`.
+    auto start = [](int v, int origin, int cell) {
+        const int on = v + origin;
+        return (on >= 0 ? on / cell : -((-on + cell - 1) / cell)) * cell - origin;
+    };
     put(left, top, GlyphTopLeft);
     put(lastX, top, GlyphTopRight);
     put(left, lastY, GlyphBottomLeft);
     put(lastX, lastY, GlyphBottomRight);
-    for (int x = lastX - u.cellWidth; x > left; x -= u.cellWidth) {
+    for (int x = start(left, originX, u.cellWidth) + u.cellWidth; x < start(lastX, originX, u.cellWidth);
+         x += u.cellWidth) {
         put(x, top, GlyphHorizontal);
         put(x, lastY, GlyphHorizontal);
     }
-    for (int y = lastY - u.cellHeight; y > top; y -= u.cellHeight) {
+    for (int y = start(top, originY, u.cellHeight) + u.cellHeight; y < start(lastY, originY, u.cellHeight);
+         y += u.cellHeight) {
         put(left, y, GlyphVertical);
         put(lastX, y, GlyphVertical);
     }
 }
+// Draws a box's outline into a window's client area (client coordinates) in the look `attr`, its
+// glyphs in the cells of the screen wherever the window lies.
+void DrawClientBoxLines(HWND hwnd, const RECT& box, CellAttr attr);
 
 // The attributes of the standard parts.
 CellAttr FaceAttr();        // dialog and button face
