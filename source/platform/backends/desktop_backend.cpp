@@ -939,7 +939,8 @@ private:
                 fill(SDL_Rect{lower.x, lower.y + lower.h - px_, lower.w, px_}, Shadow);
                 fill(SDL_Rect{lower.x + lower.w - px_, lower.y, px_, lower.h}, Shadow);
             }
-            if ((d.flags & DecoFocused) && (pixels_ ? b.h > 8 * px_ && b.w > 8 * px_ : r.h > ch_)) {
+            // (Only round a label with room for it: a button taller than a line and its edges.)
+            if ((d.flags & DecoFocused) && (pixels_ ? b.h >= ch_ + 6 * px_ && b.w > 8 * px_ : r.h > ch_)) {
                 // Dotted, a dot and a gap of one line each.
                 SDL_Rect f = inset(b, 3 * px_);
                 for (int x = f.x; x < f.x + f.w; x += 2 * px_) {

@@ -205,7 +205,13 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     button.top = 100;
     button.right = 360;
     button.bottom = 130;
+    button.flags = DecoFocused;
     shapes.push_back(button);
+    // A focused button a line high has no room for the focus rectangle round its label.
+    Decoration low = button;
+    low.top = 140;
+    low.bottom = static_cast<int16_t>(140 + ch);
+    shapes.push_back(low);
     // A scroll bar in pixels whose thumb lies from its third cell along it, three cells long.
     Decoration bar = shapes[0];
     bar.kind = Decoration::VScroll;
@@ -238,6 +244,8 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     EXPECT_EQ(Shadow, pixel(358, 115));
     EXPECT_EQ(Black, pixel(330, 100));
     EXPECT_EQ(Black, pixel(330, 129));
+    EXPECT_EQ(Black, pixel(303, 103)) << "the focus rectangle";
+    EXPECT_NE(Black, pixel(303, 143));
     EXPECT_EQ(Black, pixel(150, 60 + ch / 2)) << "the caret";
     const Rgb track{224, 224, 224};
     EXPECT_EQ(track, pixel(201, 100 + 2 * ch - 1));
