@@ -249,10 +249,24 @@ wait_gone "Enter Word to be Added:"
 
 # A resized window resizes the screen; the main window stays whole on it.
 xdotool windowsize "$WINDOW" 1000 600
-resized() { drawn_field window | grep -q '^1000x600 pixels'; }
+# (and a frame of the screen of the new size drawn: 1000x600 pixels, or the cells they hold)
+resized() {
+    local size="$((1000 / cell_w))x$((600 / cell_h))"
+    in_pixels && size=1000x600
+    drawn_field window | grep -q '^1000x600 pixels' && [ "$(drawn_field drawn)" = "$size" ]
+}
 wait_until "the screen did not follow the window's new size" 15 resized
 wait_for "Kestrum for Windows"
 wait_for "Use All FROM Letters"
+# (The first frame of the new size may come before the windows are composed on it: the
+# screenshot waits for the frames to settle.)
+settled() {
+    local frames
+    frames=$(drawn_field frames)
+    sleep 0.3
+    [ "$(drawn_field frames)" = "$frames" ]
+}
+wait_until "the frames do not settle after the resize" 10 settled
 screenshot 09-resized
 
 # Exit ends the program.
