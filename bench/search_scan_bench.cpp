@@ -18,6 +18,9 @@
 //   (searchRecordsAtOnce off).
 // - SearchScan/zz, qu, xyl and their _decoded cases: FIND "*zz*", "*qu*", "*xyl*" with and
 //   without the pass over the words that lack the pattern's rare letter (every word decoded).
+// - LetterPass/zz, qu, xyl and their _decoded cases: the same patterns through one reader's
+//   candidate loop alone, over the file's bytes held in memory (no file reads, no records), so
+//   that the pass itself shows without the noise of the file system.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -30,10 +33,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/compressed_dictionary_reader.h"
+#include "engine/dictionary_bytes.h"
 #include "engine/dictionary_compiler.h"
 #include "engine/dictionary_reader.h"
 #include "engine/search_driver.h"
 #include "engine/search_state.h"
+#include "engine/subsets.h"
 #include "engine/words.h"
 #include "results/results_file.h"
 
@@ -119,6 +125,36 @@ void SearchScan(benchmark::State& state, const char* find, bool fast, bool lette
     state.counters["matches"] = static_cast<double>(matches);
 }
 
+void LetterPass(benchmark::State& state, const char* find, bool letterPass) {
+    const ScanDirectory& d = Directory();
+    if (d.path.empty()) {
+        state.SkipWithError(d.problem.c_str());
+        return;
+    }
+    const std::string file = d.path + "/english.vcb";
+    DictionaryReader::UseLetterPass(letterPass);
+    // The second reader of a file inside a scope reads it whole and decodes from memory.
+    DictionaryBytesScope scope;
+    CompressedDictionaryReader first(file.c_str(), OneWordReaderBufferSize);
+    CompressedDictionaryReader reader(file.c_str(), OneWordReaderBufferSize);
+    if (!reader.readsSharedBytes()) state.SkipWithError("the file is not held in memory");
+    const LetterPool none{};
+    int64_t checked = 0;
+    int64_t matches = 0;
+    char out[MaxWordLength + 2];
+    for (auto _ : state) {
+        wordsChecked = 0;
+        matches = 0;
+        for (int code = reader.nextCandidate(out, find, &none, 0, 0); code == CandidateFound;
+             code = reader.nextCandidate(out, nullptr, &none, 0, 0))
+            ++matches;
+        checked += wordsChecked;
+    }
+    DictionaryReader::UseLetterPass(true);
+    state.counters["words_per_second"] = benchmark::Counter(static_cast<double>(checked), benchmark::Counter::kIsRate);
+    state.counters["matches"] = static_cast<double>(matches);
+}
+
 size_t linesHanded = 0;
 void TakeLines(const char*, size_t bytes) { linesHanded += bytes; }
 
@@ -165,3 +201,9 @@ BENCHMARK_CAPTURE(SearchScan, qu, "*qu*", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, qu_decoded, "*qu*", true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, xyl, "*xyl*", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SearchScan, xyl_decoded, "*xyl*", true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LetterPass, zz, "*zz*", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LetterPass, zz_decoded, "*zz*", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LetterPass, qu, "*qu*", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LetterPass, qu_decoded, "*qu*", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LetterPass, xyl, "*xyl*", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(LetterPass, xyl_decoded, "*xyl*", false)->Unit(benchmark::kMicrosecond);

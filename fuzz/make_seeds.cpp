@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dictionary_compiler.h"
 #include "engine/dictionary_writer.h"
 #include "platform/kernel/files.h"
 #include "results/results_file.h"
@@ -99,6 +100,18 @@ int main(int argc, char** argv) {
     Put("compressed_reader", "prefix_and_letter", ReaderInput(4, 4, 'd', "st?*", "", "", small));
     Put("compressed_reader", "unlimited_pool", ReaderInput(1 | 8, 0, 0, "?t*", "aTeb", "", small));
     Put("compressed_reader", "no_words", ReaderInput(12, 0, 0, "c?t", "", "", empty));
+    // Enough words of one length, some with z and q, for the pass over words without a rare
+    // letter to take whole 64-byte blocks.
+    std::vector<std::string> rare;
+    for (const char* a : {"b", "f", "j", "q", "z"})
+        for (const char* b : {"a", "u", "z"})
+            for (const char* c : {"b", "u", "z", "zz"})
+                for (const char* d : {"e", "es", "ing"}) rare.push_back(std::string(a) + b + c + d);
+    SortDictionaryWords(rare);
+    std::vector<const char*> rareWords;
+    for (const std::string& w : rare) rareWords.push_back(w.c_str());
+    Put("compressed_reader", "rare_letters", ReaderInput(0, 0, 0, "*zz*", "", "", Dictionary(rareWords)));
+    Put("compressed_reader", "rare_letter_and_follower", ReaderInput(8, 0, 0, "*qu*", "", "", Dictionary(rareWords)));
 
     const std::string words = "a\r\nat\r\nit\r\ncat\r\ndog\r\nable\r\nbird\r\nstone\r\n";
     Put("user_dictionary", "words", ReaderInput(0, 0, 0, "???", "", "", words));

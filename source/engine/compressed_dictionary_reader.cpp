@@ -9,9 +9,18 @@
 #include <new>
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#include <cpuid.h>
 #include <immintrin.h>
 #define KESTRUM_RUN_DECODER 1
+// The C library has already asked the processor what it can do (and whether the system saves
+// its wide registers) before main: its answers are read from there. Asking again costs a few
+// microseconds for each question where the processor is virtual, and a run of kestrum-cli asked
+// about twenty. (The header is C: clang takes its _Bool only in C, so a clang build asks.)
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
+#include <sys/platform/x86.h>
+#define KESTRUM_LIBC_CPU_FEATURES 1
+#else
+#include <cpuid.h>
+#endif
 #endif
 
 #include "platform/kernel/files.h"
@@ -94,6 +103,15 @@ int runDecoder = -1;
 // compression, BMI1 and 2, POPCNT).
 int letterPassUnit = -1;
 
+#if defined(KESTRUM_LIBC_CPU_FEATURES)
+bool HaveLetterPassUnit() {
+    return CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512DQ) &&
+           CPU_FEATURE_ACTIVE(AVX512_VBMI) && CPU_FEATURE_ACTIVE(AVX512_VBMI2) && CPU_FEATURE_ACTIVE(BMI1) &&
+           CPU_FEATURE_ACTIVE(BMI2) && CPU_FEATURE_ACTIVE(POPCNT);
+}
+
+bool HaveByteShuffle() { return CPU_FEATURE_ACTIVE(SSSE3) && CPU_FEATURE_ACTIVE(POPCNT); }
+#else
 bool HaveLetterPassUnit() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
            __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
@@ -105,6 +123,7 @@ bool HaveByteShuffle() {
     unsigned a = 0, b = 0, c = 0, d = 0;
     return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_SSSE3) != 0 && (c & bit_POPCNT) != 0;
 }
+#endif
 
 #endif
 
@@ -142,6 +161,7 @@ CompressedDictionaryReader::CompressedDictionaryReader(const char* fileName, int
     }
     // The reader takes eight of the caller's stream buffers at a time from the file: a scan of
     // a large dictionary makes an eighth of the reads.
+    streamBuffer = bufferSize > 0 ? bufferSize : 0;
     capacity = bufferSize > 0 ? static_cast<uint32_t>(bufferSize) * ReadsPerBuffer : 0;
     if (capacity < SmallestBuffer) capacity = SmallestBuffer;
     ownBuffer.reset(new (std::nothrow) uint8_t[capacity]);
@@ -250,7 +270,13 @@ int CompressedDictionaryReader::refill() {
     settleRun();
     if (ended || file == nullptr) return -1;
     bufferOffset += static_cast<long>(limit - buffer);
-    const size_t got = DosRead(file, ownBuffer.get(), capacity);
+    // The stream reads whole multiples of its own buffer straight into this one, and the rest
+    // through its buffer with a second read: a request that ends where the stream's buffer of
+    // the file ends takes one read of the file instead of two.
+    size_t want = capacity;
+    const long into = streamBuffer > 0 ? bufferOffset % streamBuffer : 0;
+    if (into > 0 && static_cast<size_t>(into) < want) want -= static_cast<size_t>(into);
+    const size_t got = DosRead(file, ownBuffer.get(), want);
     cursor = buffer;
     limit = buffer + got;
     if (got == 0) {
@@ -571,10 +597,76 @@ namespace {
     return SIZE_MAX;
 }
 
+// What the letter pass looks for, for one pattern and length.
+struct LetterPassRules {
+    int length;
+    char letter;    // the rare letter
+    char follower;  // the letter after it in the pattern, or 0
+};
+
+// What 64 bytes of the body are, worked out from them alone (nothing carried from the bytes
+// before them): the kinds of byte, the letters before each byte since the first of the 64, and
+// for the bytes after the first control byte their stretch's n and where its letters start.
+struct ClassifiedBytes {
+    __m512i v;
+    __mmask64 marker;
+    __mmask64 control;
+    __mmask64 literals;
+    __mmask64 rare;
+    __mmask64 stop;
+    __mmask64 tooLong;
+    __m512i letters;
+    __m512i stretchCount;
+    __m512i stretchStart;
+};
+
+// Classifies the 64 bytes at `at` (the byte after them is read too).
+[[gnu::target(KESTRUM_WIDE_TARGET)]] inline ClassifiedBytes ClassifyBytes(const uint8_t* at,
+                                                                         const LetterPassRules& rules) {
+    ClassifiedBytes c;
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i twos = _mm512_set1_epi8(2);
+    const __m512i lengths = _mm512_set1_epi8(static_cast<char>(rules.length));
+    const __m512i v = _mm512_loadu_si512(at);
+    c.v = v;
+    c.marker = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(LengthMarker)));
+    const __mmask64 control = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(MaxPrefixByte + 1)) | c.marker;
+    c.control = control;
+    c.literals = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(FirstLiteralCode))) &
+                 _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode)));
+    // The rare letter stops the pass where its follower's byte comes next (or, without a
+    // follower, anywhere); elsewhere a word holds it only if the next word may inherit it.
+    c.rare = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(rules.letter + 128)));
+    const __mmask64 pair =
+        rules.follower != 0
+            ? c.rare & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at + 1),
+                                              _mm512_set1_epi8(static_cast<char>(rules.follower + 128)))
+            : c.rare;
+    c.stop = pair | (_mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode))) & ~c.marker);
+    const __mmask64 code = ~control & ~c.stop;
+    const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(c.literals, twos, ones));
+    c.letters = _mm512_sub_epi8(RunningSums(weight), weight);
+    const __m512i controlOnes = _mm512_maskz_mov_epi8(control, ones);
+    // Each byte's stretch: the control bytes before it, less one (a control byte's is the
+    // stretch it ends); the open one's bytes are those up to the first control byte, and get
+    // theirs from the state carried in (see the pass).
+    const __m512i slot = _mm512_sub_epi8(RunningSums(controlOnes), _mm512_mask_blend_epi8(control, ones, twos));
+    // Per stretch, taken from the control bytes packed side by side: where its letters start
+    // and its n (255 for a prefix not below the length: it has no multiples).
+    c.tooLong = control & _mm512_cmpge_epu8_mask(v, lengths);
+    const __m512i counts = _mm512_mask_mov_epi8(_mm512_sub_epi8(lengths, v), c.tooLong, _mm512_set1_epi8(-1));
+    c.stretchCount = _mm512_permutexvar_epi8(slot, _mm512_maskz_compress_epi8(control, counts));
+    c.stretchStart = _mm512_permutexvar_epi8(slot, _mm512_maskz_compress_epi8(control, c.letters));
+    return c;
+}
+
 }  // namespace
 
 // The letters of the word before `handOff`, after a pass over the stretches from `passStart`
-// (the first of them begins its codes at `firstStart` with the prefix count `firstPrefix`).
+// (the first of them begins its codes at `firstStart` with the prefix count `firstPrefix`), as
+// far as the decoder reads them: the word at `handOff` shares the first p of them (its prefix
+// byte's p) and writes its own letters over the rest, so only those p are put back. (After a
+// length marker, or a prefix byte the decoder refuses, all of them are.)
 // Letters p to length - 1 of the last word of a stretch are its own; those before p are the
 // word before's. So from the end: the last stretch gives the letters from its p on, the latest
 // one before it with a smaller p those from that p on, and so on; what no stretch gives is the
@@ -583,7 +675,7 @@ namespace {
                                                                                  size_t firstStart, int firstPrefix,
                                                                                  int length) {
     const uint8_t* const bytes = buffer;
-    int need = length;
+    int need = bytes[handOff] < length ? bytes[handOff] : length;
     size_t to = handOff;
     while (need > 0) {
         int p = 0;
@@ -644,10 +736,9 @@ namespace {
 // a marker, at a prefix byte not below the length, and at a stretch whose words may take the
 // letter from a word before them right in front of their own letters (see below); and before
 // the last 64 bytes in the buffer (the decoder takes the words across a refill and the file's
-// end). Where it stops, it puts the letters of the
-// last word passed into `word` (restoreWord: every word it takes letters from lies in the
-// buffer, since the pass began there) and leaves the stream, prefix count and length as the
-// decoder would.
+// end). Where it stops, it puts the letters of the last word passed that the next word shares
+// into `word` (restoreWord: every word it takes letters from lies in the buffer, since the pass
+// began there) and leaves the stream, prefix count and length as the decoder would.
 [[gnu::target(KESTRUM_WIDE_TARGET)]] int CompressedDictionaryReader::passWithoutLetterInBuffer(uint32_t& untilYield) {
     const int length = currentLength;
     if (length < 1 || length > MaxWordLength || cursor == limit || untilYield <= 1) return 0;
@@ -689,50 +780,37 @@ namespace {
     const uint32_t allowed = untilYield - 1;    // the word after these is the loop's to yield at
 
     const __m512i ones = _mm512_set1_epi8(1);
-    const __m512i twos = _mm512_set1_epi8(2);
-    const __m512i lengths = _mm512_set1_epi8(static_cast<char>(length));
-    const __m512i rareCode = _mm512_set1_epi8(static_cast<char>(letter + 128));
-    const bool follows = rareFollower != 0;
-    const __m512i followCode = _mm512_set1_epi8(static_cast<char>(rareFollower + 128));
+    const LetterPassRules rules{length, letter, rareFollower};
     size_t handOff = 0;
     int lastPrefix = sharedPrefix;  // the prefix count in force after the last word passed
     size_t base = openStart;
+    ClassifiedBytes coming{};
+    if (base + 65 <= end) coming = ClassifyBytes(bytes + base, rules);
     for (;;) {
         if (base + 65 > end || openLetters > 100) {
             handOff = openHandOff;
             break;
         }
-        const __m512i v = _mm512_loadu_si512(bytes + base);
-        const __mmask64 marker = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(static_cast<char>(LengthMarker)));
-        const __mmask64 control = _mm512_cmplt_epu8_mask(v, _mm512_set1_epi8(MaxPrefixByte + 1)) | marker;
-        const __mmask64 literals = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(FirstLiteralCode))) &
-                                  _mm512_cmple_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode)));
-        // The rare letter stops the pass where its follower's byte comes next (or, without a
-        // follower, anywhere); elsewhere a word holds it only if the next word may inherit it.
-        const __mmask64 rare = _mm512_cmpeq_epi8_mask(v, rareCode);
-        const __mmask64 pair =
-            follows ? rare & _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(bytes + base + 1), followCode) : rare;
-        const __mmask64 stop =
-            pair | (_mm512_cmpgt_epu8_mask(v, _mm512_set1_epi8(static_cast<char>(LastLiteralCode))) & ~marker);
+        // This block's classification, made while the block before was decided, and the next
+        // block's, made now (when the next block is one the loop can take).
+        const ClassifiedBytes c = coming;
+        if (base + 64 + 65 <= end) coming = ClassifyBytes(bytes + base + 64, rules);
+        const __m512i v = c.v;
+        const __mmask64 marker = c.marker;
+        const __mmask64 control = c.control;
+        const __mmask64 literals = c.literals;
+        const __mmask64 rare = c.rare;
+        const __mmask64 stop = c.stop;
         const __mmask64 code = ~control & ~stop;
         const __mmask64 digram = code & ~literals;
-        const __m512i weight = _mm512_maskz_mov_epi8(code, _mm512_mask_blend_epi8(literals, twos, ones));
-        const __m512i letters = _mm512_sub_epi8(RunningSums(weight), weight);
-        const __m512i controlOnes = _mm512_maskz_mov_epi8(control, ones);
-        // Each byte's stretch: the control bytes before it, less one (a control byte's is the
-        // stretch it ends); the open one's bytes are those up to the first control byte.
-        const __m512i slot = _mm512_sub_epi8(RunningSums(controlOnes), _mm512_mask_blend_epi8(control, ones, twos));
+        const __m512i letters = c.letters;
         const __mmask64 inOpen = control ^ (control - 1);
-        // Per stretch, taken from the control bytes packed side by side: where its letters start
-        // (the open one's less the letters before the 64) and its n (255 for a prefix not below
-        // the length: it has no multiples).
-        const __mmask64 tooLong = control & _mm512_cmpge_epu8_mask(v, lengths);
-        const __m512i counts = _mm512_mask_mov_epi8(_mm512_sub_epi8(lengths, v), tooLong, _mm512_set1_epi8(-1));
-        const __m512i n = _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(length - openPrefix)), ~inOpen,
-                                                       slot, _mm512_maskz_compress_epi8(control, counts));
+        const __mmask64 tooLong = c.tooLong;
+        // The open stretch's bytes take its n and the letters before the 64 that are its.
+        const __m512i n =
+            _mm512_mask_mov_epi8(c.stretchCount, inOpen, _mm512_set1_epi8(static_cast<char>(length - openPrefix)));
         const __m512i within = _mm512_sub_epi8(
-            letters, _mm512_mask_permutexvar_epi8(_mm512_set1_epi8(static_cast<char>(-openLetters)), ~inOpen, slot,
-                                                  _mm512_maskz_compress_epi8(control, letters)));
+            letters, _mm512_mask_mov_epi8(c.stretchStart, inOpen, _mm512_set1_epi8(static_cast<char>(-openLetters))));
         // The letters before each byte within its word: `within` less the multiple of n below it
         // (a division by n as a multiplication, in 16 bits; exact for every value here).
         const __m512i intoWord = Remainders(within, n);
@@ -1104,9 +1182,10 @@ int CompressedDictionaryReader::scanCandidates(char* out) {
 bool HasDictionaryIndex(const char* path) {
     DosFile* file = DosOpen(path, "rb");
     if (file == nullptr) return false;
-    uint8_t mark[4];
-    const bool marked = DosRead(file, mark, sizeof mark) == sizeof mark && GetLE32(mark) == IndexBytes;
-    const bool whole = marked && DosSeek(file, 0, SEEK_END) == 0 && DosTell(file) >= static_cast<long>(IndexBytes);
+    // The index read whole: one read of the stream's first buffer, where a seek to the end would
+    // cost a seek and a read of the file's last block.
+    uint8_t raw[IndexBytes];
+    const bool whole = DosRead(file, raw, IndexBytes) == IndexBytes && GetLE32(raw) == IndexBytes;
     DosClose(file);
     return whole;
 }

@@ -70,7 +70,8 @@ private:
     int decodeRun();
     // The pass over words without the rare letter, over the bytes in the buffer.
     int passWithoutLetterInBuffer(uint32_t& untilYield);
-    // Puts the letters of the word before `handOff` into `word` (see passWithoutLetterInBuffer).
+    // Puts the letters of the word before `handOff` that the word there shares into `word` (see
+    // passWithoutLetterInBuffer).
     void restoreWord(size_t handOff, size_t passStart, size_t firstStart, int firstPrefix, int length);
     // Leaves the stream, prefix count and previous length where the last word handed out of
     // the run left them, and ends the run.
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<uint8_t[]> ownBuffer;
     const uint8_t* buffer = nullptr;
     uint32_t capacity = 0;
+    long streamBuffer = 0;  // the size of the stream's own buffer (0: the stream's default)
     const uint8_t* cursor = nullptr;
     const uint8_t* limit = nullptr;
     long bufferOffset = 0;

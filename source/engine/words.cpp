@@ -29,8 +29,10 @@ constexpr size_t MaxEntries = 32766;
 }  // namespace
 
 int16_t BuildCatalogue() {
-    // Pass 1: count the dictionaries.
-    size_t counted = DosFindFiles("*.vcb").size();
+    // Pass 1: count the dictionaries. The directory is read once: pass 2 takes the names of the
+    // same listing.
+    const std::vector<std::string> found = DosFindFiles("*.vcb");
+    size_t counted = found.size();
     if (counted > MaxEntries) counted = MaxEntries;
 
     delete[] pdictNames;
@@ -40,7 +42,7 @@ int16_t BuildCatalogue() {
 
     // Pass 2: the names in the order found, at most as many as were counted.
     size_t filled = 0;
-    for (const std::string& name : DosFindFiles("*.vcb")) {
+    for (const std::string& name : found) {
         if (filled == counted) break;
         if (name.size() >= static_cast<size_t>(DictNameSize)) {
             char text[300];

@@ -201,6 +201,23 @@ TEST(LiteralSearch, PassingOverWordsWithoutARareLetterChangesNothing) {
     }
 }
 
+// The readers take what the processor can do from the C library's record of it; their answers
+// are the ones the compiler's own check gives (a pass or decoder never switched off on a processor
+// that has its instructions, nor on one that lacks them).
+TEST(LiteralSearch, TheProcessorCheckAgreesWithTheCompilersOwn) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+                      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
+                      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    EXPECT_EQ(CompressedDictionaryReader::CanPassWithoutDecoding(), wide);
+    const bool shuffle = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+    EXPECT_EQ(CompressedDictionaryReader::UseRunDecoder(true), shuffle);
+#else
+    GTEST_SKIP() << "no processor check on this machine";
+#endif
+}
+
 // Where the processor can run it, the pass does run: most words of a search for a rare pair are
 // counted without being decoded, and none are with the pass off. (The comparisons above cannot
 // tell a pass that never runs from one that does: either hands out the same.)

@@ -1,5 +1,6 @@
 // The standard controls, driven through their messages and the keyboard and
 // mouse as a person would use them.
+#include "pixel_font_backend.h"
 #include "window_test_support.h"
 
 #include "platform/user/user_internal.h"
@@ -548,24 +549,6 @@ int Pixels(const std::string& text) {
     return width;
 }
 
-class ProportionalScreen : public BackendDriver {
-public:
-    ProportionalScreen() : inner_(MakeHeadlessBackend(80, 24)) {}
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return inner_->screenWidth(); }
-    int screenHeight() const override { return inner_->screenHeight(); }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-    ScreenUnits units() const override { return inner_->units(); }
-    int textWidth(const std::string& text, bool) const override { return Pixels(text); }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
-};
-
 const char* kMeasured = R"(
 MEAS DIALOG 0, 0, 200, 120
 STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
@@ -577,6 +560,10 @@ BEGIN
     CTEXT "mwm", 12, 4, 60, 80, 8
     RTEXT "lil", 13, 4, 70, 80, 8
     LISTBOX 221, 100, 4, 40, 40, LBS_NOTIFY
+    LTEXT "mmmmm mmm", 14, 100, 60, 40, 16
+    AUTOCHECKBOX "wim", 15, 100, 80, 60, 10
+    GROUPBOX "mmmmmmmmmm", 16, 100, 96, 60, 20
+    COMBOBOX 17, 4, 96, 60, 40, CBS_DROPDOWN
 END
 )";
 
@@ -584,15 +571,7 @@ class ProportionalControlsTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        saved = headless::TestUnits();
-        ScreenUnits pixels;
-        pixels.cellWidth = 8;
-        pixels.cellHeight = 16;
-        pixels.baseX10 = 88;
-        pixels.baseY10 = 160;
-        pixels.proportional = true;
-        headless::UseTestUnits(pixels);
-        InstallBackend(std::make_unique<ProportionalScreen>());
+        InstallBackend(std::make_unique<PixelFontBackend>(Pixels));
         UseScript(kMeasured);
         dialog = CreateDialog(1, "MEAS", 0, Proc);
         ASSERT_NE(dialog, 0);
@@ -602,26 +581,24 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(dialog)) DestroyWindow(dialog);
-        headless::UseTestUnits(saved);
         WindowTest::TearDown();
     }
     // Where on client row `y` of a control the characters stand: each anchored character with
-    // its x, "c@x" joined by blanks.
+    // its x, "c@x" joined by blanks (the glyphs of lines left out).
     static std::string Anchors(HWND control, int y) {
         driver::ScreenRows();
         const RECT r = platform::ClientRectOnScreen(control);
         std::string out;
         for (int x = r.left; x < r.right; ++x) {
             const char c = platform::TheScreen().at(x, r.top + y).ch;
-            if (c != ' ' && c != '\0') out += (out.empty() ? "" : " ") + std::string(1, c) + "@" + std::to_string(x - r.left);
+            if (c > ' ') out += (out.empty() ? "" : " ") + std::string(1, c) + "@" + std::to_string(x - r.left);
         }
         return out;
     }
-    static void ClickAt(HWND control, int x, int y) {
+    static void ClickAt(HWND control, WORD x, WORD y) {
         SendMessage(control, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
         SendMessage(control, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
-    ScreenUnits saved;
     HWND dialog = 0, edit = 0, list = 0;
 };
 
@@ -640,11 +617,25 @@ TEST_F(ProportionalControlsTest, TheCaretStandsAfterTheMeasuredTextBeforeIt) {
     EXPECT_EQ(Anchors(edit, 0), "w@0 i@12 l@16");
 }
 
+TEST_F(ProportionalControlsTest, TheSelectionCoversItsMeasuredCharacters) {
+    SetFocus(edit);
+    SetWindowText(edit, "mwil");  // the characters begin at 0, 12, 24 and 28; the text ends at 32
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(1, 3));
+    driver::ScreenRows();
+    const RECT r = platform::ClientRectOnScreen(edit);
+    const int highlight = AttrBackground(platform::HighlightAttr());
+    std::string covered;  // '#' where a unit of the field's row is highlighted
+    for (int x = 0; x < 40; ++x)
+        covered += AttrBackground(platform::TheScreen().at(r.left + x, r.top).attr) == highlight ? '#' : '.';
+    EXPECT_EQ(covered, std::string(12, '.') + std::string(16, '#') + std::string(12, '.'));
+}
+
 TEST_F(ProportionalControlsTest, AClickPutsTheCaretBeforeTheCharacterUnderIt) {
     SetFocus(edit);
     SetWindowText(edit, "mwil");  // the characters begin at 0, 12, 24 and 28; the text ends at 32
     struct Case {
-        int x, caret;
+        WORD x;
+        int caret;
     };
     const Case cases[] = {{0, 0}, {11, 0}, {12, 1}, {23, 1}, {24, 2}, {27, 2}, {28, 3}, {31, 3}, {32, 4}, {80, 4}};
     for (const Case& c : cases) {
@@ -687,20 +678,29 @@ TEST_F(ProportionalControlsTest, AFieldScrollsByTheMeasuredText) {
     driver::RunModeless(dialog);
 }
 
-TEST_F(ProportionalControlsTest, LabelsAreCentredAndAlignedByTheirMeasuredWidths) {
+TEST_F(ProportionalControlsTest, TextsStandByTheirMeasuredWidthsAndMarksByCells) {
     struct Case {
         int id;
         int row;  // the client row the text stands on
         const char* anchors;
     };
-    // The buttons are 132 x 28: "[ mmm ]" is 68 wide, "[ iii ]" 44; the statics 176 wide.
+    // The buttons are 132 x 28: "[ mmm ]" is 68 wide, "[ iii ]" 44; the statics 176 wide, but
+    // for the one of 88 x 32, where "mmmmm mmm" (104) breaks after its blank; the check box's
+    // mark is three cells, its label after a fourth; the group box's label holds what fits
+    // between two cells each side of its 132; the combo box's drop button is its last cell.
     const Case cases[] = {
         {10, 6, "[@32 m@48 m@60 m@72 ]@92"},
         {11, 6, "[@44 i@60 i@64 i@68 ]@80"},
         {12, 0, "m@70 w@82 m@94"},
         {13, 0, "l@164 i@168 l@172"},
+        {14, 0, "m@0 m@12 m@24 m@36 m@48"},
+        {14, 16, "m@0 m@12 m@24"},
+        {15, 2, "[@0 ]@16 w@32 i@44 m@48"},
+        {16, 0, "m@16 m@28 m@40 m@52 m@64 m@76 m@88 m@100"},
+        {17, 0, "v@124"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Anchors(GetDlgItem(dialog, c.id), c.row), c.anchors) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(Anchors(GetDlgItem(dialog, c.id), c.row), c.anchors) << c.id << " row " << c.row;
 }
 
 TEST_F(ProportionalControlsTest, AListsRowsAreACellHighAndCutToWhatFitsByMeasure) {

@@ -4,15 +4,28 @@
 // screen from the environment.
 #include "window_test_support.h"
 #include "desktop_look_backend.h"
-#include "platform/user/user_internal.h"
 
 #include "platform/backends/backend.h"
+#include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace {
+
+using platform::CellsY;
+
+// Queues a pointer event `along` parts of a cell (256 to a cell) below `top`: in the screen's
+// units, and where a unit is a whole cell, the part of it in the event's fine place.
+void PointerAlong(InputKind kind, int x, int top, int along) {
+    InputEvent e;
+    e.kind = kind;
+    e.x = static_cast<int16_t>(x);
+    e.y = static_cast<int16_t>(top + along * CellsY(1) / 256);
+    e.fineY = static_cast<uint8_t>(along * CellsY(1) % 256);
+    platform::QueueInput(e);
+}
 
 // The headless screen and script, with the desktop's look and a clipboard of its own.
 class DesktopLookBackend : public HeadlessDesktopLook {
@@ -111,7 +124,7 @@ TEST_F(DesktopLookTest, TheCompositionHandsTheScreenEveryControlsShape) {
     EXPECT_FALSE(Shapes(Decoration::Radio)[0].flags & DecoOn);
 
     RECT edit = ScreenRect(GetDlgItem(d, 11));
-    edit.bottom = static_cast<int16_t>(edit.top + platform::CellsY(1));  // the field's row
+    edit.bottom = static_cast<int16_t>(edit.top + CellsY(1));  // the field's row
     const std::vector<Decoration> wells = Shapes(Decoration::Sunken);
     EXPECT_TRUE(std::any_of(wells.begin(), wells.end(), [&](const Decoration& w) { return Covers(w, edit); }));
     EXPECT_TRUE(std::any_of(wells.begin(), wells.end(),
@@ -205,7 +218,7 @@ TEST_F(DesktopLookTest, TheThumbIsProportionalAndDragsFromWhereItWasTaken) {
     HWND list = GetDlgItem(d, 16);
     RECT client;
     GetClientRect(list, &client);
-    const int rows = client.bottom / platform::CellsY(1), track = rows - 2;
+    const int rows = client.bottom / CellsY(1), track = rows - 2;
     ASSERT_GE(track, 8);
     auto bar = [&] {
         Settle();
@@ -227,9 +240,11 @@ TEST_F(DesktopLookTest, TheThumbIsProportionalAndDragsFromWhereItWasTaken) {
 
     // Taken at its third cell and moved down by two cells: it moves two cells, no more.
     b = bar();
-    const RECT window = ScreenRect(list);
-    const int x = b.left - window.left, grabbed = b.top - window.top + 3;
-    driver::Drag([list] { return list; }, x, grabbed, {{x, grabbed + 1}, {x, grabbed + 2}});
+    const int x = b.left, top = b.top;
+    headless::Do([&] { PointerAlong(InputKind::MouseDown, x, top, 3 * 256); }, "take the thumb");
+    headless::Do([&] { PointerAlong(InputKind::MouseMove, x, top, 4 * 256); }, "drag a cell");
+    headless::Do([&] { PointerAlong(InputKind::MouseMove, x, top, 5 * 256); }, "drag another");
+    headless::Do([&] { PointerAlong(InputKind::MouseUp, x, top, 5 * 256); }, "let go");
     b = bar();
     EXPECT_EQ(b.thumb, 3);
     const int free = track - b.thumbCells;
@@ -250,7 +265,7 @@ TEST_F(DesktopLookTest, TheThumbIsPlacedAndDraggedInPartsOfACell) {
     HWND list = GetDlgItem(d, 16);
     RECT client;
     GetClientRect(list, &client);
-    const int rows = client.bottom / platform::CellsY(1), track = (rows - 2) * 256;
+    const int rows = client.bottom / CellsY(1), track = (rows - 2) * 256;
     auto bar = [&] {
         Settle();
         platform::PresentScreen();
@@ -275,23 +290,12 @@ TEST_F(DesktopLookTest, TheThumbIsPlacedAndDraggedInPartsOfACell) {
     }
     SendMessage(list, LB_SETTOPINDEX, 0, 0);
 
-    // Taken a quarter into its first cell and let go half a cell lower, in the same cell: where
-    // the screen's unit is a cell, the part of the cell comes with the point; on a screen of
-    // pixels it is the pixel.
+    // Taken a quarter into its first cell and let go half a cell lower, in the same cell.
     b = bar();
-    const int x = b.left, y = b.top + platform::CellsY(1);
-    auto pointer = [](InputKind kind, int px, int py, int part) {
-        const int cell = platform::CellsY(1);
-        InputEvent e;
-        e.kind = kind;
-        e.x = static_cast<int16_t>(px);
-        e.y = static_cast<int16_t>(py + part * cell / 256);
-        e.fineY = static_cast<uint8_t>(cell == 1 ? part : 0);
-        platform::QueueInput(e);
-    };
-    headless::Do([&] { pointer(InputKind::MouseDown, x, y, 64); }, "take the thumb");
-    headless::Do([&] { pointer(InputKind::MouseMove, x, y, 192); }, "drag half a cell");
-    headless::Do([&] { pointer(InputKind::MouseUp, x, y, 192); }, "let go");
+    const int x = b.left, top = b.top;
+    headless::Do([&] { PointerAlong(InputKind::MouseDown, x, top, 256 + 64); }, "take the thumb");
+    headless::Do([&] { PointerAlong(InputKind::MouseMove, x, top, 256 + 192); }, "drag half a cell");
+    headless::Do([&] { PointerAlong(InputKind::MouseUp, x, top, 256 + 192); }, "let go");
     Settle();
     const int expected = (128 * span + free / 2) / free;
     ASSERT_GT(expected, 0);

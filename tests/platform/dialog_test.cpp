@@ -4,6 +4,7 @@
 #include "platform/backends/terminal_look.h"
 #include "platform/user/user_internal.h"
 #include "platform/user/window_internal.h"
+#include "pixel_font_backend.h"
 #include "resources/program_resources.h"
 
 #include <algorithm>
@@ -118,55 +119,100 @@ bool IsTextLabel(HWND h) {
 // In every dialog of the program, each text lies clear of every other control (frames and group
 // boxes, which enclose texts, aside) and is shown whole where it stands: a label whose box runs
 // into its field would paint over the field's first cells. A frame or group box passes through
-// nothing: every other control lies either wholly inside its outline or wholly outside it.
+// nothing: every other control lies either wholly inside its outline or wholly outside it. So on
+// this screen and on screens of pixels, where dialog units fall inside cells: cells of 8 x 16
+// and, as at twice the resolution, of 16 x 32.
 TEST_F(DialogTest, EveryProgramTemplateShowsItsTextsWholeAndClearOfOtherControls) {
     ASSERT_TRUE(LoadProgramResources(1));
-    for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
-        SCOPED_TRACE(t.name);
-        HWND d = CreateDialog(1, t.name.c_str(), 0, Recorder::CALLBACK_Proc);
-        ASSERT_NE(d, 0);
-        ShowWindow(d, SW_SHOWNORMAL);
-        Settle();
-        const std::vector<std::string> rows = driver::ScreenRows();
-        std::vector<HWND> controls;
-        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
-        for (HWND label : controls) {
-            if (!IsTextLabel(label)) continue;
-            const std::string text = ShownText(label);
-            RECT lr;
-            GetWindowRect(label, &lr);
-            for (HWND other : controls) {
-                if (other == label || IsOutline(other)) continue;
-                RECT orc, overlap;
-                GetWindowRect(other, &orc);
-                EXPECT_FALSE(IntersectRect(&overlap, &lr, &orc))
-                    << "\"" << text << "\" runs into control " << GetDlgCtrlID(other);
-            }
-            if (lr.bottom - lr.top < CellsY(2)) {
-                EXPECT_GE(lr.right - lr.left, platform::TextWidth(text)) << text;
-            }
-            ASSERT_LT(CellOfY(lr.top), static_cast<int>(rows.size())) << text;
-            EXPECT_NE(rows[static_cast<size_t>(CellOfY(lr.top))].find(text), std::string::npos)
-                << text << "\n" << driver::Screen();
+    for (int scale : {0, 1, 2}) {
+        if (scale) {
+            // Monospaced letters a cell wide, so that the screen reads back in cells.
+            const ScreenUnits before = headless::TestUnits();
+            headless::UseTestUnits(ScreenUnits{8 * scale, 16 * scale, 88 * scale, 160 * scale, true});
+            InstallBackend(MakeHeadlessBackend(80, 24));
+            headless::UseTestUnits(before);
         }
-        for (HWND outline : controls) {
-            if (!IsOutline(outline)) continue;
-            RECT frame, inside, cr, overlap;
-            GetWindowRect(outline, &frame);
-            inside = frame;
-            InflateRect(&inside, -CellsX(1), -CellsY(1));  // within its lines
-            for (HWND other : controls) {
-                if (other == outline || IsOutline(other)) continue;
-                GetWindowRect(other, &cr);
-                RECT within;
-                const bool whollyInside = IntersectRect(&within, &cr, &inside) && EqualRect(&within, &cr);
-                EXPECT_TRUE(whollyInside || !IntersectRect(&overlap, &cr, &frame))
-                    << "the frame at " << frame.left << "," << frame.top << " runs through control "
-                    << GetDlgCtrlID(other) << " \"" << driver::TextOf(other) << "\"\n" << driver::Screen();
+        for (const DialogTemplate& t : ProgramResourceScript().dialogs) {
+            SCOPED_TRACE(t.name + (scale ? " in pixels, scale " + std::to_string(scale) : ""));
+            HWND d = CreateDialog(1, t.name.c_str(), 0, Recorder::CALLBACK_Proc);
+            ASSERT_NE(d, 0);
+            ShowWindow(d, SW_SHOWNORMAL);
+            Settle();
+            const std::vector<std::string> rows = driver::ScreenRows();
+            std::vector<HWND> controls;
+            for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) controls.push_back(c);
+            for (HWND label : controls) {
+                if (!IsTextLabel(label)) continue;
+                const std::string text = ShownText(label);
+                RECT lr;
+                GetWindowRect(label, &lr);
+                for (HWND other : controls) {
+                    if (other == label || IsOutline(other)) continue;
+                    RECT orc, overlap;
+                    GetWindowRect(other, &orc);
+                    EXPECT_FALSE(IntersectRect(&overlap, &lr, &orc))
+                        << "\"" << text << "\" runs into control " << GetDlgCtrlID(other);
+                }
+                if (lr.bottom - lr.top < CellsY(2)) {
+                    EXPECT_GE(lr.right - lr.left, platform::TextWidth(text)) << text;
+                }
+                ASSERT_LT(CellOfY(lr.top), static_cast<int>(rows.size())) << text;
+                EXPECT_NE(rows[static_cast<size_t>(CellOfY(lr.top))].find(text), std::string::npos)
+                    << text << "\n" << driver::Screen();
             }
+            for (HWND outline : controls) {
+                if (!IsOutline(outline)) continue;
+                RECT frame, inside, cr, overlap;
+                GetWindowRect(outline, &frame);
+                inside = frame;
+                InflateRect(&inside, -CellsX(1), -CellsY(1));  // within its lines
+                for (HWND other : controls) {
+                    if (other == outline || IsOutline(other)) continue;
+                    GetWindowRect(other, &cr);
+                    RECT within;
+                    const bool whollyInside = IntersectRect(&within, &cr, &inside) && EqualRect(&within, &cr);
+                    EXPECT_TRUE(whollyInside || !IntersectRect(&overlap, &cr, &frame))
+                        << "the frame at " << frame.left << "," << frame.top << " runs through control "
+                        << GetDlgCtrlID(other) << " \"" << driver::TextOf(other) << "\"\n" << driver::Screen();
+                }
+            }
+            DestroyWindow(d);
         }
-        DestroyWindow(d);
     }
+}
+
+// On a screen of pixels a control that a template puts a few units into the line of its frame
+// is moved inside whole where it fits, and else cut back to the inside (a cell in from each
+// edge). Frames of 70 x 40 dialog units: 8..162 x 8..88 and 176..330 x 8..88 pixels.
+TEST_F(DialogTest, OnAScreenOfPixelsControlsKeepOffTheirFramesLines) {
+    UseScript(R"(
+GROUPS DIALOG 0, 0, 160, 60
+STYLE WS_POPUP | WS_CAPTION | WS_VISIBLE
+CAPTION "Groups"
+BEGIN
+    GROUPBOX "", 10, 4, 4, 70, 40
+    PUSHBUTTON "Low", 11, 8, 30, 40, 13
+    GROUPBOX "", 20, 80, 4, 70, 40
+    LTEXT "Too big", 21, 82, 6, 66, 36
+    LTEXT "Outside", 30, 4, 48, 40, 8
+END
+)");
+    InstallBackend(std::make_unique<PixelFontBackend>(
+        [](const std::string& text) { return 8 * static_cast<int>(text.size()); }));
+    HWND d = CreateDialog(1, "GROUPS", 0, Recorder::CALLBACK_Proc);
+    ASSERT_NE(d, 0);
+    auto rectOf = [d](int id) {
+        RECT r;
+        GetWindowRect(GetDlgItem(d, id), &r);
+        POINT tl{r.left, r.top}, br{r.right, r.bottom};
+        ScreenToClient(d, &tl);
+        ScreenToClient(d, &br);
+        return std::vector<int>{tl.x, tl.y, br.x, br.y};
+    };
+    EXPECT_EQ(rectOf(11), (std::vector<int>{17, 46, 105, 72}));   // 60..86 moved up, its height kept
+    EXPECT_EQ(rectOf(21), (std::vector<int>{184, 24, 322, 72}));  // taller than the inside: cut
+    EXPECT_EQ(rectOf(30), (std::vector<int>{8, 96, 96, 112}));    // outside every frame: as placed
+    DestroyWindow(d);
 }
 
 // The letters typed into the Add New Word field are all drawn, the first one included.

@@ -12,6 +12,8 @@
 #include "platform/user/controls.h"
 #include "platform/user/dialogs.h"
 #include "platform/backends/terminal_input.h"
+#include "platform/user/user_internal.h"
+#include "pixel_font_backend.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +110,44 @@ TEST_F(FileDialogsTest, OpenListsTheFilesAndReturnsTheOneTyped) {
     EXPECT_STREQ("files/b.kst", name_);
     EXPECT_EQ(0u, CommDlgExtendedError());
     EXPECT_EQ(0, FindDialog("View Kestrum File"));
+}
+
+// A directory too long for its label shows its end after "...": as much of it as the label holds
+// as the screen measures it, on this screen and on one whose narrow letters fit more of them.
+TEST_F(FileDialogsTest, ALongDirectoryShowsAsMuchOfItsEndAsTheLabelHolds) {
+    const std::string deep = "files/sub/" + std::string(40, 'w') + "/" + std::string(40, 'i');
+    fs::create_directories(fs::path(dir_.path()) / deep);
+    for (bool narrowLetters : {false, true}) {
+        SCOPED_TRACE(narrowLetters ? "narrow letters" : "this screen");
+        if (narrowLetters)
+            InstallBackend(std::make_unique<PixelFontBackend>([](const std::string& t) {
+                int width = 0;
+                for (char c : t) width += c == 'i' ? 2 : 8;
+                return width;
+            }));
+        Open();
+        ofn_.lpstrInitialDir = deep.c_str();
+        std::string shown;
+        int room = 0;
+        WaitForDialog("View Kestrum File");
+        headless::Do([&] {
+            HWND label = GetDlgItem(FindDialog("View Kestrum File"), FileDialogDirLabel);
+            char text[256] = {};
+            GetWindowText(label, text, sizeof text);
+            shown = text;
+            RECT r;
+            GetClientRect(label, &r);
+            room = r.right;
+        });
+        headless::Key(VK_ESCAPE, 27);
+        EXPECT_FALSE(GetOpenFileName(&ofn_));
+        ASSERT_EQ(shown.substr(0, 3), "...");
+        const std::string tail = shown.substr(3);
+        ASSERT_LT(tail.size(), deep.size());
+        EXPECT_EQ(deep.substr(deep.size() - tail.size()), tail);
+        EXPECT_LE(platform::TextWidth(shown), room);
+        EXPECT_GT(platform::TextWidth("..." + deep.substr(deep.size() - tail.size() - 1)), room);
+    }
 }
 
 TEST_F(FileDialogsTest, CancelReturnsFalseWithNoError) {

@@ -451,22 +451,6 @@ TEST_F(MeasuredHelpTest, AClickFollowsTheLinkUnderItsMeasuredLetters) {
 
 class FlowingBoxTest : public HeadlessTest {};
 
-// A screen of pixels, cells of 8 x 16, whose font draws every character 4 pixels wide.
-class HalfCellPixels : public HeadlessDesktopLook {
-public:
-    ScreenUnits units() const override { return Pixels(); }
-    int textWidth(const std::string& text, bool) const override { return 4 * static_cast<int>(text.size()); }
-    static ScreenUnits Pixels() {
-        ScreenUnits u;
-        u.cellWidth = 8;
-        u.cellHeight = 16;
-        u.baseX10 = 88;
-        u.baseY10 = 160;
-        u.proportional = true;
-        return u;
-    }
-};
-
 TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     const std::string words = "aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa aaaa "
                               "aaaa aaaa aaaa aaaa";
@@ -507,11 +491,9 @@ TEST_F(FlowingBoxTest, AMessageBoxIsAsWideAsItsMeasuredText) {
     EXPECT_EQ((std::vector<std::string>{std::string(120, 'a'), std::string(10, 'a')}), word.lines);
     // On a screen of pixels: the same line, 396 pixels, with the box's margins of two cells
     // each side.
-    const ScreenUnits saved = headless::TestUnits();
-    headless::UseTestUnits(HalfCellPixels::Pixels());
-    InstallBackend(std::make_unique<HalfCellPixels>());
+    InstallBackend(std::make_unique<PixelFontBackend>(
+        [](const std::string& t) { return 4 * static_cast<int>(t.size()); }, true));
     Seen pixels = show(words, false);
-    headless::UseTestUnits(saved);
     EXPECT_EQ((std::vector<std::string>{words}), pixels.lines);
     EXPECT_EQ(99 * 4 + 4 * 8, pixels.clientWidth);
 }

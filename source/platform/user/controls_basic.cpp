@@ -98,14 +98,14 @@ size_t CharactersThatFit(const std::string& text, int room, bool bold) {
 }
 
 void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr attr) {
-    for (size_t i = 0; i < text.size(); ++i)
-        PutClientText(hwnd, x + CellsX(static_cast<int>(i)), y, std::string(1, text[i]), attr);
-}
-
-void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr) {
-    if (width <= 0 || height <= 0) return;
-    // The last column and row of cells lie against the rectangle's far edges.
-    DrawClientBoxLines(hwnd, RECT{0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height)}, attr);
+    for (size_t i = 0; i < text.size(); ++i) {
+        // The whole cell is the mark's, its character in the cell's first unit.
+        const int left = x + CellsX(static_cast<int>(i));
+        FillClient(hwnd, RECT{static_cast<int16_t>(left), static_cast<int16_t>(y), static_cast<int16_t>(left + CellsX(1)),
+                              static_cast<int16_t>(y + CellsY(1))},
+                   attr);
+        PutClientText(hwnd, left, y, std::string(1, text[i]), attr);
+    }
 }
 
 namespace {
@@ -169,7 +169,7 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME) {
             CellAttr frame = MakeAttr(type == SS_BLACKFRAME ? ColourBlack : (type == SS_GRAYFRAME ? 8 : 15),
                                       AttrBackground(attr));
-            DrawClientBox(hwnd, w, h, frame);
+            DrawClientBoxLines(hwnd, r, frame);
         } else if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
             int colour = type == SS_BLACKRECT ? ColourBlack : (type == SS_GRAYRECT ? 8 : 15);
             FillClient(hwnd, r, MakeAttr(colour, colour));
@@ -284,7 +284,7 @@ void PaintButton(HWND hwnd) {
     if (type != BS_GROUPBOX) FillClient(hwnd, r, face);
     if (type == BS_GROUPBOX) {
         // The frame alone: the controls inside show through.
-        DrawClientBox(hwnd, w, h, face);
+        DrawClientBoxLines(hwnd, r, face);
         if (!label.empty() && w > CellsX(4)) {
             std::string shown = label.substr(0, CharactersThatFit(label, w - CellsX(4)));
             PutClientText(hwnd, CellsX(2), 0, shown, textAttr, ul < static_cast<int>(shown.size()) ? ul : -1);
@@ -444,19 +444,21 @@ LRESULT ScrollBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     };
     RECT r;
     GetClientRect(hwnd, &r);
-    int length = vertical ? r.bottom : r.right;
-    // The pointer's offset along the bar in parts of a cell (pixels, where the screen has them).
+    const int units = vertical ? r.bottom : r.right;
+    // The bar's arrows, track and thumb are cells along it.
+    const int length = ScrollBarCells(units, vertical);
+    // The pointer's offset along the bar in parts of a cell.
     auto fineOffset = [&] {
         const POINT part = MessageFinePart();
-        return vertical ? static_cast<int16_t>(HIWORD(lParam)) * ScrollFine + part.y
-                        : static_cast<int16_t>(LOWORD(lParam)) * ScrollFine + part.x;
+        return vertical ? ScrollFineOffset(static_cast<int16_t>(HIWORD(lParam)), true, part.y)
+                        : ScrollFineOffset(static_cast<int16_t>(LOWORD(lParam)), false, part.x);
     };
     switch (message) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
         Surface& s = SurfaceOf(hwnd);
-        DrawScrollBar(s, 0, 0, vertical, length, FrameScrollBar(hwnd, SB_CTL));
+        DrawScrollBar(s, 0, 0, vertical, units, FrameScrollBar(hwnd, SB_CTL));
         EndPaint(hwnd, &ps);
         return 0;
     }

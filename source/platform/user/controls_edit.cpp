@@ -230,7 +230,8 @@ void Paint(HWND hwnd, EditState& e) {
     bool enabled = IsWindowEnabled(hwnd) != 0;
     if (!enabled) attr = MakeAttr(NearestColour(GetSysColor(COLOR_GRAYTEXT)), AttrBackground(face));
     attr |= AttrField;
-    // The field is the first row; rows below it (a combo box's edit part is two rows tall) show the face.
+    // The field is the first row; rows below it (a combo box's edit part is two rows tall on a
+    // terminal) show the face.
     FillClient(hwnd, r, face);
     RECT row{0, 0, r.right, static_cast<int16_t>(CellsY(1))};
     FillClient(hwnd, row, attr);

@@ -510,9 +510,7 @@ void PaintCombo(HWND hwnd, ComboState& c) {
         FillClient(hwnd, RECT{0, 0, static_cast<int16_t>(room), static_cast<int16_t>(CellsY(1))}, field);
         PutClientText(hwnd, 0, 0, text.substr(0, CharactersThatFit(text, room)), field);
     }
-    const int16_t buttonLeft = static_cast<int16_t>(r.right - CellsX(1));
-    FillClient(hwnd, RECT{buttonLeft, 0, r.right, static_cast<int16_t>(CellsY(1))}, button);
-    PutClientCells(hwnd, buttonLeft, 0, c.dropped ? "^" : "v", button);
+    PutClientCells(hwnd, r.right - CellsX(1), 0, c.dropped ? "^" : "v", button);
     EndPaint(hwnd, &ps);
 }
 

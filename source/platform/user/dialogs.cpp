@@ -229,6 +229,60 @@ int WidthNeeded(HWND control) {
     return 0;
 }
 
+// A frame or a group box: an outline drawn around other controls.
+bool IsOutline(HWND h) {
+    char cls[16];
+    GetClassName(h, cls, sizeof cls);
+    DWORD low = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x0F;
+    if (ResourceNameEquals("BUTTON", cls)) return low == BS_GROUPBOX;
+    if (ResourceNameEquals("STATIC", cls)) return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
+    return false;
+}
+
+RECT ItemRect(HWND h) {
+    Window* w = FindWindowRecord(h);
+    return w ? w->rect : RECT{};
+}
+
+// Keeps the controls inside a frame or group box off its lines, which are a cell wide. Dialog
+// units fall on whole cells of a terminal, where the templates keep their controls a cell
+// inside; on a screen finer than its cells a control placed a few units from the outline's
+// edge would cover part of the line's cells and break the line. Such a control is moved
+// inward, whole, where that runs into no other control, and else cut back to the inside.
+void KeepClearOfOutlines(HWND dialog) {
+    if (CellsX(1) == 1 && CellsY(1) == 1) return;  // a terminal: the template's cells as they are
+    const std::vector<HWND> items = Items(dialog);
+    for (HWND outline : items) {
+        if (!IsOutline(outline)) continue;
+        const RECT frame = ItemRect(outline);
+        RECT inside = frame;
+        InflateRect(&inside, -CellsX(1), -CellsY(1));
+        for (HWND h : items) {
+            if (h == outline || IsOutline(h)) continue;
+            RECT r = ItemRect(h), within;
+            const bool inFrame = IntersectRect(&within, &r, &frame) && EqualRect(&within, &r);
+            if (!inFrame || (IntersectRect(&within, &r, &inside) && EqualRect(&within, &r))) continue;
+            auto shift = [](int lo, int hi, int innerLo, int innerHi) {
+                if (hi - lo > innerHi - innerLo) return 0;
+                return lo < innerLo ? innerLo - lo : hi > innerHi ? innerHi - hi : 0;
+            };
+            RECT moved = r;
+            OffsetRect(&moved, shift(r.left, r.right, inside.left, inside.right),
+                       shift(r.top, r.bottom, inside.top, inside.bottom));
+            bool clear = IntersectRect(&within, &moved, &inside) && EqualRect(&within, &moved);
+            for (HWND other : items) {
+                if (!clear) break;
+                if (other == h || IsOutline(other)) continue;
+                RECT o = ItemRect(other), overlap;
+                clear = !IntersectRect(&overlap, &moved, &o) || IntersectRect(&overlap, &r, &o);
+            }
+            // Cut back to the inside where it cannot move whole.
+            if (!clear && !IntersectRect(&moved, &r, &inside)) continue;
+            MoveWindow(h, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, FALSE);
+        }
+    }
+}
+
 // Fits the one-row texts and buttons to the width the dialog-unit scale gives
 // them. A static text whose rectangle runs into a neighbouring control (a
 // label whose box reaches past the start of its field) is first cut back to
@@ -241,18 +295,8 @@ void WidenToFitTexts(HWND dialog) {
     RECT client;
     GetClientRect(dialog, &client);
     const std::vector<HWND> items = Items(dialog);
-    auto rectOf = [&](HWND h) {
-        Window* w = FindWindowRecord(h);
-        return w ? w->rect : RECT{};
-    };
-    auto isOutline = [](HWND h) {
-        char cls[16];
-        GetClassName(h, cls, sizeof cls);
-        DWORD low = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & 0x0F;
-        if (ResourceNameEquals("BUTTON", cls)) return low == BS_GROUPBOX;
-        if (ResourceNameEquals("STATIC", cls)) return low == SS_BLACKFRAME || low == SS_GRAYFRAME || low == SS_WHITEFRAME;
-        return false;
-    };
+    const auto rectOf = ItemRect;
+    const auto isOutline = IsOutline;
     // A row of text high, not two.
     auto oneRow = [](const RECT& r) { return r.bottom > r.top && r.bottom - r.top < CellsY(2); };
     auto isStatic = [](HWND h) {
@@ -352,6 +396,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND owner,
         }
     }
     WidenToFitTexts(dialog);
+    KeepClearOfOutlines(dialog);
     HWND first = FirstTabItem(dialog);
     LRESULT focusWanted = SendMessage(dialog, WM_INITDIALOG, first, param);
     if (!IsWindow(dialog)) return 0;

@@ -2,6 +2,7 @@
 // template below, showing a FileDialogModel and passing it what the user does.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/user/program.h"
 #include "platform/user/resource_script.h"
 #include "platform/user/user.h"
+#include "platform/user/user_internal.h"
 
 namespace {
 
@@ -66,12 +68,16 @@ DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWin
 // The directory as the label shows it: the caller's form of the path, its start cut (with
 // "...") when it is wider than the label.
 std::string ShownDirectory(HWND dialog, const std::string& real) {
-    std::string shown = FileDialogModel::CallerPath(real);
+    const std::string shown = FileDialogModel::CallerPath(real);
     RECT r;
     GetClientRect(GetDlgItem(dialog, FileDialogDirLabel), &r);
-    size_t width = r.right > 3 ? static_cast<size_t>(r.right) : 3;
-    if (shown.size() > width) shown = "..." + shown.substr(shown.size() - (width - 3));
-    return shown;
+    // At least the dots.
+    const int room = std::max<int>(r.right, platform::TextWidth("..."));
+    if (platform::TextWidth(shown) <= room) return shown;
+    // The longest end of the path that fits after the dots, as the screen measures it.
+    size_t tail = 0;
+    while (tail < shown.size() && platform::TextWidth("..." + shown.substr(shown.size() - tail - 1)) <= room) ++tail;
+    return "..." + shown.substr(shown.size() - tail);
 }
 
 void Refresh(HWND dialog, DialogState& s) {

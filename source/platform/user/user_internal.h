@@ -238,11 +238,10 @@ struct TextLine {
 std::vector<TextLine> LayoutText(const std::string& text, int width, bool wrap, bool prefix, bool bold = false);
 // How many characters from the start of a text fit in `room` units as the screen measures them.
 size_t CharactersThatFit(const std::string& text, int room, bool bold = false);
-// Writes a text one character a cell from (x, y) of the client area: marks that stand for cells
-// (a check box's "[X]", a drop button's arrow) rather than text in the font.
+// Writes a text one character a cell from (x, y) of the client area, each filling its cell: marks
+// that stand for cells (a check box's "[X]", a drop button's arrow, a box's lines) rather than
+// text in the font.
 void PutClientCells(HWND hwnd, int x, int y, const std::string& text, CellAttr attr);
-// Draws the box lines of a client area `width` x `height` units around its edge cells.
-void DrawClientBox(HWND hwnd, int width, int height, CellAttr attr);
 // Windows drawn above their siblings whatever the z-order (a dropped combo box).
 void SetOverlay(HWND hwnd, bool on);
 bool IsOverlay(HWND hwnd);
