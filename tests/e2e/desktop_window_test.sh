@@ -167,19 +167,22 @@ fi
 wait_for "Help - Writing a FIND pattern" 10
 keys BackSpace
 wait_for "Help - The search form" 10
-# (On a screen of pixels the layer's scroll bars do not yet put the thumb between arrows a cell
-# long: the thumb and its drag are looked at in cells only.)
-in_pixels && echo "not checked in pixels: the help window's thumb and its drag" >&2
 # A topic longer than the window: the thumb is as large a part of the track as the lines shown
-# are of the topic's, more than one cell and less than the track (the arrows' two cells).
+# are of the topic's, more than one cell and less than the track (the thumb in cells; the bar in
+# cells, or in pixels on a screen of pixels).
 in_proportion() {
-    local size bar_top bar_bottom
-    read -r size bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
-    [ "$size" -gt 1 ] && [ "$size" -lt $((bar_bottom - bar_top - 2)) ]
+    local cells bar_top bar_bottom cell=1
+    in_pixels && read -r _ cell < <(cell_size)
+    read -r cells bar_top bar_bottom < <(sed -nE 's/^shape: vscroll [0-9]+,([0-9]+)-[0-9]+,([0-9]+) .* thumb [0-9]+\+([0-9]+)$/\3 \1 \2/p' "$DRAWN" | tail -n 1) || return 1
+    [ "$cells" -gt 1 ] && [ "$cells" -lt $(((bar_bottom - bar_top) / cell - 2)) ]
 }
-if ! in_pixels; then
-    wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
-    screenshot 05-help-topic
+wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
+screenshot 05-help-topic
+# (On a screen of pixels the scroll bars still follow a drag a cell at a time: there it is
+# looked at in cells only.)
+if in_pixels; then
+    echo "not checked in pixels: a drag of the thumb within a cell" >&2
+else
     # The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
     # that cell, it scrolls the topic (a drag by whole cells would not have moved it).
     help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
@@ -198,8 +201,6 @@ if ! in_pixels; then
     wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
     read -r _ _ moved _ < <(help_bar)
     [ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
-else
-    screenshot 05-help-topic
 fi
 keys Escape
 wait_gone "Back" 10
@@ -258,10 +259,24 @@ wait_gone "Enter Word to be Added:"
 
 # A resized window resizes the screen; the main window stays whole on it.
 xdotool windowsize "$WINDOW" 1000 600
-resized() { drawn_field window | grep -q '^1000x600 pixels'; }
+# (and a frame of the screen of the new size drawn: 1000x600 pixels, or the cells they hold)
+resized() {
+    local size="$((1000 / cell_w))x$((600 / cell_h))"
+    in_pixels && size=1000x600
+    drawn_field window | grep -q '^1000x600 pixels' && [ "$(drawn_field drawn)" = "$size" ]
+}
 wait_until "the screen did not follow the window's new size" 15 resized
 wait_for "Kestrum for Windows"
 wait_for "Use All FROM Letters"
+# (The first frame of the new size may come before the windows are composed on it: the
+# screenshot waits for the frames to settle.)
+settled() {
+    local frames
+    frames=$(drawn_field frames)
+    sleep 0.3
+    [ "$(drawn_field frames)" = "$frames" ]
+}
+wait_until "the frames do not settle after the resize" 10 settled
 screenshot 09-resized
 
 # Exit ends the program.

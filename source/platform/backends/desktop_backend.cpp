@@ -14,12 +14,12 @@
 // the rows that changed are sent to the display. The yield's polls look at the window's events
 // at most once a millisecond, so that a search is not slowed by its own message pump.
 //
-// The window is a screen of pixels instead when KESTRUM_DESKTOP_UNITS is "pixels": the layer then
+// The window is a screen of pixels unless KESTRUM_DESKTOP_UNITS is "cells": the layer then
 // lays out in pixels (units(): cells of the font in pixels, base units from its average character
 // and its height, text at its measured place), every event is in pixels, and a frame draws the
 // pixels that changed: runs of one background merged into rectangles, each character of text at
 // the pixel it stands in, the line glyphs across the pixels they fill, and the decorations and the
-// caret where the layer puts them. "cells" (the default) is the grid of cells above.
+// caret where the layer puts them. "cells" keeps the grid of cells above.
 //
 // KESTRUM_DRAWN names a file that is given, after each frame, what the frame showed: the title,
 // the cell size and the units, how many pixels went to the display, the decorations and the
@@ -59,12 +59,12 @@ constexpr Rgb Palette[16] = {
     {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
     {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
-// Whether KESTRUM_DESKTOP_UNITS asks for a screen of pixels (any case); anything else: cells.
+// Whether the window is a screen of pixels: unless KESTRUM_DESKTOP_UNITS is "cells" (any case).
 bool PixelUnitsAsked(const char* setting) {
-    if (!setting) return false;
+    if (!setting) return true;
     std::string v(setting);
     for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return v == "pixels";
+    return v != "cells";
 }
 
 constexpr Rgb White{255, 255, 255}, Black{0, 0, 0}, Shadow{128, 128, 128}, Face{192, 192, 192},
@@ -318,7 +318,7 @@ private:
                 cols_ = std::max(1, w / cw_);
                 rows_ = std::max(1, h / ch_);
                 if (w == width_ && h == height_) {
-                    if (shown_) drawFrame(*shown_);  // the same screen on a new surface
+                    if (shownAsIs()) drawFrame(*shown_);  // the same screen on a new surface
                 } else {
                     width_ = w;
                     height_ = h;
@@ -331,7 +331,7 @@ private:
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int cols = std::max(1, e.window.data1 / cw_), rows = std::max(1, e.window.data2 / ch_);
                 full_ = true;
-                if ((cols == cols_ && rows == rows_) && shown_) drawFrame(*shown_);  // same cells, a new surface
+                if ((cols == cols_ && rows == rows_) && shownAsIs()) drawFrame(*shown_);  // same cells, a new surface
                 if (cols != cols_ || rows != rows_) {
                     cols_ = cols;
                     rows_ = rows;
@@ -342,10 +342,8 @@ private:
                     pending_.push_back(resize);
                 }
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                if (shown_) {
-                    full_ = true;
-                    drawFrame(*shown_);
-                }
+                full_ = true;
+                if (shownAsIs()) drawFrame(*shown_);
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 askToClose();
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -424,6 +422,11 @@ private:
         default: break;
         }
     }
+
+    // Whether the screen of the last frame still holds what it showed, so that it can be drawn
+    // again on a new surface; one the layer has changed since (resized, not yet composed) is
+    // drawn whole by its next present instead.
+    bool shownAsIs() const { return shown_ && !shown_->changed(); }
 
     static void withModifiers(InputEvent& m) {
         SDL_Keymod mod = SDL_GetModState();
@@ -958,7 +961,8 @@ private:
                 fill(SDL_Rect{lower.x, lower.y + lower.h - px_, lower.w, px_}, Shadow);
                 fill(SDL_Rect{lower.x + lower.w - px_, lower.y, px_, lower.h}, Shadow);
             }
-            if ((d.flags & DecoFocused) && (pixels_ ? b.h > 8 * px_ && b.w > 8 * px_ : r.h > ch_)) {
+            // (Only round a label with room for it: a button taller than a line and its edges.)
+            if ((d.flags & DecoFocused) && (pixels_ ? b.h >= ch_ + 6 * px_ && b.w > 8 * px_ : r.h > ch_)) {
                 // Dotted, a dot and a gap of one line each.
                 SDL_Rect f = inset(b, 3 * px_);
                 for (int x = f.x; x < f.x + f.w; x += 2 * px_) {
@@ -1115,11 +1119,11 @@ private:
         const int cell = vertical ? ch_ : cw_;
         return pixels_ ? std::min(cell, (vertical ? bar.h : bar.w) / 2) : cell;
     }
-    // (The thumb's account is in 256ths of the bar's units: of a cell, or of a pixel.)
+    // (The thumb's account is in 256ths of a cell along the bar, on a screen of pixels too.)
     bool thumbRect(const Decoration& d, const SDL_Rect& bar, SDL_Rect& thumb) const {
         if (d.thumbStart < 0 || d.thumbSize <= 0) return false;
         const bool vertical = d.kind == Decoration::VScroll;
-        const int cell = pixels_ ? 1 : vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
+        const int cell = vertical ? ch_ : cw_, length = vertical ? bar.h : bar.w;
         const int arrow = arrowLength(d, bar);
         const int from = std::max(arrow, static_cast<int>(static_cast<long>(d.thumbStart) * cell / 256));
         const int to = std::min(length - arrow, static_cast<int>((static_cast<long>(d.thumbStart) + d.thumbSize) * cell / 256));
@@ -1689,7 +1693,10 @@ private:
     // What the frame showed, for the whole-program tests: written whole, then renamed.
     void writeDump(const Screen* screen) {
         if (dumpPath_.empty()) return;
-        if (screen) lastText_ = pixels_ ? pixelText(*screen) : screen->toText();
+        if (screen) {
+            lastText_ = pixels_ ? pixelText(*screen) : screen->toText();
+            lastSize_ = std::to_string(screen->width()) + "x" + std::to_string(screen->height());
+        }
         std::string temporary = dumpPath_ + ".new";
         {
             std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -1700,6 +1707,7 @@ private:
             out << "window: " << w << "x" << h << " pixels, " << cols_ << "x" << rows_ << " cells of " << cw_ << "x"
                 << ch_ << " at " << font_.dpi() << " dpi\n";
             out << "units: " << (pixels_ ? "pixels" : "cells") << "\n";
+            out << "drawn: " << lastSize_ << "\n";  // the last frame's screen, in its units
             out << "font: " << font_.path() << "\n";
             out << "fixed font: " << font_.fixedPath() << "\n";
             out << "sent: " << sentPixels_ << " pixels\n";
@@ -1739,7 +1747,7 @@ private:
     SDL_Cursor* cursorWait_ = nullptr;
     bool started_ = false;
     int cw_ = 8, ch_ = 16, cols_ = 80, rows_ = 24;
-    bool pixels_ = false;       // a screen of pixels (KESTRUM_DESKTOP_UNITS=pixels), else of cells
+    bool pixels_ = true;        // a screen of pixels (unless KESTRUM_DESKTOP_UNITS=cells), else of cells
     int width_ = 0, height_ = 0;  // the screen of pixels' size
     int pointerX_ = -1, pointerY_ = -1;
     int px_ = 1;  // the thickness of a line of the frames, edges and focus rectangles
@@ -1758,7 +1766,7 @@ private:
     int caretX_ = -1, caretY_ = -1;
     std::string titleShown_ = "\x01";
     std::string sentClipboard_;
-    std::string dumpPath_, lastText_, lastRuns_;
+    std::string dumpPath_, lastText_, lastRuns_, lastSize_;
     unsigned long frames_ = 0, beeps_ = 0, blinks_ = 0;
     long sentPixels_ = 0;  // how many pixels the last frame sent to the display
     CaretBlink blink_;

@@ -42,7 +42,8 @@ protected:
         backend_.reset();
         window_ = nullptr;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("KESTRUM_DESKTOP_UNITS", units, 1);
+        if (units) setenv("KESTRUM_DESKTOP_UNITS", units, 1);
+        else unsetenv("KESTRUM_DESKTOP_UNITS");
         setenv("KESTRUM_DRAWN", drawn_.c_str(), 1);
         std::string why;
         backend_ = MakeDesktopBackend(&why, 40, 12);
@@ -76,12 +77,22 @@ protected:
                 if (pixel(x, y).r < 128) return true;
         return false;
     }
-    long sentPixels() {
+    // A number of the drawn file ("sent", "frames").
+    long drawnField(const std::string& name) {
         std::ifstream in(drawn_);
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("sent: ", 0) == 0) return std::stol(line.substr(6));
+            if (line.rfind(name + ": ", 0) == 0) return std::stol(line.substr(name.size() + 2));
         return -1;
+    }
+    long sentPixels() { return drawnField("sent"); }
+    static void PushResize(int w, int h) {
+        SDL_Event resize{};
+        resize.type = SDL_WINDOWEVENT;
+        resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        resize.window.data1 = w;
+        resize.window.data2 = h;
+        SDL_PushEvent(&resize);
     }
     Screen pixelScreen() { return Screen(backend_->screenWidth(), backend_->screenHeight()); }
 
@@ -91,7 +102,7 @@ protected:
     SDL_Window* window_ = nullptr;
 };
 
-TEST_F(PixelScreenTest, UnitsAreTheFontsPixelsOnlyWhenAsked) {
+TEST_F(PixelScreenTest, UnitsAreTheFontsPixelsUnlessCellsAreAsked) {
     struct Case {
         const char* setting;
         ScreenUnits units;
@@ -103,11 +114,17 @@ TEST_F(PixelScreenTest, UnitsAreTheFontsPixelsOnlyWhenAsked) {
         {"PIXELS",
          ScreenUnits{font_.cellWidth(), font_.cellHeight(), font_.averageCharWidthX10(), font_.lineHeight() * 10, true},
          40 * font_.cellWidth()},
+        {nullptr,
+         ScreenUnits{font_.cellWidth(), font_.cellHeight(), font_.averageCharWidthX10(), font_.lineHeight() * 10, true},
+         40 * font_.cellWidth()},
+        {"dots",
+         ScreenUnits{font_.cellWidth(), font_.cellHeight(), font_.averageCharWidthX10(), font_.lineHeight() * 10, true},
+         40 * font_.cellWidth()},
         {"cells", ScreenUnits{}, 40},
-        {"dots", ScreenUnits{}, 40},
+        {"CELLS", ScreenUnits{}, 40},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(c.setting ? c.setting : "(not set)");
         open(c.setting);
         EXPECT_EQ(c.units, backend_->units());
         EXPECT_EQ(c.width, backend_->screenWidth());
@@ -166,12 +183,7 @@ TEST_F(PixelScreenTest, PointerEventsArePixels) {
         EXPECT_EQ(0, e.fineY);
     }
     // The window's new size is the screen's, in pixels.
-    SDL_Event resize{};
-    resize.type = SDL_WINDOWEVENT;
-    resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
-    resize.window.data1 = 501;
-    resize.window.data2 = 333;
-    SDL_PushEvent(&resize);
+    PushResize(501, 333);
     InputEvent e;
     ASSERT_TRUE(backend_->nextInput(e, 200));
     EXPECT_EQ(InputKind::Resize, e.kind);
@@ -205,7 +217,23 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     button.top = 100;
     button.right = 360;
     button.bottom = 130;
+    button.flags = DecoFocused;
     shapes.push_back(button);
+    // A focused button a line high has no room for the focus rectangle round its label.
+    Decoration low = button;
+    low.top = 140;
+    low.bottom = static_cast<int16_t>(140 + ch);
+    shapes.push_back(low);
+    // A scroll bar in pixels whose thumb lies from its third cell along it, three cells long.
+    Decoration bar = shapes[0];
+    bar.kind = Decoration::VScroll;
+    bar.left = 200;
+    bar.top = static_cast<int16_t>(100);
+    bar.right = static_cast<int16_t>(200 + cw);
+    bar.bottom = static_cast<int16_t>(100 + 4 * ch + 4 * ch);
+    bar.thumbStart = 2 * 256;
+    bar.thumbSize = 3 * 256;
+    shapes.push_back(bar);
     screen.setDecorations(shapes);
     screen.setCursor(150, 60, true);
     show(screen);
@@ -228,7 +256,14 @@ TEST_F(PixelScreenTest, PresentDrawsEachPixelWhereTheLayerPutIt) {
     EXPECT_EQ(Shadow, pixel(358, 115));
     EXPECT_EQ(Black, pixel(330, 100));
     EXPECT_EQ(Black, pixel(330, 129));
+    EXPECT_EQ(Black, pixel(303, 103)) << "the focus rectangle";
+    EXPECT_NE(Black, pixel(303, 143));
     EXPECT_EQ(Black, pixel(150, 60 + ch / 2)) << "the caret";
+    const Rgb track{224, 224, 224};
+    EXPECT_EQ(track, pixel(201, 100 + 2 * ch - 1));
+    EXPECT_EQ(White, pixel(201, 100 + 2 * ch)) << "the thumb's edge where it begins";
+    EXPECT_EQ(Black, pixel(201, 100 + 5 * ch - 1)) << "and where it ends";
+    EXPECT_EQ(track, pixel(201, 100 + 5 * ch));
 }
 
 TEST_F(PixelScreenTest, AFrameSendsOnlyWhatChangedAndKeepsTheRest) {
@@ -289,6 +324,29 @@ TEST_F(PixelScreenTest, AFrameSendsOnlyWhatChangedAndKeepsTheRest) {
     std::stringstream now;
     now << in.rdbuf();
     EXPECT_EQ(before.substr(0, before.find("caret:")), now.str().substr(0, now.str().find("caret:")));
+}
+
+TEST_F(PixelScreenTest, TheWindowsSurfaceIsDrawnAgainOnlyFromAScreenAsItWasShown) {
+    Screen screen = pixelScreen();
+    screen.fill(0, 0, screen.width(), screen.height(), ' ', MakeAttr(ColourBlack, ColourBlue));
+    show(screen);
+    // The window grows: the layer is told and resizes its screen, which it has not composed yet
+    // when the window system says the size again. That screen is not drawn then.
+    PushResize(screen.width() + 40, screen.height() + 20);
+    InputEvent e, none;
+    ASSERT_TRUE(backend_->nextInput(e, 200));
+    ASSERT_EQ(InputKind::Resize, e.kind);
+    const long frames = drawnField("frames");
+    screen.resize(e.x, e.y);
+    PushResize(e.x, e.y);
+    backend_->nextInput(none, 50);
+    EXPECT_EQ(frames, drawnField("frames")) << "a screen the layer had not composed was drawn";
+    // Composed and shown, it is drawn again whenever the window gets a new surface.
+    screen.fill(0, 0, screen.width(), screen.height(), ' ', MakeAttr(ColourBlack, ColourBlue));
+    show(screen);
+    PushResize(e.x, e.y);
+    backend_->nextInput(none, 50);
+    EXPECT_EQ(frames + 2, drawnField("frames"));
 }
 
 // Text of a font of fixed pitch (the results list) is drawn in a monospaced face, each
