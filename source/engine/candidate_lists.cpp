@@ -7,6 +7,7 @@
 namespace fast_search {
 
 uint64_t levelsStarted = 0;
+bool searchLetterSetsFirst = true;
 uint64_t currentSearch = 0;
 std::vector<std::unique_ptr<Depth>> depths;
 
@@ -61,7 +62,9 @@ uint32_t EndWord(const ListedLevel& level, const DecodedDictionary& table) {
 
 // Keeps the words of `from` .. `to` (in order, up to the first at or after `end`) that the
 // level's pool can spell. Written without a branch per word: each word is stored, and the
-// list's end moves on past it only when it passes.
+// list's end moves on past it only when it passes. Most words that fail hold a letter the pool
+// has none of: a first pass drops them by their letter sets (four bytes a word), and only the
+// words left have their counts compared (32 bytes a word).
 void KeepSpellable(CandidateList& list, const uint32_t* from, const uint32_t* to, uint32_t end,
                    const DecodedDictionary& table, const LetterPool& letterPool) {
     list.clearWithRoomFor(static_cast<size_t>(to - from));
@@ -69,6 +72,21 @@ void KeepSpellable(CandidateList& list, const uint32_t* from, const uint32_t* to
     const LetterCounts* counts = table.counts.data();
     uint32_t* out = list.words.get();
     size_t n = 0;
+    if (searchLetterSetsFirst) {
+        const uint32_t* sets = table.letterSet.data();
+        const uint32_t missing = ~LettersHeld(letterPool);
+        for (const uint32_t* at = from; at != to && *at < end; ++at) {
+            out[n] = *at;
+            n += (sets[*at] & missing) == 0 ? 1 : 0;
+        }
+        size_t kept = 0;
+        for (size_t k = 0; k < n; ++k) {
+            out[kept] = out[k];
+            kept += Spellable(counts[out[k]], pool) ? 1 : 0;
+        }
+        list.size = kept;
+        return;
+    }
     for (const uint32_t* at = from; at != to && *at < end; ++at) {
         out[n] = *at;
         n += Spellable(counts[*at], pool) ? 1 : 0;

@@ -58,6 +58,10 @@ struct CandidateList {
     }
 };
 
+// Whether a list filtered from another drops the words with a letter the pool lacks before it
+// compares the counts of the others (off: every word's counts compared).
+extern bool searchLetterSetsFirst;
+
 extern uint64_t levelsStarted;  // levels started in this process (each has its number)
 
 // By depth (0 = the top level): the level in progress at that depth and its lists, one per

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/bang_chains.h"
+#include "engine/candidate_lists.h"
 #include "engine/dictionary_format.h"
 #include "engine/search_host.h"
 #include "engine_harness.h"
@@ -45,11 +46,21 @@ struct Outcome {
     int64_t again = 0;   // levels that listed what a level of the same pool listed before
 };
 
+// The shortcuts of the lists and `!` runs that have a plain way beside them, behind a switch.
+struct Shortcut {
+    const char* what;
+    bool* on;
+};
+const Shortcut Shortcuts[] = {
+    {"letter sets before counts", &fast_search::searchLetterSetsFirst},
+};
+
 class CandidateListsTest : public SearchDirectory {
 protected:
     void TearDown() override {
         searchCandidateLists = true;
         searchKnownPools = true;
+        for (const Shortcut& s : Shortcuts) *s.on = true;
         SearchDirectory::TearDown();
     }
 
@@ -161,6 +172,30 @@ TEST_F(CandidateListsTest, ListsGiveTheWalksRecordsAndCounts) {
         // they had met before.
         EXPECT_GT(listed, 0) << d.what;
         EXPECT_GT(again, 0) << d.what;
+    }
+}
+
+// With any one shortcut off, the search lists the same records and counts, stopped at a
+// yield or not.
+TEST_F(CandidateListsTest, EachShortcutOffListsTheSame) {
+    Dictionary("a.vcb", Random(7, 1500));
+    Dictionary("b.vcb", Everyday());
+    for (const Shortcut& s : Shortcuts) {
+        for (const Ask& r : Asks) {
+            for (const int yield : {0, 3}) {
+                SCOPED_TRACE(testing::Message() << s.what << ": " << r.find << " from " << r.from << ", yield " << yield);
+                Request(r.find, r.from, r.useAll, r.suppress);
+                const Outcome on = Run(true, yield);
+                *s.on = false;
+                const Outcome off = Run(true, yield);
+                *s.on = true;
+                EXPECT_EQ(on.records, off.records);
+                EXPECT_EQ(on.matches, off.matches);
+                EXPECT_EQ(on.checked, off.checked);
+                EXPECT_EQ(on.code, off.code);
+                EXPECT_GT(off.listed, 0);
+            }
+        }
     }
 }
 
