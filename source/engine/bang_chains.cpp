@@ -377,6 +377,41 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     return result;
 }
 
+bool searchWordlessAtOnce = true;
+
+// A level that can only take words of all its letters, when no dictionary has a word of
+// exactly those letters (most such pools): each reader it would open walks its sections and
+// hands out nothing, so the walks' words are counted and no list is made. NotWordless when
+// some dictionary may have such a word: the level is to be walked.
+constexpr int16_t NotWordless = -1;
+int16_t WordlessLevel(const LetterPool& pool, int16_t startLetter) {
+    for (int i = 1; i <= dictCount; ++i) {
+        const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+        if (table != nullptr && HasAnagram(i, *table, pool)) return NotWordless;
+    }
+    ListedLevel level;
+    StartListing(level, pool, pool.total, startLetter);
+    int16_t result = 0;
+    for (int i = 1; i <= dictCount; ++i) {
+        const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+        if (table == nullptr) continue;
+        // The reader this level would open: beyond the limit it gets no file.
+        ++openReaders;
+        if (openReaders > MaxOpenReaders) {
+            --openReaders;
+            if (abortFlag == 1) return 3;
+            result = CandidateNoFile;
+            continue;
+        }
+        ++levelsFromLists;
+        const bool stop = !CountWordsRead(WalkTotal(level, i, *table));
+        --openReaders;
+        if (stop || abortFlag == 1) return 3;
+        result = CandidateNoMore;
+    }
+    return result;
+}
+
 int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_t lineLength,
                    int16_t minLength, int16_t startLetter) {
     const LetterPool& pool = letterPool;
@@ -403,6 +438,10 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
         return ChainUserStep(depth, line, lineLength, result);
     }
 
+    if (minLength == pool.total && searchWordlessAtOnce && !userDictionaryExists) {
+        const int16_t result = WordlessLevel(pool, startLetter);
+        if (result != NotWordless) return result;
+    }
     if (searchKnownPools) return KnownPoolLevel(depth, pool, line, lineLength, minLength, startLetter);
     return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
 }

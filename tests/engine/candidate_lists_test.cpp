@@ -53,6 +53,8 @@ struct Shortcut {
 };
 const Shortcut Shortcuts[] = {
     {"letter sets before counts", &fast_search::searchLetterSetsFirst},
+    {"walks kept in the larger table", &fast_search::searchCompactWalks},
+    {"levels without words of all their letters counted at once", &fast_search::searchWordlessAtOnce},
 };
 
 class CandidateListsTest : public SearchDirectory {
