@@ -16,6 +16,7 @@ namespace fast_search {
 
 uint64_t chainSearch = 0;  // the top level's number when chainTables were found complete
 std::vector<const DecodedDictionary*> chainTables;  // by dictionary number; nullptr: no name
+const DecodedDictionary* chainOnlyTable = nullptr;  // the one table, when there is one alone
 
 bool ChainReady() {
     if (chainSearch == currentSearch) return true;
@@ -31,6 +32,15 @@ bool ChainReady() {
         const DecodedDictionary* table = DecodedWords(*shared);
         if (table == nullptr || !table->wellOrdered) return false;
         chainTables[static_cast<size_t>(i)] = table;
+    }
+    chainOnlyTable = nullptr;
+    for (const DecodedDictionary* table : chainTables) {
+        if (table == nullptr) continue;
+        if (chainOnlyTable != nullptr) {
+            chainOnlyTable = nullptr;
+            break;
+        }
+        chainOnlyTable = table;
     }
     chainSearch = currentSearch;
     return true;
@@ -171,6 +181,7 @@ int16_t ChainUserStep(size_t depth, char* line, size_t lineLength, int16_t resul
 // listed is kept; the next time it lists that again, and counts the same words.
 
 bool searchKnownPools = true;
+int16_t StartFromHeldLetter(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra);
 int64_t levelsListedAgain = 0;
 
 namespace {
@@ -270,8 +281,10 @@ std::vector<char> heardText;
 
 // Lists the known level's answers after `line` again, counting the words read before each
 // and after the last as its walk did (no yield among them: the caller made sure of it).
-int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength) {
+// `extra` words are read first (see StartFromHeldLetter).
+int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength, uint32_t extra) {
     ++levelsListedAgain;
+    CountWordsRead(extra);
     uint64_t counted = 0;
     const KnownAnswer* answer = knownAnswers.data() + known.firstAnswer;
     const char* text = knownText.data() + known.firstText;
@@ -299,6 +312,29 @@ int16_t ChainMatch(char* line, size_t lineLength) {
     return WriteMatch(line) ? 0 : 3;
 }
 
+bool searchKnownFromHeldLetter = true;
+
+// The start letter under which a level of an ordered run is kept: the first letter from its
+// own on that the pool holds. Only words of the pool's letters are listed, so the two levels
+// list the same answers; with one table, a reader that starts at a section of a letter the
+// pool lacks reads one word of the first section there that holds words, then goes on from
+// the pool's next letter as the other level's reader starts. `extra` is set to the words
+// read before that (0 or 1).
+int16_t StartFromHeldLetter(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra) {
+    extra = 0;
+    if (!searchKnownFromHeldLetter || chainOnlyTable == nullptr || minLength < 1 || minLength > MaxWordLength ||
+        startLetter < 'a' || startLetter > 'z')
+        return startLetter;
+    const int letter = startLetter - 'a';
+    const uint32_t fromLetter = ~((1u << letter) - 1);
+    const uint32_t held = LettersHeld(pool) & fromLetter;
+    if (held == 0 || (held & (1u << letter)) != 0) return startLetter;
+    const int next = std::countr_zero(held);
+    const uint32_t between = fromLetter & ((1u << next) - 1);
+    extra = (chainOnlyTable->lettersOfLength[minLength - 1] & between) != 0 ? 1 : 0;
+    return static_cast<int16_t>('a' + next);
+}
+
 int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
                        int16_t startLetter) {
     // A level that can only take words of all its letters finds them (most often none) in the
@@ -316,18 +352,20 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         knownAnswers.clear();
         knownText.clear();
     }
-    const uint64_t key = KeyOf(pool, minLength, startLetter);
+    uint32_t extra = 0;
+    const uint64_t key = KeyOf(pool, minLength, StartFromHeldLetter(pool, minLength, startLetter, extra));
     const KnownSlot& found = SlotFor(key, HashOf(key));
     if (found.key != 0) {
         if (found.level & NoAnswers) {
-            if (abortFlag == 0 && found.words < WordsUntilYield()) {
+            if (abortFlag == 0 && uint64_t{found.words} + extra < WordsUntilYield()) {
                 ++levelsListedAgain;
-                CountWordsRead(found.words);
+                CountWordsRead(uint64_t{found.words} + extra);
                 return static_cast<int16_t>(found.level & 0xFFFF);
             }
         } else {
             const KnownLevel& known = knownLevels[found.level];
-            if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
+            if (abortFlag == 0 && known.words + extra < WordsUntilYield())
+                return ListAgain(known, line, lineLength, extra);
         }
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     }
@@ -346,7 +384,8 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     const int16_t result = WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     --keeping;
     if (result == 3 || heard.size() - from > KeptAnswersPerLevel) return result;
-    const uint64_t words = static_cast<uint64_t>(wordsChecked - checked);
+    // (What is kept is the walk from the key's start letter: without the extra words.)
+    const uint64_t words = static_cast<uint64_t>(wordsChecked - checked) - extra;
     if (heard.size() == from && words <= UINT32_MAX) {
         AddKnown({key, static_cast<uint32_t>(words), NoAnswers | static_cast<uint16_t>(result)});
         return result;
@@ -358,7 +397,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     known.answers = static_cast<uint32_t>(heard.size() - from);
     known.result = result;
     const size_t skip = lineLength - heardFrom;
-    int64_t last = checked;
+    int64_t last = checked + extra;
     for (size_t k = from; k < heard.size(); ++k) {
         const HeardAnswer& h = heard[k];
         if (h.checked - last > int64_t{UINT32_MAX}) {

@@ -55,6 +55,7 @@ const Shortcut Shortcuts[] = {
     {"letter sets before counts", &fast_search::searchLetterSetsFirst},
     {"walks kept in the larger table", &fast_search::searchCompactWalks},
     {"levels without words of all their letters counted at once", &fast_search::searchWordlessAtOnce},
+    {"levels met again kept from a letter their pool holds", &fast_search::searchKnownFromHeldLetter},
 };
 
 class CandidateListsTest : public SearchDirectory {
@@ -178,26 +179,42 @@ TEST_F(CandidateListsTest, ListsGiveTheWalksRecordsAndCounts) {
 }
 
 // With any one shortcut off, the search lists the same records and counts, stopped at a
-// yield or not.
+// yield or not, from one dictionary, from two, and with a user dictionary.
 TEST_F(CandidateListsTest, EachShortcutOffListsTheSame) {
-    Dictionary("a.vcb", Random(7, 1500));
-    Dictionary("b.vcb", Everyday());
-    for (const Shortcut& s : Shortcuts) {
-        for (const Ask& r : Asks) {
-            for (const int yield : {0, 3}) {
-                SCOPED_TRACE(testing::Message() << s.what << ": " << r.find << " from " << r.from << ", yield " << yield);
-                Request(r.find, r.from, r.useAll, r.suppress);
-                const Outcome on = Run(true, yield);
-                *s.on = false;
-                const Outcome off = Run(true, yield);
-                *s.on = true;
-                EXPECT_EQ(on.records, off.records);
-                EXPECT_EQ(on.matches, off.matches);
-                EXPECT_EQ(on.checked, off.checked);
-                EXPECT_EQ(on.code, off.code);
-                EXPECT_GT(off.listed, 0);
+    const struct {
+        const char* what;
+        std::vector<WordList> compressed;
+        WordList user;  // empty: no user dictionary
+    } setups[] = {
+        {"one dictionary", {Random(7, 1500)}, {}},
+        {"two dictionaries", {Random(7, 1500), Everyday()}, {}},
+        {"with a user dictionary", {Random(5, 800)}, {"ostia", "aint", "tso", "zyzzy"}},
+    };
+    for (const auto& d : setups) {
+        for (const auto& e : std::filesystem::directory_iterator(directory)) std::filesystem::remove_all(e.path());
+        for (size_t k = 0; k < d.compressed.size(); ++k)
+            Dictionary(std::string(1, static_cast<char>('a' + k)) + ".vcb", d.compressed[k]);
+        if (!d.user.empty()) UserDictionary(d.user);
+        int64_t listed = 0;
+        for (const Shortcut& s : Shortcuts) {
+            for (const Ask& r : Asks) {
+                for (const int yield : {0, 3}) {
+                    SCOPED_TRACE(testing::Message() << d.what << ", " << s.what << ": " << r.find << " from " << r.from
+                                                    << ", yield " << yield);
+                    Request(r.find, r.from, r.useAll, r.suppress);
+                    const Outcome on = Run(true, yield);
+                    *s.on = false;
+                    const Outcome off = Run(true, yield);
+                    *s.on = true;
+                    EXPECT_EQ(on.records, off.records);
+                    EXPECT_EQ(on.matches, off.matches);
+                    EXPECT_EQ(on.checked, off.checked);
+                    EXPECT_EQ(on.code, off.code);
+                    listed += off.listed;
+                }
             }
         }
+        EXPECT_GT(listed, 0) << d.what;
     }
 }
 
