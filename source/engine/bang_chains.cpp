@@ -181,7 +181,7 @@ int16_t ChainUserStep(size_t depth, char* line, size_t lineLength, int16_t resul
 // listed is kept; the next time it lists that again, and counts the same words.
 
 bool searchKnownPools = true;
-int16_t StartFromHeldLetter(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra);
+uint64_t KeptKey(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra);
 int64_t levelsListedAgain = 0;
 
 namespace {
@@ -281,7 +281,7 @@ std::vector<char> heardText;
 
 // Lists the known level's answers after `line` again, counting the words read before each
 // and after the last as its walk did (no yield among them: the caller made sure of it).
-// `extra` words are read first (see StartFromHeldLetter).
+// `extra` words are read first (see KeptKey).
 int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength, uint32_t extra) {
     ++levelsListedAgain;
     CountWordsRead(extra);
@@ -314,25 +314,31 @@ int16_t ChainMatch(char* line, size_t lineLength) {
 
 bool searchKnownFromHeldLetter = true;
 
-// The start letter under which a level of an ordered run is kept: the first letter from its
-// own on that the pool holds. Only words of the pool's letters are listed, so the two levels
+// The key under which a level of an ordered run is kept: that of the level from the first
+// letter on that its pool holds. Only words of the pool's letters are listed, so the two levels
 // list the same answers; with one table, a reader that starts at a section of a letter the
 // pool lacks reads one word of the first section there that holds words, then goes on from
-// the pool's next letter as the other level's reader starts. `extra` is set to the words
-// read before that (0 or 1).
-int16_t StartFromHeldLetter(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra) {
+// the pool's next letter as the other level's reader starts (or, when the pool holds no later
+// letter, from the next length). `extra` is set to the words read before that (0 or 1).
+uint64_t KeptKey(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra) {
     extra = 0;
     if (!searchKnownFromHeldLetter || chainOnlyTable == nullptr || minLength < 1 || minLength > MaxWordLength ||
         startLetter < 'a' || startLetter > 'z')
-        return startLetter;
+        return KeyOf(pool, minLength, startLetter);
     const int letter = startLetter - 'a';
-    const uint32_t fromLetter = ~((1u << letter) - 1);
+    const uint32_t fromLetter = ~((1u << letter) - 1) & ((1u << 26) - 1);
     const uint32_t held = LettersHeld(pool) & fromLetter;
-    if (held == 0 || (held & (1u << letter)) != 0) return startLetter;
+    if ((held & (1u << letter)) != 0) return KeyOf(pool, minLength, startLetter);
+    const uint32_t sections = chainOnlyTable->lettersOfLength[minLength - 1];
+    if (held == 0) {
+        // (Not when the next length takes words of all the pool's letters: no such level is kept.)
+        if (minLength + 1 >= pool.total) return KeyOf(pool, minLength, startLetter);
+        extra = (sections & fromLetter) != 0 ? 1 : 0;
+        return KeyOf(pool, minLength + 1, 0);
+    }
     const int next = std::countr_zero(held);
-    const uint32_t between = fromLetter & ((1u << next) - 1);
-    extra = (chainOnlyTable->lettersOfLength[minLength - 1] & between) != 0 ? 1 : 0;
-    return static_cast<int16_t>('a' + next);
+    extra = (sections & fromLetter & ((1u << next) - 1)) != 0 ? 1 : 0;
+    return KeyOf(pool, minLength, static_cast<int16_t>('a' + next));
 }
 
 int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
@@ -353,7 +359,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         knownText.clear();
     }
     uint32_t extra = 0;
-    const uint64_t key = KeyOf(pool, minLength, StartFromHeldLetter(pool, minLength, startLetter, extra));
+    const uint64_t key = KeptKey(pool, minLength, startLetter, extra);
     const KnownSlot& found = SlotFor(key, HashOf(key));
     if (found.key != 0) {
         if (found.level & NoAnswers) {
