@@ -186,27 +186,29 @@ int64_t levelsListedAgain = 0;
 
 namespace {
 
-constexpr int KeptLetters = 10;  // levels of more letters come again too seldom to be worth keeping
+// Levels of more letters come again too seldom to be worth keeping (and the key below holds
+// pools of at most 16 letters); of those of more than PlainKeptLetters only the ones that list
+// nothing are kept.
+constexpr int KeptLetters = 12;
+constexpr int PlainKeptLetters = 10;  // (the plain way)
 constexpr size_t KeptAnswersPerLevel = size_t{1} << 16;
 constexpr size_t KeptBytesLimit = size_t{32} << 20;  // bytes of answers kept for one search
 
-// A level's pool (at most KeptLetters letters), shortest length and start letter as one
-// number: a 1 bit, the pool's letters in order, five bits each (1 for 'a' .. 26 for 'z'), five
-// bits each for the shortest length and the start letter (0, or 1 .. 26), and the top bit set
-// (so that no key is 0). Different levels have different keys.
+// A level's pool (at most 16 letters), shortest length and start letter as one number: from
+// the top, a 1 bit, five bits for the pool's size n, 26 bits for the letters it holds, 16 bits
+// in which the pool's letters in order each give (count - 1) 0 bits and a 1 bit (n bits in
+// all, at the bottom of the 16), and five bits each for the shortest length and the start
+// letter (0, or 1 .. 26). Different levels have different keys, none of them 0.
 uint64_t KeyOf(const LetterPool& pool, int minLength, int startLetter) {
-    // c copies of a five-bit code: code * Repeats[c].
-    static constexpr uint64_t Repeats[KeptLetters + 1] = {
-        0, 1, 0x21, 0x421, 0x8421, 0x108421, 0x2108421, 0x42108421, 0x842108421, 0x10842108421,
-        0x210842108421};
-    uint64_t key = 1;
-    for (uint32_t held = LettersHeld(pool); held != 0; held &= held - 1) {
-        const int letter = std::countr_zero(held);
-        const int c = pool.count[letter];
-        key = (key << (5 * c)) | (static_cast<uint64_t>(letter + 1) * Repeats[c]);
+    const uint32_t held = LettersHeld(pool);
+    uint32_t counts = 0;
+    for (uint32_t rest = held; rest != 0; rest &= rest - 1) {
+        const int c = pool.count[std::countr_zero(rest)];
+        counts = (counts << c) | 1u;
     }
     const uint64_t start = startLetter >= 'a' && startLetter <= 'z' ? static_cast<uint64_t>(startLetter - 'a' + 1) : 0;
-    return (key << 10) | (static_cast<uint64_t>(minLength & 31) << 5) | start | (uint64_t{1} << 63);
+    return (uint64_t{1} << 63) | (static_cast<uint64_t>(pool.total & 31) << 58) | (uint64_t{held} << 32) |
+           (uint64_t{counts & 0xFFFF} << 16) | (static_cast<uint64_t>(minLength & 31) << 5) | start;
 }
 uint64_t HashOf(uint64_t key) {
     uint64_t h = key * 0x9E3779B97F4A7C15ull;
@@ -274,6 +276,7 @@ struct HeardAnswer {
     uint32_t text;
     uint32_t length;
 };
+uint64_t chainAnswers = 0;  // answers the runs have listed
 int keeping = 0;
 size_t heardFrom = 0;
 std::vector<HeardAnswer> heard;
@@ -304,6 +307,7 @@ int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength, uint32
 
 int16_t ChainMatch(char* line, size_t lineLength) {
     if (lineLength == 0) return 0;
+    ++chainAnswers;
     if (keeping > 0) {
         heard.push_back({wordsChecked, static_cast<uint32_t>(heardText.size()),
                          static_cast<uint32_t>(lineLength - heardFrom)});
@@ -313,6 +317,7 @@ int16_t ChainMatch(char* line, size_t lineLength) {
 }
 
 bool searchKnownFromHeldLetter = true;
+bool searchKeepLongerPools = true;
 
 // The key under which a level of an ordered run is kept: that of the level from the first
 // letter on that its pool holds. Only words of the pool's letters are listed, so the two levels
@@ -347,7 +352,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     // tables' anagram index at once: keeping it would cost more than walking it. Below the
     // level: at most one more reader open for each letter of the pool, and answers at most two
     // characters longer for each.
-    if (pool.total > KeptLetters || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
+    if (pool.total > (searchKeepLongerPools ? KeptLetters : PlainKeptLetters) || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
         lineLength + 2 * static_cast<size_t>(pool.total) + 2 > SearchLineSize)
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     if (knownSearch != currentSearch) {
@@ -374,6 +379,17 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
                 return ListAgain(known, line, lineLength, extra);
         }
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+    }
+    if (pool.total > PlainKeptLetters) {
+        // A level of more letters is kept only when it lists nothing (as most do): the answers
+        // of one that lists some would be kept again and again with the levels below it.
+        const uint64_t answersBefore = chainAnswers;
+        const int64_t checked = wordsChecked;
+        const int16_t result = WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+        const uint64_t words = static_cast<uint64_t>(wordsChecked - checked) - extra;
+        if (result != 3 && chainAnswers == answersBefore && words <= UINT32_MAX)
+            AddKnown({key, static_cast<uint32_t>(words), NoAnswers | static_cast<uint16_t>(result)});
+        return result;
     }
     if (knownText.size() + sizeof(KnownAnswer) * knownAnswers.size() >= KeptBytesLimit)
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);

@@ -26,7 +26,10 @@ extern bool searchWordlessAtOnce;
 // Whether levels met again are kept under the first start letter their pool holds, so that
 // levels whose start letters differ by letters the pool lacks meet each other (off: under
 // their own start letters).
-extern bool searchKnownFromHeldLetter;  // levels that listed what a level met before listed
+extern bool searchKnownFromHeldLetter;
+// Whether levels of 11 and 12 letters that list nothing are kept too (off: levels of up to 10
+// letters alone).
+extern bool searchKeepLongerPools;  // levels that listed what a level met before listed
 
 // True when the levels below a `!` level of the search in progress can run without readers:
 // every dictionary of the search decoded and well ordered, and no user dictionary that has to

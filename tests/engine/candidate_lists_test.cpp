@@ -56,6 +56,7 @@ const Shortcut Shortcuts[] = {
     {"walks kept in the larger table", &fast_search::searchCompactWalks},
     {"levels without words of all their letters counted at once", &fast_search::searchWordlessAtOnce},
     {"levels met again kept from a letter their pool holds", &fast_search::searchKnownFromHeldLetter},
+    {"levels of 11 and 12 letters that list nothing kept", &fast_search::searchKeepLongerPools},
 };
 
 class CandidateListsTest : public SearchDirectory {
