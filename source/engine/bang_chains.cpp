@@ -450,8 +450,10 @@ int16_t WordlessLevel(const LetterPool& pool, int16_t startLetter) {
         const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
         if (table != nullptr && HasAnagram(i, *table, pool)) return NotWordless;
     }
-    ListedLevel level;
-    StartListing(level, pool, pool.total, startLetter);
+    // (The walk as StartListing sets it up.)
+    const uint32_t letters = LettersHeld(pool);
+    const int firstLength = pool.total > MaxWordLength ? MaxWordLength + 1 : (pool.total > 1 ? pool.total : 1);
+    const int firstLetter = (startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0;
     int16_t result = 0;
     for (int i = 1; i <= dictCount; ++i) {
         const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
@@ -465,7 +467,7 @@ int16_t WordlessLevel(const LetterPool& pool, int16_t startLetter) {
             continue;
         }
         ++levelsFromLists;
-        const bool stop = !CountWordsRead(WalkTotal(level, i, *table));
+        const bool stop = !CountWordsRead(WalkTotal(letters, firstLength, firstLetter, pool.total, i, *table));
         --openReaders;
         if (stop || abortFlag == 1) return 3;
         result = CandidateNoMore;

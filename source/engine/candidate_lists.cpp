@@ -146,7 +146,7 @@ uint64_t LettersKey(const uint8_t* counts) {
     return h | 1;
 }
 
-const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
+[[gnu::noinline]] const AnagramIndex& MakeAnagramIndex(int dictionary, const DecodedDictionary& table) {
     if (anagramIndexes.size() <= static_cast<size_t>(dictionary))
         anagramIndexes.resize(static_cast<size_t>(dictionary) + 1);
     AnagramIndex& index = anagramIndexes[static_cast<size_t>(dictionary)];
@@ -177,6 +177,14 @@ const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
         i = j;
     }
     return index;
+}
+
+inline const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
+    if (static_cast<size_t>(dictionary) < anagramIndexes.size()) {
+        const AnagramIndex& index = anagramIndexes[static_cast<size_t>(dictionary)];
+        if (index.table == &table && index.search == currentSearch) return index;
+    }
+    return MakeAnagramIndex(dictionary, table);
 }
 
 }  // namespace
@@ -329,6 +337,29 @@ uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, 
         read += full + static_cast<uint64_t>(LetterCount(others));
     }
     return read;
+}
+
+uint64_t WalkTotal(uint32_t letters, int firstLength, int firstLetter, int poolTotal, int dictionary,
+                   const DecodedDictionary& table) {
+    if (knownWalkSearch != currentSearch || !searchCompactWalks) {
+        ListedLevel level;
+        level.letters = letters;
+        level.firstLength = firstLength;
+        level.firstLetter = firstLetter;
+        level.pool.total = static_cast<uint8_t>(poolTotal);
+        return WalkTotal(level, dictionary, table);
+    }
+    const uint64_t key = (static_cast<uint64_t>(dictionary) << 43) | (uint64_t{letters} << 17) |
+                         (static_cast<uint64_t>(SectionOf(firstLength, firstLetter)) << 8) |
+                         static_cast<uint64_t>(poolTotal);
+    const KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> (64 - KnownWalkBits)];
+    if (known.key == key && known.search == knownWalkTurn) return known.total;
+    ListedLevel level;
+    level.letters = letters;
+    level.firstLength = firstLength;
+    level.firstLetter = firstLetter;
+    level.pool.total = static_cast<uint8_t>(poolTotal);
+    return WalkTotal(level, dictionary, table);
 }
 
 uint64_t WalkTotal(const ListedLevel& level, int dictionary, const DecodedDictionary& table) {

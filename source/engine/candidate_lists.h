@@ -117,6 +117,9 @@ uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, 
 // The words the walk reads in all (remembered for the search in progress), `table` being
 // dictionary number `dictionary`.
 uint64_t WalkTotal(const ListedLevel& level, int dictionary, const DecodedDictionary& table);
+// The same for a level of those letters and that size whose walk starts at that section.
+uint64_t WalkTotal(uint32_t letters, int firstLength, int firstLetter, int poolTotal, int dictionary,
+                   const DecodedDictionary& table);
 // Whether WalkTotal remembers walks in its larger table of smaller entries (off: in the
 // smaller table it had before).
 extern bool searchCompactWalks;
