@@ -181,7 +181,6 @@ int16_t ChainUserStep(size_t depth, char* line, size_t lineLength, int16_t resul
 // listed is kept; the next time it lists that again, and counts the same words.
 
 bool searchKnownPools = true;
-uint64_t KeptKey(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra);
 int64_t levelsListedAgain = 0;
 
 namespace {
@@ -352,7 +351,8 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     // tables' anagram index at once: keeping it would cost more than walking it. Below the
     // level: at most one more reader open for each letter of the pool, and answers at most two
     // characters longer for each.
-    if (pool.total > (searchKeepLongerPools ? KeptLetters : PlainKeptLetters) || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
+    const int keptLetters = searchKeepLongerPools ? KeptLetters : PlainKeptLetters;
+    if (pool.total > keptLetters || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
         lineLength + 2 * static_cast<size_t>(pool.total) + 2 > SearchLineSize)
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     if (knownSearch != currentSearch) {

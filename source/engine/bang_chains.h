@@ -18,7 +18,7 @@ namespace fast_search {
 // this search lists again what it listed then (records, words read, result) instead of walking
 // its lists anew (see bang_chains.cpp). Off: every level walks.
 extern bool searchKnownPools;
-extern int64_t levelsListedAgain;
+extern int64_t levelsListedAgain;  // levels that listed what a level met before listed
 // Whether a `!` level that can only take words of all its letters, none of which a dictionary
 // has, counts its readers' walks at once instead of making its (empty) lists. Off: it is
 // walked as any other.
@@ -29,7 +29,7 @@ extern bool searchWordlessAtOnce;
 extern bool searchKnownFromHeldLetter;
 // Whether levels of 11 and 12 letters that list nothing are kept too (off: levels of up to 10
 // letters alone).
-extern bool searchKeepLongerPools;  // levels that listed what a level met before listed
+extern bool searchKeepLongerPools;
 
 // True when the levels below a `!` level of the search in progress can run without readers:
 // every dictionary of the search decoded and well ordered, and no user dictionary that has to

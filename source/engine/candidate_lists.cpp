@@ -341,19 +341,14 @@ uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, 
 
 uint64_t WalkTotal(uint32_t letters, int firstLength, int firstLetter, int poolTotal, int dictionary,
                    const DecodedDictionary& table) {
-    if (knownWalkSearch != currentSearch || !searchCompactWalks) {
-        ListedLevel level;
-        level.letters = letters;
-        level.firstLength = firstLength;
-        level.firstLetter = firstLetter;
-        level.pool.total = static_cast<uint8_t>(poolTotal);
-        return WalkTotal(level, dictionary, table);
+    if (knownWalkSearch == currentSearch && searchCompactWalks) {
+        const uint64_t key = (static_cast<uint64_t>(dictionary) << 43) | (uint64_t{letters} << 17) |
+                             (static_cast<uint64_t>(SectionOf(firstLength, firstLetter)) << 8) |
+                             static_cast<uint64_t>(poolTotal);
+        const KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> (64 - KnownWalkBits)];
+        if (known.key == key && known.search == knownWalkTurn) return known.total;
     }
-    const uint64_t key = (static_cast<uint64_t>(dictionary) << 43) | (uint64_t{letters} << 17) |
-                         (static_cast<uint64_t>(SectionOf(firstLength, firstLetter)) << 8) |
-                         static_cast<uint64_t>(poolTotal);
-    const KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> (64 - KnownWalkBits)];
-    if (known.key == key && known.search == knownWalkTurn) return known.total;
+    // Not known yet (or known the plain way): as for the level.
     ListedLevel level;
     level.letters = letters;
     level.firstLength = firstLength;
