@@ -234,10 +234,11 @@ struct KnownAnswer {
 
 uint64_t knownSearch = 0;
 std::vector<KnownLevel> knownLevels;
-// The known levels by key: open addressing, at most half full, 16 bytes a slot, so that a
-// lookup touches one line of memory. Most levels met again listed nothing: the slot holds all
-// there is to know of them (`level` NoAnswers + their result, `words` the words they read).
-// Of the others `level` is their place in knownLevels. An empty slot has key 0.
+// The known levels by key: open addressing, at most three quarters full (half full, they took
+// twice the memory, and a busy machine's shared caches held less of them), 16 bytes a slot,
+// so that a lookup touches one line of memory. Most levels met again listed nothing: the slot
+// holds all there is to know of them (`level` NoAnswers + their result, `words` the words they
+// read). Of the others `level` is their place in knownLevels. An empty slot has key 0.
 constexpr uint32_t NoAnswers = uint32_t{1} << 31;
 struct KnownSlot {
     uint64_t key;
@@ -257,7 +258,7 @@ KnownSlot& SlotFor(uint64_t key, uint64_t h) {
 
 void AddKnown(const KnownSlot& slot) {
     ++knownCount;
-    if (2 * knownCount > knownSlots.size()) {
+    if (4 * knownCount > 3 * knownSlots.size()) {
         std::vector<KnownSlot> old(2 * knownSlots.size(), KnownSlot{});
         old.swap(knownSlots);
         for (const KnownSlot& s : old)

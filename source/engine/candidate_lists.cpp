@@ -204,14 +204,15 @@ namespace {
 // first section and the pool's size; levels with no candidate (most of them) take them from
 // here. Entries are valid for one search (the tables live as long as it does) and one table:
 // the key holds the table's dictionary number, and `search` the search's turn (knownWalkTurn,
-// which moves on with each search). A long search meets some 100,000 such walks: 16 bytes
-// an entry keep 32,768 of them in half a megabyte.
+// which moves on with each search). 16 bytes an entry keep 8,192 of them in 128 KB, the size
+// of the table of 4,096 before (with more entries, 32,768 in 512 KB, a search on a busy
+// machine that shares its caches was slower).
 struct KnownWalk {
     uint64_t key = 0;
     uint32_t search = 0;
     uint32_t total = 0;
 };
-constexpr int KnownWalkBits = 15;
+constexpr int KnownWalkBits = 13;
 KnownWalk knownWalks[size_t{1} << KnownWalkBits];
 uint32_t knownWalkTurn = 0;
 uint64_t knownWalkSearch = 0;
