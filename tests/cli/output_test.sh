@@ -37,7 +37,7 @@ while IFS='|' read -r what status args; do
   eval "run search $args"
   expect_eq "status of $what" "$status" "$rc"
   [ -n "$err" ] || fail "$what: nothing on standard error"
-  if [ -n "$out" ] && echo "$out" | grep -qvE '^[a-z]+( [a-z]+)*$'; then
+  if [ -n "$out" ] && grep -qvE '^[a-z]+( [a-z]+)*$' <<<"$out"; then
     fail "$what: standard output holds more than records: $out"
   fi
 done <<'CASES'
@@ -54,7 +54,7 @@ run search -- c?t
 expect_eq "after --" "cat" "$out"
 run search -- -q
 expect_eq "status of a FIND starting with -" 2 "$rc"
-echo "$err" | grep -qF 'FIND holds at most 35 of' || fail "-q after -- taken as an option: $err"
+grep -qF 'FIND holds at most 35 of' <<<"$err" || fail "-q after -- taken as an option: $err"
 
 # --version on both programs.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$KESTRUM_BUILD/CMakeCache.txt")

@@ -24,8 +24,8 @@ search() {
 search "$D" 'C/T'
 expect_eq "status" 0 "$rc"
 expect_eq "c?t" "$(printf 'cat\ncot\ncut\ncxt')" "$out"
-echo "$err" | grep -qx 'Matches Found: 4' || fail "no match counter in: $err"
-echo "$err" | grep -qE '^Words Checked: [0-9]+$' || fail "no words counter in: $err"
+grep -qx 'Matches Found: 4' <<<"$err" || fail "no match counter in: $err"
+grep -qE '^Words Checked: [0-9]+$' <<<"$err" || fail "no words counter in: $err"
 expect_eq "files left" "$clean" "$(listing)"
 
 # Multi-word with FROM letters: subsets, the rest marker, suppressed permutations.
@@ -41,19 +41,19 @@ search "$D" -i A -x o '???'
 expect_eq "include/exclude" "$(printf 'act\ncat\ntag')" "$out"
 search "$D" -q -i a '???'
 expect_eq "quiet" "" "$out"
-echo "$err" | grep -qx 'Matches Found: 3' || fail "quiet search still counts: $err"
+grep -qx 'Matches Found: 3' <<<"$err" || fail "quiet search still counts: $err"
 
 # Text after the rest marker is a warning, and the search goes on without it.
 search "$D" -f catdog 'cat!dog'
 expect_eq "status after warning" 0 "$rc"
-echo "$err" | grep -q 'ignore any part of the FIND pattern' || fail "no warning in: $err"
+grep -q 'ignore any part of the FIND pattern' <<<"$err" || fail "no warning in: $err"
 
 # Refusals by validation: status 2, the message id and its text.
 while IFS='|' read -r id text args; do
   eval "search \"\$D\" $args"
   expect_eq "status of [$args]" 2 "$rc"
-  echo "$err" | grep -q "message $id" || fail "no message $id for [$args]: $err"
-  echo "$err" | grep -qF "$text" || fail "no text of message $id for [$args]: $err"
+  grep -q "message $id" <<<"$err" || fail "no message $id for [$args]: $err"
+  grep -qF "$text" <<<"$err" || fail "no text of message $id for [$args]: $err"
 done <<'CASES'
 68|exceeded the maximum permitted length of 35|a9b9c9d5
 1|exceeded the word length maximum|abcdefghijklmnop
@@ -95,7 +95,7 @@ rm -f "$D/none.kst"
 # A destination that cannot be created: the program's message, status 1, nothing left.
 search "$D" -o no/such/dir/x.kst 'c?t'
 expect_eq "status, bad -o" 1 "$rc"
-echo "$err" | grep -q 'Unable to Open Destination File.' || fail "no destination message: $err"
+grep -q 'Unable to Open Destination File.' <<<"$err" || fail "no destination message: $err"
 expect_eq "files left after a failed save" "$clean" "$(listing)"
 search "$WORK/nowhere" 'c?t'
 expect_eq "status, no such directory" 1 "$rc"
@@ -109,14 +109,14 @@ clean_ini=$(listing)
 search "$D" -o floor.kst -f catdog '* *'
 expect_eq "status at the floor" 1 "$rc"
 expect_eq "nothing listed at the floor" "" "$out"
-echo "$err" | grep -qF 'would leave less than 1000000.0 GB free on the disk' || fail "no floor message in: $err"
-echo "$err" | grep -qx 'Matches Found: 0' || fail "counters not true at the floor: $err"
-echo "$err" | grep -qF 'There is not enough free space for this copy' || fail "-o not refused at the floor: $err"
+grep -qF 'would leave less than 1000000.0 GB free on the disk' <<<"$err" || fail "no floor message in: $err"
+grep -qx 'Matches Found: 0' <<<"$err" || fail "counters not true at the floor: $err"
+grep -qF 'There is not enough free space for this copy' <<<"$err" || fail "-o not refused at the floor: $err"
 expect_eq "files left at the floor" "$clean_ini" "$(listing)"
 printf '[FILES]\r\nKEEPFREE=lots\r\n' > "$D/kestrum.ini"
 search "$D" -q -f catdog '* *'
 expect_eq "status with a bad KEEPFREE" 0 "$rc"
-echo "$err" | grep -qx 'Matches Found: 44' || fail "a bad KEEPFREE changed the search: $err"
+grep -qx 'Matches Found: 44' <<<"$err" || fail "a bad KEEPFREE changed the search: $err"
 expect_eq "files left with kestrum.ini" "$clean_ini" "$(listing)"
 rm -f "$D/kestrum.ini"
 
@@ -126,11 +126,11 @@ E="$WORK/empty"
 mkdir -p "$E"
 search "$E" 'c?t'
 expect_eq "status with no dictionary" 1 "$rc"
-echo "$err" | grep -qF 'found no dictionary it could read' || fail "no message without a dictionary: $err"
+grep -qF 'found no dictionary it could read' <<<"$err" || fail "no message without a dictionary: $err"
 printf 'not a dictionary' > "$E/broken.vcb"
 search "$E" -f catdog '* *'
 expect_eq "status with no readable dictionary" 1 "$rc"
-echo "$err" | grep -qF 'found no dictionary it could read' || fail "no message for an unreadable dictionary: $err"
+grep -qF 'found no dictionary it could read' <<<"$err" || fail "no message for an unreadable dictionary: $err"
 rm -f "$E/broken.vcb"
 cp "$D/english.vcb" "$E/american-english-dictionary-of-forty.vcb"
 search "$E" 'c?t'
@@ -146,7 +146,7 @@ grep -E '^[a-z]{1,15}$' /usr/share/dict/american-english > "$WORK/big.list" || f
 # On a terminal the progress line shows the results file's size beside the two counters.
 if command -v script >/dev/null 2>&1; then
   script -qc "'$CLI' search -C '$B' -q '*'" /dev/null > "$WORK/tty" 2>&1 || true
-  tr '\r' '\n' < "$WORK/tty" | grep -qE '^Words Checked: [0-9]+  Matches Found: [0-9]+  Results File: [0-9.]+ [KMG]B' ||
+  tr '\r' '\n' < "$WORK/tty" | grep -E '^Words Checked: [0-9]+  Matches Found: [0-9]+  Results File: [0-9.]+ [KMG]B' >/dev/null ||
     fail "no results file size in the progress line: $(tr '\r' '\n' < "$WORK/tty" | head -3)"
 fi
 # A search that saves nothing lists its matches as it finds them, and one that lists nothing

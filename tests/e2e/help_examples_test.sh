@@ -35,7 +35,9 @@ while IFS= read -r line; do
     # Its first words in the help are among what it finds.
     for word in $(printf '%s\n' "$says" | grep -oE '^ *[a-z]+(, [a-z]+)*' | tr ',' ' '); do
         case "$word" in words|a|two|five) continue ;; esac
-        "$CLI" search -C "$D" "${args[@]}" "$find" 2>/dev/null | grep -qx "$word" ||
+        # grep reads the whole listing: stopping at the first match could end the search with
+        # SIGPIPE, which pipefail would count as a failure.
+        "$CLI" search -C "$D" "${args[@]}" "$find" 2>/dev/null | grep -x "$word" >/dev/null ||
             fail "the example [$line] does not find $word"
     done
 done <<< "$examples"

@@ -41,17 +41,17 @@ for page in kestrum kestrum-cli; do
   shown=$(MANWIDTH=80 man --warnings=w -E UTF-8 -l "$f" 2>"$WORK/man.err") || fail "man -l failed on $page.1"
   expect_eq "man warnings of $page.1" "" "$(cat "$WORK/man.err")"
   for section in NAME SYNOPSIS DESCRIPTION FILES ENVIRONMENT "EXIT STATUS" EXAMPLES; do
-    echo "$shown" | grep -qx "$section" || fail "$page.1 has no $section section"
+    grep -qx "$section" <<<"$shown" || fail "$page.1 has no $section section"
   done
   for name in '\*.vcb' kestrum.usr kestrum.bak kestrum.ini '\*.kst' '\*.asc' KESTRUM_DATA NO_COLOR; do
-    echo "$shown" | grep -q "$name" || fail "$page.1 does not mention $name"
+    grep -q "$name" <<<"$shown" || fail "$page.1 does not mention $name"
   done
 done
 man_cli=$(MANWIDTH=80 man -l "$P/share/man/man1/kestrum-cli.1" 2>/dev/null)
 for sub in mkdict words search export info add; do
-  echo "$man_cli" | grep -qE "^   $sub\$" || fail "kestrum-cli.1 does not describe $sub"
+  grep -qE "^   $sub\$" <<<"$man_cli" || fail "kestrum-cli.1 does not describe $sub"
 done
-MANWIDTH=80 man -l "$P/share/man/man1/kestrum.1" 2>/dev/null | tr -s ' \n' '  ' | grep -q 'only a and i are kept' ||
+MANWIDTH=80 man -l "$P/share/man/man1/kestrum.1" 2>/dev/null | tr -s ' \n' '  ' | grep 'only a and i are kept' >/dev/null ||
   fail "kestrum.1 does not tell the single-letter rule"
 
 # The completion, through bash-completion as an interactive shell loads it.

@@ -26,8 +26,8 @@ echo "search of 11881376 words: $(( $(date +%s) - start )) s"
 grep -qx 'Matches Found: 11881376' "$WORK/err" || fail "search counters: $(cat "$WORK/err")"
 info=$("$CLI" info "$D/files/big.kst") || fail "info failed"
 echo "$info"
-echo "$info" | grep -qx 'Matches Found: 11881376' || fail "the header does not count every record"
-echo "$info" | grep -qx 'Records: 11881376' || fail "the file does not hold every record"
+grep -qx 'Matches Found: 11881376' <<<"$info" || fail "the header does not count every record"
+grep -qx 'Records: 11881376' <<<"$info" || fail "the file does not hold every record"
 expect_eq "file size" $((127 + 11881376 * 7)) "$(stat -c %s "$D/files/big.kst")"
 
 # The program views the file: the list shows the first records, End goes to the last one.

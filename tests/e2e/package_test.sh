@@ -37,7 +37,7 @@ expect_eq "Recommends" wamerican "$(dpkg-deb -f "$deb" Recommends)"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The program's libraries, as dpkg-shlibdeps names them with their versions.
 for library in libc6 libncurses libtinfo; do
-  echo "$depends" | grep -qE "(^|, )$library[a-z0-9]* \(>= [0-9]" || fail "Depends lacks $library: $depends"
+  grep -qE "(^|, )$library[a-z0-9]* \(>= [0-9]" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -f "$deb" Maintainer | grep -q . || fail "no Maintainer"
 

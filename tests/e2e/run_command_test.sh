@@ -6,7 +6,7 @@ export KESTRUM_DATA="$WORK/data"
 out=$("$KESTRUM_SOURCE/scripts/run" </dev/null 2>"$WORK/err") || { cat "$WORK/err" >&2; fail "run command failed"; }
 [ -s "$KESTRUM_DATA/english.vcb" ] || fail "no english.vcb in the data directory"
 [ -s "$KESTRUM_DATA/kestrum.hlp" ] || fail "no help file in the data directory"
-echo "$out" | grep -q ' 3 letters:' || fail "no word count per length in: $out"
+grep -q ' 3 letters:' <<<"$out" || fail "no word count per length in: $out"
 total=$(echo "$out" | awk '/total:/ {print $2}')
 expected=$(grep -cE '^([a-z]{2,15}|a|i)$' /usr/share/dict/american-english)
 expect_eq "words in english.vcb" "$expected" "$total"
@@ -17,6 +17,6 @@ grep -q 'building the dictionary english.vcb' "$WORK/err" || fail "no progress m
 printf '%s\n' zebra yak x > "$WORK/animals.txt"
 out=$(KESTRUM_WORDLIST="$WORK/animals.txt" "$KESTRUM_SOURCE/scripts/run" </dev/null 2>"$WORK/err") ||
   { cat "$WORK/err" >&2; fail "run command with KESTRUM_WORDLIST failed"; }
-echo "$out" | grep -q '^animals.vcb, words per length:' || fail "not the animals dictionary: $out"
+grep -q '^animals.vcb, words per length:' <<<"$out" || fail "not the animals dictionary: $out"
 expect_eq "words in animals.vcb" 2 "$(echo "$out" | awk '/total:/ {print $2}')"
 expect_eq "dictionaries" "animals.vcb english.vcb" "$(cd "$KESTRUM_DATA" && ls *.vcb | tr '\n' ' ' | sed 's/ $//')"

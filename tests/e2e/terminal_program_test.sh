@@ -59,8 +59,8 @@ wait_for "Move"
 keys n
 wait_gone "Use All FROM Letters"
 icon=$(screen_text | sed -n 24p)
-echo "$icon" | grep -q "Kestrum for Windows" || { screen_text >&2; fail "the icon does not show the whole caption"; }
-echo "$icon" | grep -q '[^ ]' || { screen_text >&2; fail "no icon on the bottom row"; }
+grep -q "Kestrum for Windows" <<<"$icon" || { screen_text >&2; fail "the icon does not show the whole caption"; }
+grep -q '[^ ]' <<<"$icon" || { screen_text >&2; fail "no icon on the bottom row"; }
 ix=$(echo "$icon" | awk '{ match($0, /[^ ]/); print RSTART - 1 }')
 sleep 0.6  # so that the double click is not paired with the last click
 double_click "$((ix + 1))" 23
