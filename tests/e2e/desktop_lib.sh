@@ -9,10 +9,10 @@ for tool in Xvfb xdotool import xprop xclip; do
     command -v "$tool" >/dev/null 2>&1 ||
         fail "$tool is not installed (Debian packages xvfb, xdotool, imagemagick, x11-utils, xclip)"
 done
-# (Those of a run with the window a screen of pixels, KESTRUM_DESKTOP_UNITS=pixels, go to
-# desktop-screens/pixels/.)
+# (Those of a run with the window a grid of cells, KESTRUM_DESKTOP_UNITS=cells, go to
+# desktop-screens/cells/.)
 SCREENS="$KESTRUM_BUILD/desktop-screens"
-case "${KESTRUM_DESKTOP_UNITS:-}" in [Pp][Ii][Xx][Ee][Ll][Ss]) SCREENS="$SCREENS/pixels" ;; esac
+case "${KESTRUM_DESKTOP_UNITS:-}" in [Cc][Ee][Ll][Ll][Ss]) SCREENS="$SCREENS/cells" ;; esac
 mkdir -p "$SCREENS"
 RUN=0
 
@@ -115,7 +115,7 @@ type_text() { xdotool type --delay 20 -- "$1"; }
 
 # cell_size: "W H" of a cell in pixels, from the drawn file.
 cell_size() { drawn_field window | sed -E 's/.* cells of ([0-9]+)x([0-9]+) .*/\1 \2/'; }
-# in_pixels: whether the window is a screen of pixels (KESTRUM_DESKTOP_UNITS=pixels): its shapes
+# in_pixels: whether the window is a screen of pixels (unless KESTRUM_DESKTOP_UNITS=cells): its shapes
 # are then in pixels, and its text is kept as runs at the pixels where they begin.
 in_pixels() { [ "$(drawn_field units)" = pixels ]; }
 # position_of TEXT: "X Y" (cells) of the first place the window shows TEXT; on a screen of pixels

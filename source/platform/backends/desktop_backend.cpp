@@ -14,12 +14,12 @@
 // the rows that changed are sent to the display. The yield's polls look at the window's events
 // at most once a millisecond, so that a search is not slowed by its own message pump.
 //
-// The window is a screen of pixels instead when KESTRUM_DESKTOP_UNITS is "pixels": the layer then
+// The window is a screen of pixels unless KESTRUM_DESKTOP_UNITS is "cells": the layer then
 // lays out in pixels (units(): cells of the font in pixels, base units from its average character
 // and its height, text at its measured place), every event is in pixels, and a frame draws the
 // pixels that changed: runs of one background merged into rectangles, each character of text at
 // the pixel it stands in, the line glyphs across the pixels they fill, and the decorations and the
-// caret where the layer puts them. "cells" (the default) is the grid of cells above.
+// caret where the layer puts them. "cells" keeps the grid of cells above.
 //
 // KESTRUM_DRAWN names a file that is given, after each frame, what the frame showed: the title,
 // the cell size and the units, how many pixels went to the display, the decorations and the
@@ -59,12 +59,12 @@ constexpr Rgb Palette[16] = {
     {0, 128, 128},   {192, 192, 192}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
     {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255},
 };
-// Whether KESTRUM_DESKTOP_UNITS asks for a screen of pixels (any case); anything else: cells.
+// Whether the window is a screen of pixels: unless KESTRUM_DESKTOP_UNITS is "cells" (any case).
 bool PixelUnitsAsked(const char* setting) {
-    if (!setting) return false;
+    if (!setting) return true;
     std::string v(setting);
     for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return v == "pixels";
+    return v != "cells";
 }
 
 constexpr Rgb White{255, 255, 255}, Black{0, 0, 0}, Shadow{128, 128, 128}, Face{192, 192, 192},
@@ -1724,7 +1724,7 @@ private:
     SDL_Cursor* cursorWait_ = nullptr;
     bool started_ = false;
     int cw_ = 8, ch_ = 16, cols_ = 80, rows_ = 24;
-    bool pixels_ = false;       // a screen of pixels (KESTRUM_DESKTOP_UNITS=pixels), else of cells
+    bool pixels_ = true;        // a screen of pixels (unless KESTRUM_DESKTOP_UNITS=cells), else of cells
     int width_ = 0, height_ = 0;  // the screen of pixels' size
     int pointerX_ = -1, pointerY_ = -1;
     int px_ = 1;  // the thickness of a line of the frames, edges and focus rectangles

@@ -42,7 +42,8 @@ protected:
         backend_.reset();
         window_ = nullptr;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("KESTRUM_DESKTOP_UNITS", units, 1);
+        if (units) setenv("KESTRUM_DESKTOP_UNITS", units, 1);
+        else unsetenv("KESTRUM_DESKTOP_UNITS");
         setenv("KESTRUM_DRAWN", drawn_.c_str(), 1);
         std::string why;
         backend_ = MakeDesktopBackend(&why, 40, 12);
@@ -101,7 +102,7 @@ protected:
     SDL_Window* window_ = nullptr;
 };
 
-TEST_F(PixelScreenTest, UnitsAreTheFontsPixelsOnlyWhenAsked) {
+TEST_F(PixelScreenTest, UnitsAreTheFontsPixelsUnlessCellsAreAsked) {
     struct Case {
         const char* setting;
         ScreenUnits units;
@@ -113,11 +114,17 @@ TEST_F(PixelScreenTest, UnitsAreTheFontsPixelsOnlyWhenAsked) {
         {"PIXELS",
          ScreenUnits{font_.cellWidth(), font_.cellHeight(), font_.averageCharWidthX10(), font_.lineHeight() * 10, true},
          40 * font_.cellWidth()},
+        {nullptr,
+         ScreenUnits{font_.cellWidth(), font_.cellHeight(), font_.averageCharWidthX10(), font_.lineHeight() * 10, true},
+         40 * font_.cellWidth()},
+        {"dots",
+         ScreenUnits{font_.cellWidth(), font_.cellHeight(), font_.averageCharWidthX10(), font_.lineHeight() * 10, true},
+         40 * font_.cellWidth()},
         {"cells", ScreenUnits{}, 40},
-        {"dots", ScreenUnits{}, 40},
+        {"CELLS", ScreenUnits{}, 40},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(c.setting ? c.setting : "(not set)");
         open(c.setting);
         EXPECT_EQ(c.units, backend_->units());
         EXPECT_EQ(c.width, backend_->screenWidth());
