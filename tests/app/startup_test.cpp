@@ -305,7 +305,9 @@ TEST_P(HelpButtonTest, PutsTheHelpWindowOnTopAndEscapeClosesOnlyIt) {
         RECT r;
         GetWindowRect(help, &r);
         POINT middle{static_cast<int16_t>((r.left + r.right) / 2), static_cast<int16_t>((r.top + r.bottom) / 2)};
-        EXPECT_EQ(WindowFromPoint(middle), help);  // ...and over the window it came from
+        HWND over = WindowFromPoint(middle);  // (its text pane)
+        while (over && (GetWindowLong(over, GWL_STYLE) & WS_CHILD)) over = GetParent(over);
+        EXPECT_EQ(over, help);  // ...and over the window it came from
     }, "help on top");
     headless::Type("ab");
     headless::Key(VK_ESCAPE);

@@ -178,30 +178,26 @@ in_proportion() {
 }
 wait_until "the help window's thumb is not in proportion to the lines shown" 10 in_proportion
 screenshot 05-help-topic
-# (On a screen of pixels the scroll bars still follow a drag a cell at a time: there it is
-# looked at in cells only.)
-if in_pixels; then
-    echo "not checked in pixels: a drag of the thumb within a cell" >&2
-else
-    # The thumb is dragged in pixels: taken at the top of a cell inside it and moved down within
-    # that cell, it scrolls the topic (a drag by whole cells would not have moved it).
-    help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
-    read -r bar_x bar_y thumb_at thumb_px < <(help_bar)
-    [ -n "$thumb_px" ] || { cat "$DRAWN" >&2; fail "the help window's bar has no thumb in pixels"; }
-    before=$(drawn_text)
-    read -r cw ch < <(cell_size)
-    take=$(( (bar_y * ch + thumb_at + ch - 1) / ch * ch + 1 ))
-    [ $((take + ch - 3)) -lt $((bar_y * ch + thumb_at + thumb_px)) ] || fail "the help window's thumb is too short to take"
-    xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) "$take" mousedown 1
-    sleep 0.1
-    xdotool mousemove --window "$WINDOW" $((bar_x * cw + cw / 2)) $((take + ch - 3))
-    sleep 0.1
-    xdotool mouseup 1
-    scrolled() { [ "$(drawn_text)" != "$before" ]; }
-    wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
-    read -r _ _ moved _ < <(help_bar)
-    [ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
-fi
+# The thumb is dragged in pixels: taken a pixel below a whole cell inside it and moved down
+# within that cell, it scrolls the topic (a drag by whole cells would not have moved it). The
+# bar is in cells, or in pixels on a screen of pixels.
+help_bar() { sed -nE 's/^shape: vscroll ([0-9]+),([0-9]+)-[0-9]+,[0-9]+ .* pixels ([0-9]+)\+([0-9]+) thumb .*/\1 \2 \3 \4/p' "$DRAWN" | tail -n 1; }
+read -r bar_x bar_y thumb_at thumb_px < <(help_bar)
+[ -n "$thumb_px" ] || { cat "$DRAWN" >&2; fail "the help window's bar has no thumb in pixels"; }
+before=$(drawn_text)
+read -r cw ch < <(cell_size)
+if ! in_pixels; then bar_x=$((bar_x * cw)) bar_y=$((bar_y * ch)); fi
+take=$((bar_y + (thumb_at + ch - 1) / ch * ch + 1))
+[ $((take + ch - 3)) -lt $((bar_y + thumb_at + thumb_px)) ] || fail "the help window's thumb is too short to take"
+xdotool mousemove --window "$WINDOW" $((bar_x + cw / 2)) "$take" mousedown 1
+sleep 0.1
+xdotool mousemove --window "$WINDOW" $((bar_x + cw / 2)) $((take + ch - 3))
+sleep 0.1
+xdotool mouseup 1
+scrolled() { [ "$(drawn_text)" != "$before" ]; }
+wait_until "a drag of the thumb within a cell does not scroll the topic" 5 scrolled
+read -r _ _ moved _ < <(help_bar)
+[ "$moved" -gt "$thumb_at" ] || fail "the thumb did not move down: from $thumb_at to $moved pixels"
 keys Escape
 wait_gone "Back" 10
 keys Escape

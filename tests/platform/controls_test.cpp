@@ -726,3 +726,37 @@ TEST_F(ProportionalControlsTest, AListsRowsAreACellHighAndCutToWhatFitsByMeasure
 }
 
 }  // namespace
+
+// On a screen of pixels whose screen draws the controls, a scroll bar control's thumb follows
+// the pointer pixel by pixel: taken inside its cell and moved down by less than a cell, it reports
+// the position those pixels stand for along the free track.
+class PixelScrollBarTest : public WindowTest {};
+
+TEST_F(PixelScrollBarTest, AThumbDraggedByPixelsReportsThePositionOfThosePixels) {
+    InstallBackend(std::make_unique<PixelFontBackend>(PixelFontBackend::Measure{}, true));
+    UseScript(kScript);
+    notes.clear();
+    HWND dialog = CreateDialog(1, "CTRL", 0, Proc);
+    ASSERT_NE(dialog, 0);
+    HWND bar = GetDlgItem(dialog, 300);
+    SetScrollRange(bar, SB_CTL, 0, 100, TRUE);
+    SetScrollPos(bar, SB_CTL, 0, TRUE);
+    RECT r;
+    GetClientRect(bar, &r);
+    const int cell = platform::CellsY(1), cells = r.bottom / cell;
+    const int freePixels = (cells - 3) * cell;  // the track less the thumb's cell
+    ASSERT_GT(freePixels, 4 * cell);
+    const int take = cell + 2;  // two pixels into the thumb
+    SendMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, static_cast<WORD>(take)));
+    for (int by : {5, 11}) {
+        SCOPED_TRACE(by);
+        notes.clear();
+        SendMessage(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4, static_cast<WORD>(take + by)));
+        const std::string expected =
+            "scroll " + std::to_string(SB_THUMBTRACK) + " " + std::to_string((by * 100 + freePixels / 2) / freePixels);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].substr(0, expected.size() + 1), expected + " ");
+    }
+    SendMessage(bar, WM_LBUTTONUP, 0, MAKELPARAM(4, static_cast<WORD>(take + 11)));
+    DestroyWindow(dialog);
+}

@@ -7,6 +7,7 @@
 #include "platform/user/window_internal.h"
 #include "pixel_font_backend.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -223,6 +224,55 @@ TEST_F(GdiTest, FramesAreLineGraphicsThatReadBackAsAscii) {
         EXPECT_EQ(screen.at(X(box.left), Y(box.top + 1)).ch, GlyphVertical);
     }
     DestroyWindow(w);
+}
+
+// On a screen finer than its cells a box need not lie on the cells: its lines still run whole
+// from corner to corner (each glyph drawn across the cell from where it stands), and every cell
+// of the screen between the corners still holds a line glyph at its start.
+TEST_F(GdiTest, ABoxOffTheCellsHasNoGapBesideItsFarCorners) {
+    InstallBackend(std::make_unique<PixelFontBackend>());
+    const int cw = X(1), ch = Y(1);
+    struct Case {
+        RECT box;
+        int originX, originY;
+    };
+    const Case cases[] = {
+        {RECT{0, 0, 5 * 8, 4 * 16}, 0, 0},                // on the cells
+        {RECT{3, 5, 3 + 5 * 8 + 5, 5 + 3 * 16 + 9}, 0, 0},  // off them both ways
+        {RECT{0, 0, 6 * 8 + 1, 2 * 16 + 1}, 4, 10},        // a unit past whole cells, the screen's cells shifted
+        {RECT{2, 2, 2 + 8 + 3, 2 + 16 + 3}, 0, 0},        // narrower than two cells
+    };
+    for (const Case& c : cases) {
+        const RECT& b = c.box;
+        SCOPED_TRACE(testing::Message() << b.left << "," << b.top << "-" << b.right << "," << b.bottom);
+        std::vector<bool> top(static_cast<size_t>(b.right - b.left)), bottom = top;
+        std::vector<bool> left(static_cast<size_t>(b.bottom - b.top)), right = left;
+        std::vector<std::pair<int, int>> horizontals;
+        platform::DrawBoxLines(
+            b.left, b.top, b.right, b.bottom,
+            [&](int x, int y, char glyph) {
+                auto mark = [](std::vector<bool>& line, int from, int length) {
+                    for (int i = std::max(0, from); i < std::min(static_cast<int>(line.size()), from + length); ++i)
+                        line[static_cast<size_t>(i)] = true;
+                };
+                const bool horizontal = glyph != GlyphVertical, vertical = glyph != GlyphHorizontal;
+                if (horizontal) mark(y == b.top ? top : bottom, x - b.left, cw);
+                if (vertical) mark(x == b.left ? left : right, y - b.top, ch);
+                if (glyph == GlyphHorizontal && y == b.top) horizontals.emplace_back(x, y);
+            },
+            c.originX, c.originY);
+        for (const auto* line : {&top, &bottom, &left, &right})
+            EXPECT_EQ(std::count(line->begin(), line->end(), false), 0) << "a gap in an edge";
+        // A glyph at the start of every screen cell strictly between the corners' cells.
+        const int lastX = b.right - cw;
+        for (int x = b.left; x < lastX; ++x) {
+            const bool cellStart = (x + c.originX) % cw == 0;
+            if (!cellStart || x <= b.left || x + cw > lastX) continue;  // (the far corner's cell)
+            EXPECT_NE(std::find(horizontals.begin(), horizontals.end(), std::make_pair(x, static_cast<int>(b.top))),
+                      horizontals.end())
+                << "no glyph at the start of the cell at " << x;
+        }
+    }
 }
 
 TEST_F(GdiTest, ALineOfPiecesPutsEachPieceWhereTheMeasuredTextBeforeItEnds) {

@@ -292,10 +292,15 @@ TEST_F(HelpScrollTest, TheScrollBarAndTheKeysScrollTheText) {
     ASSERT_TRUE(WinHelp(0, file_.c_str(), HELP_INDEX, 0));
     headless::Pump();
     std::vector<std::string> rows = headless::ScreenRows();
-    int bar = static_cast<int>(rows[2].find("^|"));
+    // The bar stands beside the text rows, below the commands and the title.
+    size_t commands = 0;
+    while (commands < rows.size() && rows[commands].find("Contents") == std::string::npos) ++commands;
+    ASSERT_LT(commands + 2, rows.size()) << headless::ScreenText();
+    for (size_t y : {commands, commands + 1}) EXPECT_EQ(std::string::npos, rows[y].find('^')) << rows[y];
+    int bar = static_cast<int>(rows[commands + 2].find("^|"));
     ASSERT_GT(bar, 0) << headless::ScreenText();
     int down = -1;
-    for (size_t y = 3; y < rows.size(); ++y)
+    for (size_t y = commands + 3; y < rows.size(); ++y)
         if (static_cast<int>(rows[y].size()) > bar && rows[y][static_cast<size_t>(bar)] == 'v') down = static_cast<int>(y);
     ASSERT_GT(down, 0);
     auto firstLine = [] {

@@ -204,7 +204,7 @@ TEST_F(FlowingHelpTest, EachLineIsOneShapeOfItsPiecesAndTheCellsHoldWhatFits) {
     HWND help = Help();
     ASSERT_NE(0, help);
     RECT client;
-    GetClientRect(help, &client);
+    GetClientRect(GetTopWindow(help), &client);  // the text pane's
     const int width = client.right - 2;  // the text's margin: a cell each side
     std::vector<Shown> shown = TextShapes();
     ASSERT_EQ(3u, shown.size());  // the first line, the blank one, the long paragraph on one line
@@ -287,7 +287,7 @@ TEST_F(FlowingHelpTest, TheTerminalHasNoShapesAndItsCellsAsBefore) {
     ASSERT_NE(0, help);
     EXPECT_TRUE(TextShapes().empty());
     RECT client;
-    GetClientRect(help, &client);
+    GetClientRect(GetTopWindow(help), &client);  // the text pane's
     // The long paragraph takes two rows, broken at the last blank before the width.
     const std::string text = LongParagraph.substr(0, LongParagraph.find('{')) + "the second.";
     const size_t first = CountedBreak(text, 0, client.right / platform::CellsX(1) - 2);
@@ -333,7 +333,7 @@ protected:
     // The room of the text: the client's width less a cell of margin each side.
     static int Room(HWND help) {
         RECT client;
-        GetClientRect(help, &client);
+        GetClientRect(GetTopWindow(help), &client);  // the text pane's
         return client.right - 2 * platform::CellsX(1);
     }
     // What text row `row` shows: each character drawn on the row, with its place in pixels from
@@ -341,8 +341,9 @@ protected:
     static std::vector<std::pair<int, char>> Row(HWND help, int row) {
         driver::PaintPending();
         platform::PresentScreen();
-        const RECT c = platform::ClientRectOnScreen(help);
-        const int y = c.top + platform::CellsY(2 + row), left = c.left + platform::CellsX(1);
+        // The text pane under the commands and the title.
+        const RECT c = platform::ClientRectOnScreen(GetTopWindow(help));
+        const int y = c.top + platform::CellsY(row), left = c.left + platform::CellsX(1);
         std::vector<std::pair<int, char>> out;
         for (int x = c.left; x < c.right; ++x)
             if (const char ch = platform::TheScreen().at(x, y).ch; ch != ' ') out.emplace_back(x - left, ch);
@@ -408,7 +409,7 @@ TEST_F(MeasuredHelpTest, TheTextFillsItsRoomToThePixelAndFlowsAgainWhenItNarrows
     ASSERT_NE(0, help);
     RECT window, client;
     GetWindowRect(help, &window);
-    GetClientRect(help, &client);
+    GetClientRect(GetTopWindow(help), &client);  // the text pane's
     const int frame = (window.right - window.left) - client.right;
     auto giveRoom = [&](int room) {
         SetWindowPos(help, 0, 0, 0, frame + 2 * platform::CellsX(1) + room, window.bottom - window.top,

@@ -1726,7 +1726,9 @@ private:
                 if (d.kind == Decoration::VScroll || d.kind == Decoration::HScroll) {
                     SDL_Rect thumb{0, 0, 0, 0};
                     const bool vertical = d.kind == Decoration::VScroll;
-                    if (thumbRect(d, cellRect(d.left, d.top, d.right, d.bottom), thumb))
+                    const SDL_Rect bar = pixels_ ? SDL_Rect{d.left, d.top, d.right - d.left, d.bottom - d.top}
+                                                 : cellRect(d.left, d.top, d.right, d.bottom);
+                    if (thumbRect(d, bar, thumb))
                         out << " pixels " << (vertical ? thumb.y - (pixels_ ? d.top : d.top * ch_) : thumb.x - (pixels_ ? d.left : d.left * cw_)) << "+"
                             << (vertical ? thumb.h : thumb.w);
                     out << " thumb " << d.thumb << "+" << d.thumbCells;

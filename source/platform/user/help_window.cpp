@@ -25,6 +25,7 @@ using platform::CellsX;
 using platform::CellsY;
 
 constexpr const char* HelpClass = "KestrumHelpWindow";
+constexpr const char* TextClass = "KestrumHelpText";  // the text under the commands and title
 constexpr int HeaderRows = 2;  // the commands, then the title: rows a cell high
 constexpr int Margin = 1;      // blank cells left and right of the text
 
@@ -52,6 +53,7 @@ struct Visit {
 
 struct HelpState {
     HWND window = 0;
+    HWND text = 0;  // the pane of the text, with its scroll bar beside the text rows only
     std::string file;
     HelpFile help;
     DWORD topic = 0;
@@ -74,26 +76,39 @@ HelpState& State() {
 // the screen's font where it has one (and drawn as one flow a line).
 bool Measured() { return platform::Units().proportional; }
 
-int TextRows(HWND hwnd) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    return std::max(1, r.bottom / CellsY(1) - HeaderRows);
+// The text pane's client area (the window's below the commands and title, less the scroll bar).
+RECT TextClient(HWND hwnd) {
+    RECT r{};
+    const HelpState& s = State();
+    if (hwnd == s.window && s.text) GetClientRect(s.text, &r);
+    else GetClientRect(hwnd, &r);
+    return r;
 }
 
+int TextRows(HWND hwnd) { return std::max(1, TextClient(hwnd).bottom / CellsY(1)); }
+
 // The width of the text in cells, between the margins.
-int TextWidth(HWND hwnd) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    return std::max(8, r.right / CellsX(1) - 2 * Margin);
-}
+int TextWidth(HWND hwnd) { return std::max(8, TextClient(hwnd).right / CellsX(1) - 2 * Margin); }
 
 // The room the text is laid out in: its width in units where text is measured in them, else in
 // cells.
 int TextRoom(HWND hwnd) {
     if (!Measured()) return TextWidth(hwnd);
+    return std::max(CellsX(8), TextClient(hwnd).right - CellsX(2 * Margin));
+}
+
+// Puts the text pane under the commands and the title, over the rest of the client area.
+void PlaceTextPane(HelpState& s) {
+    if (!s.text) return;
     RECT r;
-    GetClientRect(hwnd, &r);
-    return std::max(CellsX(8), r.right - CellsX(2 * Margin));
+    GetClientRect(s.window, &r);
+    const int top = CellsY(HeaderRows);
+    MoveWindow(s.text, 0, top, r.right, std::max(0, r.bottom - top), TRUE);
+}
+
+void Redraw(HelpState& s, BOOL erase) {
+    InvalidateRect(s.window, nullptr, erase);
+    if (s.text) InvalidateRect(s.text, nullptr, erase);
 }
 
 // The width of a text of the topic as the screen draws it (links are underlined, not wider).
@@ -136,9 +151,10 @@ void Layout(HelpState& s) {
 int MaxTop(HelpState& s) { return std::max(0, static_cast<int>(s.lines.size()) - TextRows(s.window)); }
 
 void UpdateScrollBar(HelpState& s) {
-    SetScrollRange(s.window, SB_VERT, 0, std::max(0, MaxTop(s)), FALSE);
-    SetScrollPage(s.window, SB_VERT, TextRows(s.window), FALSE);
-    SetScrollPos(s.window, SB_VERT, s.top, TRUE);
+    if (!s.text) return;
+    SetScrollRange(s.text, SB_VERT, 0, std::max(0, MaxTop(s)), FALSE);
+    SetScrollPage(s.text, SB_VERT, TextRows(s.window), FALSE);
+    SetScrollPos(s.text, SB_VERT, s.top, TRUE);
 }
 
 void ScrollTo(HelpState& s, int top) {
@@ -146,7 +162,7 @@ void ScrollTo(HelpState& s, int top) {
     if (top == s.top) return;
     s.top = top;
     UpdateScrollBar(s);
-    InvalidateRect(s.window, nullptr, TRUE);
+    Redraw(s, TRUE);
 }
 
 void Show(HelpState& s, DWORD topic, int top, bool remember) {
@@ -159,7 +175,7 @@ void Show(HelpState& s, DWORD topic, int top, bool remember) {
     std::string caption = "Help - " + (t ? t->title : std::string());
     SetWindowText(s.window, caption.c_str());
     UpdateScrollBar(s);
-    InvalidateRect(s.window, nullptr, TRUE);
+    Redraw(s, TRUE);
 }
 
 void GoBack(HelpState& s) {
@@ -199,7 +215,7 @@ void MoveFocus(HelpState& s, bool backwards) {
     const LinkAt& l = s.links[static_cast<size_t>(s.focus)];
     if (l.line < s.top) ScrollTo(s, l.line);
     else if (l.line >= s.top + TextRows(s.window)) ScrollTo(s, l.line - TextRows(s.window) + 1);
-    InvalidateRect(s.window, nullptr, FALSE);
+    Redraw(s, FALSE);
 }
 
 void Follow(HelpState& s, DWORD target) {
@@ -242,11 +258,13 @@ void DrawMeasuredLine(HDC dc, const HelpDisplayLine& line, const std::vector<Tex
 void Paint(HelpState& s) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(s.window, &ps);
-    if (s.laidRoom != TextRoom(s.window)) Layout(s);
     RECT client;
     GetClientRect(s.window, &client);
+    // The commands and the title (the text pane paints the rest).
+    RECT header = client;
+    if (s.text) header.bottom = static_cast<int16_t>(std::min<int>(client.bottom, CellsY(HeaderRows)));
     HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    FillRect(dc, &client, window);
+    FillRect(dc, &header, window);
     DeleteObject(window);
 
     // The commands.
@@ -274,8 +292,19 @@ void Paint(HelpState& s) {
         TextOut(dc, CellsX(Margin), CellsY(1), t->title.c_str(), static_cast<int>(t->title.size()));
         SelectObject(dc, old);
     }
+    EndPaint(s.window, &ps);
+}
 
-    // The text with its links: each line in pieces of one look, plain, link and chosen link.
+// The text with its links: each line in pieces of one look, plain, link and chosen link.
+void PaintText(HelpState& s) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(s.text, &ps);
+    if (s.laidRoom != TextRoom(s.window)) Layout(s);
+    RECT client;
+    GetClientRect(s.text, &client);
+    HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &client, window);
+    DeleteObject(window);
     int rows = TextRows(s.window);
     const LinkAt* chosen = s.focus >= 0 ? &s.links[static_cast<size_t>(s.focus)] : nullptr;
     const COLORREF windowColour = GetSysColor(COLOR_WINDOW), textColour = GetSysColor(COLOR_WINDOWTEXT);
@@ -301,7 +330,7 @@ void Paint(HelpState& s) {
         }
         plainUpTo(static_cast<int>(line.text.size()));
         if (Measured()) {
-            DrawMeasuredLine(dc, line, pieces, CellsY(HeaderRows + row), TextRoom(s.window));
+            DrawMeasuredLine(dc, line, pieces, CellsY(row), TextRoom(s.window));
             continue;
         }
         if (line.asWritten) {
@@ -310,14 +339,14 @@ void Paint(HelpState& s) {
                 HGDIOBJ was = SelectObject(dc, p.font ? p.font : GetStockObject(SYSTEM_FONT));
                 SetTextColor(dc, p.colour);
                 SetBkColor(dc, p.background);
-                TextOut(dc, Margin + static_cast<int>(p.text - line.text.c_str()), HeaderRows + row, p.text, p.count);
+                TextOut(dc, Margin + static_cast<int>(p.text - line.text.c_str()), row, p.text, p.count);
                 SelectObject(dc, was);
             }
             continue;
         }
-        TextLineOut(dc, Margin, HeaderRows + row, TextWidth(s.window), pieces.data(), static_cast<int>(pieces.size()));
+        TextLineOut(dc, Margin, row, TextWidth(s.window), pieces.data(), static_cast<int>(pieces.size()));
     }
-    EndPaint(s.window, &ps);
+    EndPaint(s.text, &ps);
 }
 
 // The character of a laid-out line under the point x units from the window's left: on a screen
@@ -376,6 +405,7 @@ LRESULT HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) {
+            PlaceTextPane(s);
             Layout(s);
             s.top = std::clamp(s.top, 0, MaxTop(s));
             UpdateScrollBar(s);
@@ -434,7 +464,31 @@ LRESULT HelpWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The text pane: paints the text, hands its clicks (in the window's coordinates) and its scroll
+// bar's messages to the window, and leaves the keyboard with the window.
+LRESULT HelpTextProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HelpState& s = State();
+    if (s.text != hwnd) return DefWindowProc(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT: PaintText(s); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_SETFOCUS: SetFocus(s.window); return 0;
+    case WM_LBUTTONDOWN:
+        Click(s, static_cast<int16_t>(LOWORD(lParam)),
+              static_cast<int16_t>(HIWORD(lParam)) + CellsY(HeaderRows));
+        return 0;
+    case WM_VSCROLL: return SendMessage(s.window, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
 bool Register() {
+    WNDCLASS text{};
+    if (!GetClassInfo(0, TextClass, &text)) {
+        text.lpfnWndProc = HelpTextProc;
+        text.lpszClassName = TextClass;
+        if (!RegisterClass(&text)) return false;
+    }
     WNDCLASS wc{};
     if (GetClassInfo(0, HelpClass, &wc)) return true;
     wc.style = CS_DBLCLKS;
@@ -511,10 +565,12 @@ BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
         int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         int w = std::min(CellsX(78), std::max(CellsX(30), width - CellsX(2)));
         int h = std::max(CellsY(8), height - CellsY(2));
-        HWND hwnd = CreateWindow(HelpClass, "Help", WS_OVERLAPPEDWINDOW | WS_VSCROLL, std::max(0, (width - w) / 2),
+        HWND hwnd = CreateWindow(HelpClass, "Help", WS_OVERLAPPEDWINDOW, std::max(0, (width - w) / 2),
                                  CellsY(1), w, std::min(h, height - CellsY(1)), 0, 0, 0, nullptr);
         if (!hwnd) return FALSE;
         s.window = hwnd;
+        s.text = CreateWindow(TextClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0, hwnd, 0, 0, nullptr);
+        PlaceTextPane(s);
         s.linkFont = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, DEFAULT_PITCH, "System");
         s.titleFont = CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, DEFAULT_PITCH, "System");
     }

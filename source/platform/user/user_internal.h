@@ -111,7 +111,8 @@ void PutClientCell(HWND hwnd, int x, int y, char ch, CellAttr attr);
 // units, with the line-drawing glyphs of the screen (screen.h). Its edges are one cell wide
 // (CellsX(1) across, CellsY(1) down); put(x, y, ch) is called for the top left unit of each cell
 // of them: the corners first (the far column and row start a cell before the box's right and
-// bottom), then one glyph at the start of every cell of the screen between them, the screen's
+// bottom), then one glyph at the start of every cell of the screen between them (and one a cell
+// before a far corner that lies off the screen's cells, so that the line reaches it), the screen's
 // cells beginning at (-originX, -originY) of the box's coordinates (the box's place on the
 // screen is (originX + left, originY + top)). Whoever puts a glyph fills the rest of its cell as
 // the glyph's background, as a character of text stands in its box, so that the screen read back
@@ -142,6 +143,17 @@ void DrawBoxLines(int left, int top, int right, int bottom, Put&& put, int origi
          y += u.cellHeight) {
         put(left, y, GlyphVertical);
         put(lastX, y, GlyphVertical);
+    }
+    // A far corner off the screen's cells leaves the line short of it by the part of a cell
+    // before it: one more glyph, a cell before the corner, closes the line (in the cell of the
+    // last glyph of the line, which is what that cell reads back as).
+    if (start(lastX, originX, u.cellWidth) != lastX && lastX - u.cellWidth > left) {
+        put(lastX - u.cellWidth, top, GlyphHorizontal);
+        put(lastX - u.cellWidth, lastY, GlyphHorizontal);
+    }
+    if (start(lastY, originY, u.cellHeight) != lastY && lastY - u.cellHeight > top) {
+        put(left, lastY - u.cellHeight, GlyphVertical);
+        put(lastX, lastY - u.cellHeight, GlyphVertical);
     }
 }
 // Draws a box's outline into a window's client area (client coordinates) in the look `attr`, its
