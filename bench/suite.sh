@@ -56,10 +56,12 @@ ANAGRAM_LISTS=${ANAGRAM_LISTS:-american-english-large}
 PATTERN_LISTS=${PATTERN_LISTS:-american-english-huge}
 SCAN_LIST=${SCAN_LIST:-american-english-huge}
 ANAGRAM_PEERS=${ANAGRAM_PEERS:-wordplay an}
-# Letter sets, blank-separated: the suite's own first, then ordinary mixes of the same size.
+# Letter sets, blank-separated: the suite's own first, then ordinary mixes of the same size,
+# then pieces of pangrams (many distinct letters, few vowels, few answers: the searches that
+# walk longest for each answer they find).
 LETTERS12=${LETTERS12:-kestrumwords partofspeech weatherproof conversation mountainside}
-LETTERS15=${LETTERS15:-anagramsolution dictionarywords conservationist uncopyrightable internationally experimentation}
-LETTERS16=${LETTERS16:-kestrumwordgames misunderstanding thequickbrownfox breakfastclothes uncharacteristic counterintuitive}
+LETTERS15=${LETTERS15:-anagramsolution dictionarywords conservationist uncopyrightable internationally experimentation sphinxofblackqu}
+LETTERS16=${LETTERS16:-kestrumwordgames misunderstanding thequickbrownfox breakfastclothes uncharacteristic counterintuitive jackdawslovemyqu quickzephyrsblow howvexinglyquick}
 FROM12=${FROM12:-kestrumwords}
 # The core every timed run is pinned to (the last one unless told).
 BENCH_CPU=${BENCH_CPU:-$(($(nproc 2>/dev/null || echo 1) - 1))}

@@ -16,6 +16,7 @@ namespace fast_search {
 
 uint64_t chainSearch = 0;  // the top level's number when chainTables were found complete
 std::vector<const DecodedDictionary*> chainTables;  // by dictionary number; nullptr: no name
+const DecodedDictionary* chainOnlyTable = nullptr;  // the one table, when there is one alone
 
 bool ChainReady() {
     if (chainSearch == currentSearch) return true;
@@ -31,6 +32,15 @@ bool ChainReady() {
         const DecodedDictionary* table = DecodedWords(*shared);
         if (table == nullptr || !table->wellOrdered) return false;
         chainTables[static_cast<size_t>(i)] = table;
+    }
+    chainOnlyTable = nullptr;
+    for (const DecodedDictionary* table : chainTables) {
+        if (table == nullptr) continue;
+        if (chainOnlyTable != nullptr) {
+            chainOnlyTable = nullptr;
+            break;
+        }
+        chainOnlyTable = table;
     }
     chainSearch = currentSearch;
     return true;
@@ -175,27 +185,29 @@ int64_t levelsListedAgain = 0;
 
 namespace {
 
-constexpr int KeptLetters = 10;  // levels of more letters come again too seldom to be worth keeping
+// Levels of more letters come again too seldom to be worth keeping (and the key below holds
+// pools of at most 16 letters); of those of more than PlainKeptLetters only the ones that list
+// nothing are kept.
+constexpr int KeptLetters = 12;
+constexpr int PlainKeptLetters = 10;  // (the plain way)
 constexpr size_t KeptAnswersPerLevel = size_t{1} << 16;
 constexpr size_t KeptBytesLimit = size_t{32} << 20;  // bytes of answers kept for one search
 
-// A level's pool (at most KeptLetters letters), shortest length and start letter as one
-// number: a 1 bit, the pool's letters in order, five bits each (1 for 'a' .. 26 for 'z'), five
-// bits each for the shortest length and the start letter (0, or 1 .. 26), and the top bit set
-// (so that no key is 0). Different levels have different keys.
+// A level's pool (at most 16 letters), shortest length and start letter as one number: from
+// the top, a 1 bit, five bits for the pool's size n, 26 bits for the letters it holds, 16 bits
+// in which the pool's letters in order each give (count - 1) 0 bits and a 1 bit (n bits in
+// all, at the bottom of the 16), and five bits each for the shortest length and the start
+// letter (0, or 1 .. 26). Different levels have different keys, none of them 0.
 uint64_t KeyOf(const LetterPool& pool, int minLength, int startLetter) {
-    // c copies of a five-bit code: code * Repeats[c].
-    static constexpr uint64_t Repeats[KeptLetters + 1] = {
-        0, 1, 0x21, 0x421, 0x8421, 0x108421, 0x2108421, 0x42108421, 0x842108421, 0x10842108421,
-        0x210842108421};
-    uint64_t key = 1;
-    for (uint32_t held = LettersHeld(pool); held != 0; held &= held - 1) {
-        const int letter = std::countr_zero(held);
-        const int c = pool.count[letter];
-        key = (key << (5 * c)) | (static_cast<uint64_t>(letter + 1) * Repeats[c]);
+    const uint32_t held = LettersHeld(pool);
+    uint32_t counts = 0;
+    for (uint32_t rest = held; rest != 0; rest &= rest - 1) {
+        const int c = pool.count[std::countr_zero(rest)];
+        counts = (counts << c) | 1u;
     }
     const uint64_t start = startLetter >= 'a' && startLetter <= 'z' ? static_cast<uint64_t>(startLetter - 'a' + 1) : 0;
-    return (key << 10) | (static_cast<uint64_t>(minLength & 31) << 5) | start | (uint64_t{1} << 63);
+    return (uint64_t{1} << 63) | (static_cast<uint64_t>(pool.total & 31) << 58) | (uint64_t{held} << 32) |
+           (uint64_t{counts & 0xFFFF} << 16) | (static_cast<uint64_t>(minLength & 31) << 5) | start;
 }
 uint64_t HashOf(uint64_t key) {
     uint64_t h = key * 0x9E3779B97F4A7C15ull;
@@ -222,10 +234,11 @@ struct KnownAnswer {
 
 uint64_t knownSearch = 0;
 std::vector<KnownLevel> knownLevels;
-// The known levels by key: open addressing, at most half full, 16 bytes a slot, so that a
-// lookup touches one line of memory. Most levels met again listed nothing: the slot holds all
-// there is to know of them (`level` NoAnswers + their result, `words` the words they read).
-// Of the others `level` is their place in knownLevels. An empty slot has key 0.
+// The known levels by key: open addressing, at most three quarters full (half full, they took
+// twice the memory, and a busy machine's shared caches held less of them), 16 bytes a slot,
+// so that a lookup touches one line of memory. Most levels met again listed nothing: the slot
+// holds all there is to know of them (`level` NoAnswers + their result, `words` the words they
+// read). Of the others `level` is their place in knownLevels. An empty slot has key 0.
 constexpr uint32_t NoAnswers = uint32_t{1} << 31;
 struct KnownSlot {
     uint64_t key;
@@ -245,7 +258,7 @@ KnownSlot& SlotFor(uint64_t key, uint64_t h) {
 
 void AddKnown(const KnownSlot& slot) {
     ++knownCount;
-    if (2 * knownCount > knownSlots.size()) {
+    if (4 * knownCount > 3 * knownSlots.size()) {
         std::vector<KnownSlot> old(2 * knownSlots.size(), KnownSlot{});
         old.swap(knownSlots);
         for (const KnownSlot& s : old)
@@ -263,6 +276,7 @@ struct HeardAnswer {
     uint32_t text;
     uint32_t length;
 };
+uint64_t chainAnswers = 0;  // answers the runs have listed
 int keeping = 0;
 size_t heardFrom = 0;
 std::vector<HeardAnswer> heard;
@@ -270,8 +284,10 @@ std::vector<char> heardText;
 
 // Lists the known level's answers after `line` again, counting the words read before each
 // and after the last as its walk did (no yield among them: the caller made sure of it).
-int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength) {
+// `extra` words are read first (see KeptKey).
+int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength, uint32_t extra) {
     ++levelsListedAgain;
+    CountWordsRead(extra);
     uint64_t counted = 0;
     const KnownAnswer* answer = knownAnswers.data() + known.firstAnswer;
     const char* text = knownText.data() + known.firstText;
@@ -291,6 +307,7 @@ int16_t ListAgain(const KnownLevel& known, char* line, size_t lineLength) {
 
 int16_t ChainMatch(char* line, size_t lineLength) {
     if (lineLength == 0) return 0;
+    ++chainAnswers;
     if (keeping > 0) {
         heard.push_back({wordsChecked, static_cast<uint32_t>(heardText.size()),
                          static_cast<uint32_t>(lineLength - heardFrom)});
@@ -299,13 +316,44 @@ int16_t ChainMatch(char* line, size_t lineLength) {
     return WriteMatch(line) ? 0 : 3;
 }
 
+bool searchKnownFromHeldLetter = true;
+bool searchKeepLongerPools = true;
+
+// The key under which a level of an ordered run is kept: that of the level from the first
+// letter on that its pool holds. Only words of the pool's letters are listed, so the two levels
+// list the same answers; with one table, a reader that starts at a section of a letter the
+// pool lacks reads one word of the first section there that holds words, then goes on from
+// the pool's next letter as the other level's reader starts (or, when the pool holds no later
+// letter, from the next length). `extra` is set to the words read before that (0 or 1).
+uint64_t KeptKey(const LetterPool& pool, int minLength, int16_t startLetter, uint32_t& extra) {
+    extra = 0;
+    if (!searchKnownFromHeldLetter || chainOnlyTable == nullptr || minLength < 1 || minLength > MaxWordLength ||
+        startLetter < 'a' || startLetter > 'z')
+        return KeyOf(pool, minLength, startLetter);
+    const int letter = startLetter - 'a';
+    const uint32_t fromLetter = ~((1u << letter) - 1) & ((1u << 26) - 1);
+    const uint32_t held = LettersHeld(pool) & fromLetter;
+    if ((held & (1u << letter)) != 0) return KeyOf(pool, minLength, startLetter);
+    const uint32_t sections = chainOnlyTable->lettersOfLength[minLength - 1];
+    if (held == 0) {
+        // (Not when the next length takes words of all the pool's letters: no such level is kept.)
+        if (minLength + 1 >= pool.total) return KeyOf(pool, minLength, startLetter);
+        extra = (sections & fromLetter) != 0 ? 1 : 0;
+        return KeyOf(pool, minLength + 1, 0);
+    }
+    const int next = std::countr_zero(held);
+    extra = (sections & fromLetter & ((1u << next) - 1)) != 0 ? 1 : 0;
+    return KeyOf(pool, minLength, static_cast<int16_t>('a' + next));
+}
+
 int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t lineLength, int16_t minLength,
                        int16_t startLetter) {
     // A level that can only take words of all its letters finds them (most often none) in the
     // tables' anagram index at once: keeping it would cost more than walking it. Below the
     // level: at most one more reader open for each letter of the pool, and answers at most two
     // characters longer for each.
-    if (pool.total > KeptLetters || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
+    const int keptLetters = searchKeepLongerPools ? KeptLetters : PlainKeptLetters;
+    if (pool.total > keptLetters || minLength == pool.total || openReaders + pool.total + 1 > MaxOpenReaders ||
         lineLength + 2 * static_cast<size_t>(pool.total) + 2 > SearchLineSize)
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     if (knownSearch != currentSearch) {
@@ -316,20 +364,33 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
         knownAnswers.clear();
         knownText.clear();
     }
-    const uint64_t key = KeyOf(pool, minLength, startLetter);
+    uint32_t extra = 0;
+    const uint64_t key = KeptKey(pool, minLength, startLetter, extra);
     const KnownSlot& found = SlotFor(key, HashOf(key));
     if (found.key != 0) {
         if (found.level & NoAnswers) {
-            if (abortFlag == 0 && found.words < WordsUntilYield()) {
+            if (abortFlag == 0 && uint64_t{found.words} + extra < WordsUntilYield()) {
                 ++levelsListedAgain;
-                CountWordsRead(found.words);
+                CountWordsRead(uint64_t{found.words} + extra);
                 return static_cast<int16_t>(found.level & 0xFFFF);
             }
         } else {
             const KnownLevel& known = knownLevels[found.level];
-            if (abortFlag == 0 && known.words < WordsUntilYield()) return ListAgain(known, line, lineLength);
+            if (abortFlag == 0 && known.words + extra < WordsUntilYield())
+                return ListAgain(known, line, lineLength, extra);
         }
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+    }
+    if (pool.total > PlainKeptLetters) {
+        // A level of more letters is kept only when it lists nothing (as most do): the answers
+        // of one that lists some would be kept again and again with the levels below it.
+        const uint64_t answersBefore = chainAnswers;
+        const int64_t checked = wordsChecked;
+        const int16_t result = WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
+        const uint64_t words = static_cast<uint64_t>(wordsChecked - checked) - extra;
+        if (result != 3 && chainAnswers == answersBefore && words <= UINT32_MAX)
+            AddKnown({key, static_cast<uint32_t>(words), NoAnswers | static_cast<uint16_t>(result)});
+        return result;
     }
     if (knownText.size() + sizeof(KnownAnswer) * knownAnswers.size() >= KeptBytesLimit)
         return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
@@ -346,7 +407,8 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     const int16_t result = WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
     --keeping;
     if (result == 3 || heard.size() - from > KeptAnswersPerLevel) return result;
-    const uint64_t words = static_cast<uint64_t>(wordsChecked - checked);
+    // (What is kept is the walk from the key's start letter: without the extra words.)
+    const uint64_t words = static_cast<uint64_t>(wordsChecked - checked) - extra;
     if (heard.size() == from && words <= UINT32_MAX) {
         AddKnown({key, static_cast<uint32_t>(words), NoAnswers | static_cast<uint16_t>(result)});
         return result;
@@ -358,7 +420,7 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     known.answers = static_cast<uint32_t>(heard.size() - from);
     known.result = result;
     const size_t skip = lineLength - heardFrom;
-    int64_t last = checked;
+    int64_t last = checked + extra;
     for (size_t k = from; k < heard.size(); ++k) {
         const HeardAnswer& h = heard[k];
         if (h.checked - last > int64_t{UINT32_MAX}) {
@@ -374,6 +436,43 @@ int16_t KnownPoolLevel(size_t depth, const LetterPool& pool, char* line, size_t 
     }
     AddKnown({key, 0, static_cast<uint32_t>(knownLevels.size())});
     knownLevels.push_back(known);
+    return result;
+}
+
+bool searchWordlessAtOnce = true;
+
+// A level that can only take words of all its letters, when no dictionary has a word of
+// exactly those letters (most such pools): each reader it would open walks its sections and
+// hands out nothing, so the walks' words are counted and no list is made. NotWordless when
+// some dictionary may have such a word: the level is to be walked.
+constexpr int16_t NotWordless = -1;
+int16_t WordlessLevel(const LetterPool& pool, int16_t startLetter) {
+    for (int i = 1; i <= dictCount; ++i) {
+        const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+        if (table != nullptr && HasAnagram(i, *table, pool)) return NotWordless;
+    }
+    // (The walk as StartListing sets it up.)
+    const uint32_t letters = LettersHeld(pool);
+    const int firstLength = pool.total > MaxWordLength ? MaxWordLength + 1 : (pool.total > 1 ? pool.total : 1);
+    const int firstLetter = (startLetter >= 'a' && startLetter <= 'z') ? startLetter - 'a' : 0;
+    int16_t result = 0;
+    for (int i = 1; i <= dictCount; ++i) {
+        const DecodedDictionary* table = chainTables[static_cast<size_t>(i)];
+        if (table == nullptr) continue;
+        // The reader this level would open: beyond the limit it gets no file.
+        ++openReaders;
+        if (openReaders > MaxOpenReaders) {
+            --openReaders;
+            if (abortFlag == 1) return 3;
+            result = CandidateNoFile;
+            continue;
+        }
+        ++levelsFromLists;
+        const bool stop = !CountWordsRead(WalkTotal(letters, firstLength, firstLetter, pool.total, i, *table));
+        --openReaders;
+        if (stop || abortFlag == 1) return 3;
+        result = CandidateNoMore;
+    }
     return result;
 }
 
@@ -403,6 +502,10 @@ int16_t ChainLevel(size_t depth, const LetterPool& letterPool, char* line, size_
         return ChainUserStep(depth, line, lineLength, result);
     }
 
+    if (minLength == pool.total && searchWordlessAtOnce && !userDictionaryExists) {
+        const int16_t result = WordlessLevel(pool, startLetter);
+        if (result != NotWordless) return result;
+    }
     if (searchKnownPools) return KnownPoolLevel(depth, pool, line, lineLength, minLength, startLetter);
     return WalkedLevel(depth, pool, line, lineLength, minLength, startLetter);
 }

@@ -19,6 +19,17 @@ namespace fast_search {
 // its lists anew (see bang_chains.cpp). Off: every level walks.
 extern bool searchKnownPools;
 extern int64_t levelsListedAgain;  // levels that listed what a level met before listed
+// Whether a `!` level that can only take words of all its letters, none of which a dictionary
+// has, counts its readers' walks at once instead of making its (empty) lists. Off: it is
+// walked as any other.
+extern bool searchWordlessAtOnce;
+// Whether levels met again are kept under the first start letter their pool holds, so that
+// levels whose start letters differ by letters the pool lacks meet each other (off: under
+// their own start letters).
+extern bool searchKnownFromHeldLetter;
+// Whether levels of 11 and 12 letters that list nothing are kept too (off: levels of up to 10
+// letters alone).
+extern bool searchKeepLongerPools;
 
 // True when the levels below a `!` level of the search in progress can run without readers:
 // every dictionary of the search decoded and well ordered, and no user dictionary that has to

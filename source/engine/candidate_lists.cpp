@@ -7,6 +7,8 @@
 namespace fast_search {
 
 uint64_t levelsStarted = 0;
+bool searchLetterSetsFirst = true;
+bool searchCompactWalks = true;
 uint64_t currentSearch = 0;
 std::vector<std::unique_ptr<Depth>> depths;
 
@@ -61,7 +63,9 @@ uint32_t EndWord(const ListedLevel& level, const DecodedDictionary& table) {
 
 // Keeps the words of `from` .. `to` (in order, up to the first at or after `end`) that the
 // level's pool can spell. Written without a branch per word: each word is stored, and the
-// list's end moves on past it only when it passes.
+// list's end moves on past it only when it passes. Most words that fail hold a letter the pool
+// has none of: a first pass drops them by their letter sets (four bytes a word), and only the
+// words left have their counts compared (32 bytes a word).
 void KeepSpellable(CandidateList& list, const uint32_t* from, const uint32_t* to, uint32_t end,
                    const DecodedDictionary& table, const LetterPool& letterPool) {
     list.clearWithRoomFor(static_cast<size_t>(to - from));
@@ -69,6 +73,33 @@ void KeepSpellable(CandidateList& list, const uint32_t* from, const uint32_t* to
     const LetterCounts* counts = table.counts.data();
     uint32_t* out = list.words.get();
     size_t n = 0;
+    if (searchLetterSetsFirst) {
+        const uint32_t* sets = table.letterSet.data();
+        const uint32_t missing = ~LettersHeld(letterPool);
+        const uint32_t* const stop = (to != from && to[-1] >= end) ? std::lower_bound(from, to, end) : to;
+        const uint32_t* at = from;
+        for (; stop - at >= 4; at += 4) {
+            out[n] = at[0];
+            n += (sets[at[0]] & missing) == 0 ? 1 : 0;
+            out[n] = at[1];
+            n += (sets[at[1]] & missing) == 0 ? 1 : 0;
+            out[n] = at[2];
+            n += (sets[at[2]] & missing) == 0 ? 1 : 0;
+            out[n] = at[3];
+            n += (sets[at[3]] & missing) == 0 ? 1 : 0;
+        }
+        for (; at != stop; ++at) {
+            out[n] = *at;
+            n += (sets[*at] & missing) == 0 ? 1 : 0;
+        }
+        size_t kept = 0;
+        for (size_t k = 0; k < n; ++k) {
+            out[kept] = out[k];
+            kept += Spellable(counts[out[k]], pool) ? 1 : 0;
+        }
+        list.size = kept;
+        return;
+    }
     for (const uint32_t* at = from; at != to && *at < end; ++at) {
         out[n] = *at;
         n += Spellable(counts[*at], pool) ? 1 : 0;
@@ -115,7 +146,7 @@ uint64_t LettersKey(const uint8_t* counts) {
     return h | 1;
 }
 
-const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
+[[gnu::noinline]] const AnagramIndex& MakeAnagramIndex(int dictionary, const DecodedDictionary& table) {
     if (anagramIndexes.size() <= static_cast<size_t>(dictionary))
         anagramIndexes.resize(static_cast<size_t>(dictionary) + 1);
     AnagramIndex& index = anagramIndexes[static_cast<size_t>(dictionary)];
@@ -148,16 +179,52 @@ const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
     return index;
 }
 
+inline const AnagramIndex& AnagramsOf(int dictionary, const DecodedDictionary& table) {
+    if (static_cast<size_t>(dictionary) < anagramIndexes.size()) {
+        const AnagramIndex& index = anagramIndexes[static_cast<size_t>(dictionary)];
+        if (index.table == &table && index.search == currentSearch) return index;
+    }
+    return MakeAnagramIndex(dictionary, table);
+}
+
+}  // namespace
+
+bool HasAnagram(int dictionary, const DecodedDictionary& table, const LetterPool& pool) {
+    const AnagramIndex& index = AnagramsOf(dictionary, table);
+    const uint64_t key = LettersKey(pool.count);
+    if (!index.mayHold(key)) return false;
+    uint64_t slot = key & index.mask;
+    while (index.slots[slot].key != 0 && index.slots[slot].key != key) slot = (slot + 1) & index.mask;
+    return index.slots[slot].key != 0;
+}
+
+namespace {
+
 // The words a walk reads in all depend only on the table, the letters the pool holds, the
 // first section and the pool's size; levels with no candidate (most of them) take them from
-// here. Entries are valid for one search (the tables live as long as it does).
+// here. Entries are valid for one search (the tables live as long as it does) and one table:
+// the key holds the table's dictionary number, and `search` the search's turn (knownWalkTurn,
+// which moves on with each search). 16 bytes an entry keep 8,192 of them in 128 KB, the size
+// of the table of 4,096 before (with more entries, 32,768 in 512 KB, a search on a busy
+// machine that shares its caches was slower).
 struct KnownWalk {
+    uint64_t key = 0;
+    uint32_t search = 0;
+    uint32_t total = 0;
+};
+constexpr int KnownWalkBits = 13;
+KnownWalk knownWalks[size_t{1} << KnownWalkBits];
+uint32_t knownWalkTurn = 0;
+uint64_t knownWalkSearch = 0;
+// The cache before the one above (4,096 entries of the table's address and the search's
+// number), kept as the plain way.
+struct PlainKnownWalk {
     uint64_t key = 0;
     const DecodedDictionary* table = nullptr;
     uint64_t search = 0;
     uint64_t total = 0;
 };
-KnownWalk knownWalks[4096];
+PlainKnownWalk plainKnownWalks[4096];
 
 }  // namespace
 
@@ -273,18 +340,59 @@ uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, 
     return read;
 }
 
-uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table) {
-    const uint64_t key = (uint64_t{level.letters} << 20) |
+uint64_t WalkTotal(uint32_t letters, int firstLength, int firstLetter, int poolTotal, int dictionary,
+                   const DecodedDictionary& table) {
+    if (knownWalkSearch == currentSearch && searchCompactWalks) {
+        const uint64_t key = (static_cast<uint64_t>(dictionary) << 43) | (uint64_t{letters} << 17) |
+                             (static_cast<uint64_t>(SectionOf(firstLength, firstLetter)) << 8) |
+                             static_cast<uint64_t>(poolTotal);
+        const KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> (64 - KnownWalkBits)];
+        if (known.key == key && known.search == knownWalkTurn) return known.total;
+    }
+    // Not known yet (or known the plain way): as for the level.
+    ListedLevel level;
+    level.letters = letters;
+    level.firstLength = firstLength;
+    level.firstLetter = firstLetter;
+    level.pool.total = static_cast<uint8_t>(poolTotal);
+    return WalkTotal(level, dictionary, table);
+}
+
+uint64_t WalkTotal(const ListedLevel& level, int dictionary, const DecodedDictionary& table) {
+    uint32_t before[IndexEntries];
+    if (!searchCompactWalks) {
+        const uint64_t key = (uint64_t{level.letters} << 20) |
+                             (static_cast<uint64_t>(SectionOf(level.firstLength, level.firstLetter)) << 8) |
+                             level.pool.total;
+        PlainKnownWalk& known = plainKnownWalks[(key * 0x9E3779B97F4A7C15ull) >> 52];
+        if (known.key == key && known.table == &table && known.search == currentSearch) return known.total;
+        known.key = key;
+        known.table = &table;
+        known.search = currentSearch;
+        known.total = WalkSections(level, table, before);
+        return known.total;
+    }
+    if (knownWalkSearch != currentSearch) {
+        knownWalkSearch = currentSearch;
+        if (++knownWalkTurn == 0) {
+            // (Once in four thousand million searches: entries of an old turn could look new.)
+            for (KnownWalk& k : knownWalks) k = KnownWalk{};
+            knownWalkTurn = 1;
+        }
+    }
+    // The letters (26 bits), the first section (9 bits), the pool's size (8 bits) and the
+    // dictionary number (the 21 bits left).
+    const uint64_t key = (static_cast<uint64_t>(dictionary) << 43) | (uint64_t{level.letters} << 17) |
                          (static_cast<uint64_t>(SectionOf(level.firstLength, level.firstLetter)) << 8) |
                          level.pool.total;
-    KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> 52];
-    if (known.key == key && known.table == &table && known.search == currentSearch) return known.total;
-    uint32_t before[IndexEntries];
+    KnownWalk& known = knownWalks[(key * 0x9E3779B97F4A7C15ull) >> (64 - KnownWalkBits)];
+    if (known.key == key && known.search == knownWalkTurn) return known.total;
+    const uint64_t total = WalkSections(level, table, before);
+    if (dictionary >= (1 << 21) || total > UINT32_MAX) return total;
     known.key = key;
-    known.table = &table;
-    known.search = currentSearch;
-    known.total = WalkSections(level, table, before);
-    return known.total;
+    known.search = knownWalkTurn;
+    known.total = static_cast<uint32_t>(total);
+    return total;
 }
 
 

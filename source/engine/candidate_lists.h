@@ -58,6 +58,10 @@ struct CandidateList {
     }
 };
 
+// Whether a list filtered from another drops the words with a letter the pool lacks before it
+// compares the counts of the others (off: every word's counts compared).
+extern bool searchLetterSetsFirst;
+
 extern uint64_t levelsStarted;  // levels started in this process (each has its number)
 
 // By depth (0 = the top level): the level in progress at that depth and its lists, one per
@@ -97,6 +101,10 @@ inline int SectionOf(int length, int letter) { return (length - 1) * 26 + letter
 // (1..16) and the start letter.
 void StartListing(ListedLevel& listed, const LetterPool& pool, int required, int16_t startLetter);
 
+// Whether some word of `table` (dictionary number `dictionary`) is spelled from exactly the
+// pool's letters, or may be (a word whose letters hash alike).
+bool HasAnagram(int dictionary, const DecodedDictionary& table, const LetterPool& pool);
+
 // The list of the level at `depth` for dictionary `dictionary`, made now if it is not there:
 // filtered from the parent level's list when the parent's words include this level's, else
 // from the table.
@@ -106,8 +114,15 @@ const CandidateList& ListFor(size_t depth, int dictionary, const DecodedDictiona
 // in full, how many words it has read before that section (in `before`), and the words it
 // reads in all (see candidate_lists.cpp).
 uint64_t WalkSections(const ListedLevel& level, const DecodedDictionary& table, uint32_t (&before)[IndexEntries]);
-// The words the walk reads in all (remembered for the search in progress).
-uint64_t WalkTotal(const ListedLevel& level, const DecodedDictionary& table);
+// The words the walk reads in all (remembered for the search in progress), `table` being
+// dictionary number `dictionary`.
+uint64_t WalkTotal(const ListedLevel& level, int dictionary, const DecodedDictionary& table);
+// The same for a level of those letters and that size whose walk starts at that section.
+uint64_t WalkTotal(uint32_t letters, int firstLength, int firstLetter, int poolTotal, int dictionary,
+                   const DecodedDictionary& table);
+// Whether WalkTotal remembers walks in its larger table of smaller entries (off: in the
+// smaller table it had before).
+extern bool searchCompactWalks;
 
 // Counts `words` more words read, yielding wherever the reader would have (at every multiple
 // of wordsPerYield). False when the search is to stop. Readers and lists keep one countdown to
@@ -132,7 +147,7 @@ int16_t DrawListed(size_t depth, int dictionary, const DecodedDictionary& table,
     ++levelsFromLists;
     uint32_t before[IndexEntries];
     const CandidateList& list = ListFor(depth, dictionary, table);
-    const uint64_t total = list.size == 0 ? WalkTotal(listed, table) : WalkSections(listed, table, before);
+    const uint64_t total = list.size == 0 ? WalkTotal(listed, dictionary, table) : WalkSections(listed, table, before);
     const LetterPool& pool = listed.pool;
     uint64_t counted = 0;
     int lastSection = -1;

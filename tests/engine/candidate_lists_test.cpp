@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/bang_chains.h"
+#include "engine/candidate_lists.h"
 #include "engine/dictionary_format.h"
 #include "engine/search_host.h"
 #include "engine_harness.h"
@@ -45,11 +46,25 @@ struct Outcome {
     int64_t again = 0;   // levels that listed what a level of the same pool listed before
 };
 
+// The shortcuts of the lists and `!` runs that have a plain way beside them, behind a switch.
+struct Shortcut {
+    const char* what;
+    bool* on;
+};
+const Shortcut Shortcuts[] = {
+    {"letter sets before counts", &fast_search::searchLetterSetsFirst},
+    {"walks kept in the larger table", &fast_search::searchCompactWalks},
+    {"levels without words of all their letters counted at once", &fast_search::searchWordlessAtOnce},
+    {"levels met again kept from a letter their pool holds", &fast_search::searchKnownFromHeldLetter},
+    {"levels of 11 and 12 letters that list nothing kept", &fast_search::searchKeepLongerPools},
+};
+
 class CandidateListsTest : public SearchDirectory {
 protected:
     void TearDown() override {
         searchCandidateLists = true;
         searchKnownPools = true;
+        for (const Shortcut& s : Shortcuts) *s.on = true;
         SearchDirectory::TearDown();
     }
 
@@ -161,6 +176,46 @@ TEST_F(CandidateListsTest, ListsGiveTheWalksRecordsAndCounts) {
         // they had met before.
         EXPECT_GT(listed, 0) << d.what;
         EXPECT_GT(again, 0) << d.what;
+    }
+}
+
+// With any one shortcut off, the search lists the same records and counts, stopped at a
+// yield or not, from one dictionary, from two, and with a user dictionary.
+TEST_F(CandidateListsTest, EachShortcutOffListsTheSame) {
+    const struct {
+        const char* what;
+        std::vector<WordList> compressed;
+        WordList user;  // empty: no user dictionary
+    } setups[] = {
+        {"one dictionary", {Random(7, 1500)}, {}},
+        {"two dictionaries", {Random(7, 1500), Everyday()}, {}},
+        {"with a user dictionary", {Random(5, 800)}, {"ostia", "aint", "tso", "zyzzy"}},
+    };
+    for (const auto& d : setups) {
+        for (const auto& e : std::filesystem::directory_iterator(directory)) std::filesystem::remove_all(e.path());
+        for (size_t k = 0; k < d.compressed.size(); ++k)
+            Dictionary(std::string(1, static_cast<char>('a' + k)) + ".vcb", d.compressed[k]);
+        if (!d.user.empty()) UserDictionary(d.user);
+        int64_t listed = 0;
+        for (const Shortcut& s : Shortcuts) {
+            for (const Ask& r : Asks) {
+                for (const int yield : {0, 3}) {
+                    SCOPED_TRACE(testing::Message() << d.what << ", " << s.what << ": " << r.find << " from " << r.from
+                                                    << ", yield " << yield);
+                    Request(r.find, r.from, r.useAll, r.suppress);
+                    const Outcome on = Run(true, yield);
+                    *s.on = false;
+                    const Outcome off = Run(true, yield);
+                    *s.on = true;
+                    EXPECT_EQ(on.records, off.records);
+                    EXPECT_EQ(on.matches, off.matches);
+                    EXPECT_EQ(on.checked, off.checked);
+                    EXPECT_EQ(on.code, off.code);
+                    listed += off.listed;
+                }
+            }
+        }
+        EXPECT_GT(listed, 0) << d.what;
     }
 }
 
