@@ -275,7 +275,8 @@ void KeepClearOfOutlines(HWND dialog) {
                     newHi = static_cast<int16_t>(hi + by);
                     return true;
                 };
-                if (fit(frameLo + cell, frameHi - cell) || fit(frameLo + (cell + 1) / 2 + cell / 6, frameHi - cell)) return;
+                if (fit(frameLo + cell, frameHi - cell) || fit(frameLo + (cell + 1) / 2 + cell / 6, frameHi - cell))
+                    return;
                 newLo = static_cast<int16_t>(std::max(lo, frameLo + cell));
                 newHi = static_cast<int16_t>(std::min(hi, frameHi - cell));
             };
