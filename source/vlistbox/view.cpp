@@ -277,26 +277,11 @@ bool Select(HWND hwnd, HGLOBAL stateBlock, VirtualListBoxState& s, int code) {
 
 namespace {
 
-// Whether the screen draws the DC's font at the widths of its letters (a desktop window), so
-// that the list must put each character at its column itself.
-bool VariablePitch(HDC hdc) {
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    return (tm.tmPitchAndFamily & 0x03) == VARIABLE_PITCH;
-}
-
-// Draws a row: `columns` characters from the client's left, opaque and clipped to the row. The
-// lines are in a font of fixed pitch, their columns under each other: where the screen's font
-// draws letters of their own widths, each character stands charWidth units after the one before.
-void RowOut(HDC hdc, const VirtualListBoxState& s, const RECT& rect, const char* text, bool variablePitch) {
-    if (!variablePitch) {
-        ExtTextOut(hdc, TextMargin, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text, s.columns, nullptr);
-        return;
-    }
-    ExtTextOut(hdc, TextMargin, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, "", 0, nullptr);
-    for (int i = 0; i < s.columns; ++i)
-        if (text[i] != ' ')
-            ExtTextOut(hdc, TextMargin + i * s.charWidth, rect.top, ETO_CLIPPED, &rect, text + i, 1, nullptr);
+// Draws a row: `columns` characters from the client's left, opaque and clipped to the row, in
+// the DC's font of fixed pitch, so that the columns of the lines stand under each other on
+// every screen.
+void RowOut(HDC hdc, const VirtualListBoxState& s, const RECT& rect, const char* text) {
+    ExtTextOut(hdc, TextMargin, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text, s.columns, nullptr);
 }
 
 }  // namespace
@@ -310,14 +295,13 @@ void Paint(HWND hwnd, VirtualListBoxState& s) {
         SendMessage(GetParent(hwnd), WM_CTLCOLOR, hdc, MAKELPARAM(hwnd, CTLCOLOR_LISTBOX)));
     HGDIOBJ oldBrush = brush ? SelectObject(hdc, brush) : 0;
     HGDIOBJ oldFont = SelectObject(hdc, GetStockObject(SYSTEM_FIXED_FONT));
-    const bool variablePitch = VariablePitch(hdc);
     {
         Rows rows(s);
         for (int r = 0; r < s.rows; ++r) {
             RECT rect = RowRect(s, r);
             bool shown = rows && rows.lines[static_cast<size_t>(r)] >= 0;
             const char* text = shown ? rows.text.get() + static_cast<size_t>(r) * Stride(s) : Blanks();
-            RowOut(hdc, s, rect, text, variablePitch);
+            RowOut(hdc, s, rect, text);
         }
     }
     SelectObject(hdc, oldFont);

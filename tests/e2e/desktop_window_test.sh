@@ -89,6 +89,16 @@ wait_for "Searching Completed" 30
 shows_cat() { drawn_text | grep -qE '(^|[^a-z])cat([^a-z]|$)'; }
 wait_until "cat is not among the results of c?t" 15 shows_cat
 screenshot 02-results-of-c-t
+# The results are in the list's font of fixed pitch, drawn in a monospaced face; on a screen of
+# pixels their line takes a cell a character, so that the columns of the lines stand under each
+# other.
+grep -q '^fixed font: .*Mono' "$DRAWN" || { cat "$DRAWN" >&2; fail "no monospaced font for the results list"; }
+if in_pixels; then
+    read -r run_x run_end < <(sed -nE 's/^text: ([0-9]+),[0-9]+ "cat cot cut" ends ([0-9]+)$/\1 \2/p' "$DRAWN" | head -n 1)
+    [ -n "$run_end" ] || { cat "$DRAWN" >&2; fail "the results list does not read cat cot cut"; }
+    # (The line is "cat  cot  cut": the drawn file reads two blanks as one.)
+    expect_eq "the width of the line of results" $((13 * cell_w)) $((run_end - run_x))
+fi
 
 # Save: the Save As dialog, a name without extension.
 keys alt+s

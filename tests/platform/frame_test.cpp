@@ -510,6 +510,6 @@ TEST_P(FrameUnitsTest, KeysMoveAndSizeAWindowByACellAndTheMouseByItsUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalAndPixels, FrameUnitsTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Pixels" : "Terminal"; });
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Pixels" : "Terminal"; });
 
 }  // namespace

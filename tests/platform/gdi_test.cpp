@@ -245,7 +245,9 @@ TEST_F(GdiTest, ALineOfPiecesPutsEachPieceWhereTheMeasuredTextBeforeItEnds) {
                  {46, ' ', plain}};
     for (const Case& k : cases) {
         EXPECT_EQ(at(k.x).ch, k.ch) << k.x;
-        if (k.ch != ' ') EXPECT_EQ(at(k.x).attr, k.attr) << k.x;
+        if (k.ch != ' ') {
+            EXPECT_EQ(at(k.x).attr, k.attr) << k.x;
+        }
     }
 }
 

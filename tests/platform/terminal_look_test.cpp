@@ -36,6 +36,18 @@ TEST(TerminalLook, WithoutColourDarkBackgroundsAreReversed) {
     }
 }
 
+// A terminal's cells are of fixed pitch already: the flag of a fixed-pitch font changes nothing
+// it shows, whatever the rest of the attribute and the terminal's colours.
+TEST(TerminalLook, TheFixedPitchFlagChangesNothing) {
+    for (TerminalColours colours : {TerminalColours::None, TerminalColours::Eight, TerminalColours::Sixteen})
+        for (unsigned a = 0; a <= 0xFFFF; ++a) {
+            const CellAttr attr = static_cast<CellAttr>(a & ~AttrFixed);
+            if (attr != a) continue;
+            ASSERT_EQ(RenditionFor(attr, colours), RenditionFor(static_cast<CellAttr>(attr | AttrFixed), colours))
+                << std::hex << attr;
+        }
+}
+
 TEST(TerminalLook, ColoursMapOntoPairs) {
     CellAttr caption = MakeAttr(ColourWhite + ColourBright, ColourBlue);
     TerminalRendition r16 = RenditionFor(caption, TerminalColours::Sixteen);

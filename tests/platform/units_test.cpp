@@ -112,3 +112,76 @@ TEST_F(UnitsTest, DrawTextPlacesWrapsAndCentresByTheFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same screen with an average character (6 pixels) narrower than its cell, as a desktop
+// window's font has it.
+class NarrowAverageScreen : public PixelScreen {
+public:
+    ScreenUnits units() const override { return ScreenUnits{8, 16, 60, 160, true}; }
+};
+
+// On a screen whose letters differ in width, a font of fixed pitch is a cell a character: its
+// metrics say so, texts measure and go out a cell apiece (each character flagged for a
+// fixed-pitch face), and the system font stays proportional.
+TEST_F(UnitsTest, AFontOfFixedPitchIsACellACharacter) {
+    InstallBackend(std::make_unique<NarrowAverageScreen>());
+    HWND w = CreateWindow("STATIC", "", WS_VISIBLE | WS_POPUP, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    ASSERT_NE(0, w);
+    HDC dc = GetDC(w);
+    struct Case {
+        const char* name;
+        HGDIOBJ font;
+        bool fixed;
+    };
+    HFONT created = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "Courier");
+    HFONT createdBold = CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH | FF_MODERN, "");
+    HFONT variable = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH, "System");
+    HFONT plain = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, DEFAULT_PITCH, "System");
+    const Case cases[] = {
+        {"system fixed", GetStockObject(SYSTEM_FIXED_FONT), true},
+        {"ansi fixed", GetStockObject(ANSI_FIXED_FONT), true},
+        {"oem fixed", GetStockObject(OEM_FIXED_FONT), true},
+        {"created fixed", created, true},
+        {"created fixed bold", createdBold, true},
+        {"system", GetStockObject(SYSTEM_FONT), false},
+        {"ansi variable", GetStockObject(ANSI_VAR_FONT), false},
+        {"created variable", variable, false},
+        {"created default", plain, false},
+    };
+    platform::Surface& s = platform::SurfaceOf(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HGDIOBJ old = SelectObject(dc, c.font);
+        TEXTMETRIC tm;
+        ASSERT_TRUE(GetTextMetrics(dc, &tm));
+        EXPECT_EQ(c.fixed ? FIXED_PITCH : VARIABLE_PITCH, tm.tmPitchAndFamily & 0x03);
+        EXPECT_EQ(c.fixed ? 8 : 6, tm.tmAveCharWidth);
+        EXPECT_EQ(c.fixed ? 8 : 12, tm.tmMaxCharWidth);
+        EXPECT_EQ(16, tm.tmHeight);
+        // "mim" is 12 + 4 + 12 in the screen's font, three cells in a fixed one.
+        EXPECT_EQ(MAKELONG(c.fixed ? 24 : 28, 16), static_cast<LONG>(GetTextExtent(dc, "mim", 3)));
+        RECT r{0, 0, 200, 16};
+        EXPECT_EQ(16, DrawText(dc, "mim", -1, &r, DT_SINGLELINE | DT_CALCRECT));
+        EXPECT_EQ(c.fixed ? 24 : 28, r.right);
+        r = RECT{0, 0, 200, 100};
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        TextOut(dc, 0, 0, "mim", 3);
+        const int second = c.fixed ? 8 : 12;
+        EXPECT_EQ('m', s.at(0, 0)->ch);
+        EXPECT_EQ('i', s.at(second, 0)->ch);
+        EXPECT_EQ('m', s.at(16, 0)->ch);
+        EXPECT_EQ(c.fixed, (s.at(second, 0)->attr & AttrFixed) != 0);
+        EXPECT_EQ(c.fixed, (s.at(second + 1, 15)->attr & AttrFixed) != 0);  // the whole box in its look
+        // Centred in 40 pixels, "mm" is two cells (16) in a fixed font, 24 in the screen's.
+        r = RECT{0, 40, 40, 56};
+        DrawText(dc, "mm", -1, &r, DT_CENTER | DT_SINGLELINE);
+        EXPECT_EQ('m', s.at(c.fixed ? 12 : 8, 40)->ch);
+        SelectObject(dc, old);
+    }
+    ReleaseDC(w, dc);
+    for (HFONT f : {created, createdBold, variable, plain}) EXPECT_TRUE(DeleteObject(f));
+}
+
+}  // namespace

@@ -292,7 +292,7 @@ TEST_F(WindowsTest, ClickGoesToTheWindowUnderThePointUnlessItsOwnerIsDisabled) {
     headless::Pump();
     ASSERT_EQ(1u, clicks.size());
     EXPECT_EQ(button, clicks[0].first);
-    EXPECT_EQ(MAKELPARAM(X(2) + X(1) / 2, Y(1) / 2), clicks[0].second);
+    EXPECT_EQ(MAKELPARAM(static_cast<WORD>(X(2) + X(1) / 2), static_cast<WORD>(Y(1) / 2)), clicks[0].second);
     EnableWindow(top, FALSE);
     headless::Click(4, 2);
     headless::Pump();

@@ -237,11 +237,12 @@ protected:
         }
         return rows;
     }
-    // Rows whose first cell is shown inverted: the window's colours swapped.
+    // Rows whose first cell is shown inverted: the window's colours swapped, in the list's font of
+    // fixed pitch.
     static std::vector<int> Inverted(HWND list) {
         driver::ScreenRows();
         RECT c = platform::ClientRectOnScreen(list);
-        CellAttr inverted = platform::AttrFor(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT));
+        CellAttr inverted = platform::AttrFor(GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)) | AttrFixed;
         std::vector<int> rows;
         for (int y = c.top; y + platform::CellsY(1) <= c.bottom; y += platform::CellsY(1))
             if (platform::TheScreen().at(c.left, y).attr == inverted) rows.push_back((y - c.top) / platform::CellsY(1));

@@ -558,10 +558,10 @@ private:
         SDL_SetClipRect(surface_, &r);
     }
 
-    SDL_Surface* renderText(const std::string& text, bool bold, Rgb colour) {
+    SDL_Surface* renderText(const std::string& text, bool bold, Rgb colour, bool fixed = false) {
         std::string key;
         key.reserve(text.size() + 4);
-        key += bold ? 'B' : 'R';
+        key += fixed ? (bold ? 'b' : 'r') : (bold ? 'B' : 'R');
         key += static_cast<char>(colour.r);
         key += static_cast<char>(colour.g);
         key += static_cast<char>(colour.b);
@@ -573,7 +573,7 @@ private:
             textCache_.clear();
         }
         SDL_Color c{colour.r, colour.g, colour.b, 255};
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font_.face(bold), Latin1ToUtf8(text).c_str(), c);
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font_.face(bold, fixed), Latin1ToUtf8(text).c_str(), c);
         textCache_[key] = s;
         return s;
     }
@@ -601,6 +601,20 @@ private:
             int base = ty + font_.ascent() + 1;
             hline(x + static_cast<int>(from * squeeze), x + static_cast<int>(to * squeeze), base, colour);
         }
+    }
+
+    // A character of a font of fixed pitch in the cell whose top left pixel is (left, top): in the
+    // monospaced face, in the middle of the cell (narrowed to it should the face be wider).
+    void drawFixedCharacter(int left, int top, const Cell& cell) {
+        const Colours k = ColoursOf(cell.attr);
+        SDL_Surface* s = renderText(std::string(1, cell.ch), k.bold, k.fg, true);
+        if (!s) return;
+        TTF_Font* face = font_.face(k.bold, true);
+        const int w = std::min(s->w, cw_), ty = top + (ch_ - TTF_FontHeight(face)) / 2;
+        SDL_Rect dst{left + (cw_ - w) / 2, ty, w, s->h};
+        if (w < s->w) SDL_BlitScaled(s, nullptr, surface_, &dst);
+        else SDL_BlitSurface(s, nullptr, surface_, &dst);
+        if (k.underline) hline(dst.x, dst.x + w, ty + TTF_FontAscent(face) + 1, k.fg);
     }
 
     struct Colours {
@@ -775,6 +789,11 @@ private:
             const CellAttr look = static_cast<CellAttr>(c.attr & RunMask);
             if (c.attr & AttrField) {
                 ++x;  // drawn with its field
+                continue;
+            }
+            if (c.attr & AttrFixed) {
+                drawFixedCharacter(x * cw_, y * ch_, c);
+                ++x;
                 continue;
             }
             int start = x, underline = -1, underlineEnd = -1;
@@ -1257,6 +1276,10 @@ private:
 
     // One character of text at the pixel it stands in (its box's top left), in its look.
     void drawCharacter(int x, int y, const Cell& cell) {
+        if (cell.attr & AttrFixed) {
+            drawFixedCharacter(x, y, cell);  // its box is a cell
+            return;
+        }
         const Colours k = ColoursOf(cell.attr);
         const std::string text(1, cell.ch);
         SDL_Surface* s = renderText(text, k.bold, k.fg);
@@ -1633,8 +1656,9 @@ private:
             for (int x = 0; x < screen.width(); ++x) {
                 const Cell c = screen.at(x, y);
                 if (!IsText(c.ch)) continue;
-                const bool bold = ColoursOf(c.attr).bold;
-                const int gap = x - reach, blank = std::max(1, font_.textWidth(" ", bold));
+                // A character of fixed pitch takes its cell, a blank of it another.
+                const bool bold = ColoursOf(c.attr).bold, fixed = (c.attr & AttrFixed) != 0;
+                const int gap = x - reach, blank = fixed ? cw_ : std::max(1, font_.textWidth(" ", bold));
                 if (open && gap > 2 * blank) open = false;
                 if (!open) {
                     runs.push_back(Run{x, y, x, ""});
@@ -1643,7 +1667,7 @@ private:
                     runs.back().text += ' ';
                 }
                 runs.back().text += c.ch;
-                reach = x + font_.textWidth(std::string(1, c.ch), bold);
+                reach = x + (fixed ? cw_ : font_.textWidth(std::string(1, c.ch), bold));
                 runs.back().end = reach;
             }
         }
@@ -1685,6 +1709,7 @@ private:
             out << "units: " << (pixels_ ? "pixels" : "cells") << "\n";
             out << "drawn: " << lastSize_ << "\n";  // the last frame's screen, in its units
             out << "font: " << font_.path() << "\n";
+            out << "fixed font: " << font_.fixedPath() << "\n";
             out << "sent: " << sentPixels_ << " pixels\n";
             out << "driver: " << (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") << "\n";
             out << "frames: " << frames_ << "\n";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -27,9 +28,10 @@ std::string MatchFamily(const char* family, bool bold) {
         if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
             FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) == FcResultMatch && matchedFamily) {
             // fontconfig answers some font for any family; take it only for the family asked,
-            // except for the generic "sans".
+            // except for the generic "sans" and "monospace".
             std::string got = reinterpret_cast<const char*>(matchedFamily);
-            if (std::string(family) == "sans" || got == family) found = reinterpret_cast<const char*>(file);
+            const std::string asked = family;
+            if (asked == "sans" || asked == "monospace" || got == family) found = reinterpret_cast<const char*>(file);
         }
         FcPatternDestroy(match);
     }
@@ -37,17 +39,24 @@ std::string MatchFamily(const char* family, bool bold) {
     return found;
 }
 
-}  // namespace
-
-std::string FindDialogFontFile(bool bold) {
+// The file of the first of the families fontconfig has.
+std::string FindFontFile(std::initializer_list<const char*> families, bool bold) {
     if (!FcInit()) return "";
     std::string file;
-    for (const char* family : {"DejaVu Sans", "Liberation Sans", "sans"}) {
+    for (const char* family : families) {
         file = MatchFamily(family, bold);
         if (!file.empty()) break;
     }
     FcFini();  // fontconfig is not needed again: the font is opened by its file
     return file;
+}
+
+}  // namespace
+
+std::string FindDialogFontFile(bool bold) { return FindFontFile({"DejaVu Sans", "Liberation Sans", "sans"}, bold); }
+
+std::string FindFixedFontFile(bool bold) {
+    return FindFontFile({"DejaVu Sans Mono", "Liberation Mono", "monospace"}, bold);
 }
 
 std::string Latin1ToUtf8(const std::string& text) {
@@ -76,9 +85,9 @@ int DesktopDpi() {
 DesktopFont::~DesktopFont() { close(); }
 
 void DesktopFont::close() {
-    if (bold_) TTF_CloseFont(bold_);
-    if (regular_) TTF_CloseFont(regular_);
-    bold_ = regular_ = nullptr;
+    for (_TTF_Font* f : {bold_, regular_, fixedBold_, fixedRegular_})
+        if (f) TTF_CloseFont(f);
+    bold_ = regular_ = fixedBold_ = fixedRegular_ = nullptr;
 }
 
 bool DesktopFont::open(int dpi, std::string* why) {
@@ -112,6 +121,25 @@ bool DesktopFont::open(int dpi, std::string* why) {
     }
     TTF_SetFontHinting(regular_, TTF_HINTING_LIGHT);
     TTF_SetFontHinting(bold_, TTF_HINTING_LIGHT);
+    // The monospaced faces, at the same size; without them fixed text is in the sans faces.
+    fixedPath_ = FindFixedFontFile(false);
+    if (!fixedPath_.empty()) {
+        const std::string boldFixed = FindFixedFontFile(true);
+        fixedRegular_ = TTF_OpenFontDPI(fixedPath_.c_str(), Points, static_cast<unsigned>(dpi), static_cast<unsigned>(dpi));
+        if (fixedRegular_) {
+            fixedBold_ = TTF_OpenFontDPI((boldFixed.empty() ? fixedPath_ : boldFixed).c_str(), Points,
+                                         static_cast<unsigned>(dpi), static_cast<unsigned>(dpi));
+            if (fixedBold_ && boldFixed.empty()) TTF_SetFontStyle(fixedBold_, TTF_STYLE_BOLD);
+        }
+        if (!fixedBold_) {
+            if (fixedRegular_) TTF_CloseFont(fixedRegular_);
+            fixedRegular_ = nullptr;
+            fixedPath_.clear();
+        } else {
+            TTF_SetFontHinting(fixedRegular_, TTF_HINTING_LIGHT);
+            TTF_SetFontHinting(fixedBold_, TTF_HINTING_LIGHT);
+        }
+    }
     lineHeight_ = TTF_FontHeight(regular_);
     ascent_ = TTF_FontAscent(regular_);
     // The average character: the mean advance of the letters, as a dialog's base unit takes it.
@@ -134,8 +162,8 @@ bool DesktopFont::open(int dpi, std::string* why) {
     return true;
 }
 
-int DesktopFont::textWidth(const std::string& text, bool bold) const {
-    TTF_Font* f = face(bold);
+int DesktopFont::textWidth(const std::string& text, bool bold, bool fixed) const {
+    TTF_Font* f = face(bold, fixed);
     if (!f || text.empty()) return 0;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(f, Latin1ToUtf8(text).c_str(), &w, &h) != 0) return 0;

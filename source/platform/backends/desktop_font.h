@@ -5,6 +5,9 @@
 // average character and as high as a line of it, so that dialog units come from the font's
 // metrics (a dialog unit is a quarter of the average character across, an eighth of the line
 // down, as the layer's dialog base units make it in cells).
+// Text of a font of fixed pitch (the cells' AttrFixed) is drawn in a monospaced face of the same
+// size (DejaVu Sans Mono, else Liberation Mono, else the desktop's monospace), a character to a
+// cell; without one, in the sans face.
 #pragma once
 
 #include <string>
@@ -23,8 +26,9 @@ public:
     bool isOpen() const { return regular_ != nullptr; }
     void close();
 
-    // Width in pixels of a text of single-byte characters (Latin-1) in the plain or bold face.
-    int textWidth(const std::string& text, bool bold = false) const;
+    // Width in pixels of a text of single-byte characters (Latin-1) in the plain or bold face,
+    // of the sans or the monospaced font.
+    int textWidth(const std::string& text, bool bold = false, bool fixed = false) const;
     int lineHeight() const { return lineHeight_; }
     int ascent() const { return ascent_; }
     int averageCharWidth() const { return averageWidth_; }
@@ -36,13 +40,20 @@ public:
     int cellHeight() const { return cellHeight_; }
     int dpi() const { return dpi_; }
     const std::string& path() const { return path_; }
+    // The monospaced font's file (empty: there is none, and fixed text is in the sans face).
+    const std::string& fixedPath() const { return fixedPath_; }
 
-    _TTF_Font* face(bool bold) const { return bold ? bold_ : regular_; }
+    _TTF_Font* face(bool bold, bool fixed = false) const {
+        if (fixed && fixedRegular_) return bold ? fixedBold_ : fixedRegular_;
+        return bold ? bold_ : regular_;
+    }
 
 private:
     _TTF_Font* regular_ = nullptr;
     _TTF_Font* bold_ = nullptr;
-    std::string path_;
+    _TTF_Font* fixedRegular_ = nullptr;
+    _TTF_Font* fixedBold_ = nullptr;
+    std::string path_, fixedPath_;
     int dpi_ = 96;
     int lineHeight_ = 0, ascent_ = 0, averageWidth_ = 0, averageWidthX10_ = 0, widest_ = 0, cellWidth_ = 0,
         cellHeight_ = 0;
@@ -51,6 +62,9 @@ private:
 // The file of the sans font fontconfig offers for the dialogs (bold: its bold face); empty when
 // there is none.
 std::string FindDialogFontFile(bool bold);
+// The file of the monospaced font fontconfig offers for text of fixed pitch; empty when there is
+// none.
+std::string FindFixedFontFile(bool bold);
 
 // Latin-1 text as UTF-8 (the cells hold single-byte characters).
 std::string Latin1ToUtf8(const std::string& text);

@@ -55,6 +55,7 @@ struct GdiObject {
     // fonts
     int height = 0, weight = 0;
     bool italic = false, underline = false;
+    bool fixed = false;  // of fixed pitch: a cell a character on every screen
     std::string face;
     // brushes and pens
     COLORREF colour = 0;
@@ -155,7 +156,27 @@ CellAttr FontFlags(const DCState& dc) {
     if (f->weight >= FW_SEMIBOLD) flags |= AttrBold;
     if (f->height >= 20 || f->height <= -20) flags |= AttrLarge | AttrBold;
     if (f->underline) flags |= AttrUnderline;
+    if (f->fixed) flags |= AttrFixed;
     return flags;
+}
+
+bool FixedPitch(const DCState& dc) {
+    const GdiObject* f = FindObject(dc.font);
+    return f && f->fixed;
+}
+
+// Where each character of a text begins in the DC's font: a cell apiece in a font of fixed
+// pitch, where the screen's font ends the text before it otherwise.
+std::vector<int> FontStops(const DCState& dc, const std::string& text) {
+    if (!FixedPitch(dc)) return TextStops(text, (FontFlags(dc) & AttrBold) != 0);
+    std::vector<int> stops(text.size() + 1);
+    for (size_t i = 0; i <= text.size(); ++i) stops[i] = CellsX(static_cast<int>(i));
+    return stops;
+}
+
+int FontWidth(const DCState& dc, const std::string& text) {
+    if (FixedPitch(dc)) return CellsX(static_cast<int>(text.size()));
+    return TextWidth(text, (FontFlags(dc) & AttrBold) != 0);
 }
 
 // Writes one character at DC coordinates, honouring the clip, the colours and
@@ -188,7 +209,7 @@ int PutTextRun(DCState& dc, int x, int y, const char* text, int count, int under
     }
     const std::string all(text, static_cast<size_t>(count));
     const CellAttr flags = FontFlags(dc);
-    const std::vector<int> stops = TextStops(all, (flags & AttrBold) != 0);
+    const std::vector<int> stops = FontStops(dc, all);
     Surface& s = SurfaceOf(dc.hwnd);
     const int fg = NearestColour(dc.text);
     for (int i = 0; i < count; ++i) {
@@ -1044,6 +1065,7 @@ HGDIOBJ GetStockObject(int object) {
         o.kind = ObjKind::Font;
         o.height = 1;
         o.weight = FW_NORMAL;
+        o.fixed = object == OEM_FIXED_FONT || object == ANSI_FIXED_FONT || object == SYSTEM_FIXED_FONT;
         o.face = "System";
         break;
     default: return 0;
@@ -1055,13 +1077,14 @@ HGDIOBJ GetStockObject(int object) {
 }
 
 HFONT CreateFont(int height, int, int, int, int weight, BYTE italic, BYTE underline, BYTE, BYTE, BYTE, BYTE,
-                 BYTE, BYTE, LPCSTR face) {
+                 BYTE, BYTE pitchAndFamily, LPCSTR face) {
     GdiObject o;
     o.kind = ObjKind::Font;
     o.height = height;
     o.weight = weight;
     o.italic = italic != 0;
     o.underline = underline != 0;
+    o.fixed = (pitchAndFamily & 0x03) == FIXED_PITCH;
     o.face = face ? face : "";
     HGDIOBJ h = NewHandle(HandleKind::GdiObject);
     Objects()[h] = o;
@@ -1125,8 +1148,10 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     tm->tmHeight = static_cast<int16_t>(u.cellHeight);
     tm->tmAscent = static_cast<int16_t>(u.cellHeight == 1 ? 1 : u.cellHeight * 4 / 5);
     tm->tmDescent = static_cast<int16_t>(u.cellHeight - tm->tmAscent);
-    tm->tmAveCharWidth = static_cast<int16_t>(u.proportional ? std::max(1, u.baseX10 / 10) : u.cellWidth);
-    tm->tmMaxCharWidth = static_cast<int16_t>(u.proportional ? std::max(1, u.baseX10 / 5) : u.cellWidth);
+    // A font of fixed pitch is a cell a character on every screen.
+    const bool proportional = u.proportional && !(f && f->fixed);
+    tm->tmAveCharWidth = static_cast<int16_t>(proportional ? std::max(1, u.baseX10 / 10) : u.cellWidth);
+    tm->tmMaxCharWidth = static_cast<int16_t>(proportional ? std::max(1, u.baseX10 / 5) : u.cellWidth);
     tm->tmWeight = static_cast<int16_t>(f && f->weight ? f->weight : FW_NORMAL);
     tm->tmItalic = f && f->italic ? 1 : 0;
     tm->tmUnderlined = f && f->underline ? 1 : 0;
@@ -1134,7 +1159,7 @@ BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
     tm->tmLastChar = 255;
     tm->tmDefaultChar = '?';
     tm->tmBreakChar = ' ';
-    tm->tmPitchAndFamily = u.proportional ? VARIABLE_PITCH : FIXED_PITCH;
+    tm->tmPitchAndFamily = proportional ? VARIABLE_PITCH : FIXED_PITCH;
     tm->tmDigitizedAspectX = 1;
     tm->tmDigitizedAspectY = 2;
     return TRUE;
@@ -1218,15 +1243,14 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         }
         paragraphs.push_back(cur);
     }
-    const bool bold = (FontFlags(*dc) & AttrBold) != 0;
     for (const std::string& p : paragraphs) {
         int ul = -1;
         std::string plain = (format & DT_NOPREFIX) ? p : StripMnemonic(p, &ul);
-        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width <= 0 || TextWidth(plain, bold) <= width) {
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE) || width <= 0 || FontWidth(*dc, plain) <= width) {
             lines.push_back({plain, ul});
             continue;
         }
-        const std::vector<int> stops = TextStops(plain, bold);
+        const std::vector<int> stops = FontStops(*dc, plain);
         size_t start = 0;
         while (start < plain.size()) {
             // The most characters from start that fit the width (at least one).
@@ -1250,7 +1274,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     int height = static_cast<int>(lines.size()) * lineHeight;
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (const Line& l : lines) widest = std::max(widest, TextWidth(l.text, bold));
+        for (const Line& l : lines) widest = std::max(widest, FontWidth(*dc, l.text));
         rect->right = static_cast<int16_t>(rect->left + widest);
         rect->bottom = static_cast<int16_t>(rect->top + height);
         return height;
@@ -1264,7 +1288,7 @@ int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : rect;
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
-        int len = TextWidth(l.text, bold);
+        int len = FontWidth(*dc, l.text);
         int x = rect->left;
         if (format & DT_CENTER) x = rect->left + (width - len) / 2;
         else if (format & DT_RIGHT) x = rect->right - len;
@@ -1278,6 +1302,7 @@ int MeasureText(HDC hdc, LPCSTR text, int count) {
     DCState* dc = FindDC(hdc);
     if (!dc || !text) return 0;
     std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<size_t>(count));
+    if (FixedPitch(*dc)) return static_cast<int>(all.size()) * TextUnitsPerCell;
     return MeasureUnits(all, (FontFlags(*dc) & AttrBold) != 0);
 }
 
@@ -1317,8 +1342,8 @@ BOOL TextLineOut(HDC hdc, int x, int y, int width, const TextPiece* pieces, int 
 DWORD GetTextExtent(HDC hdc, LPCSTR text, int count) {
     int n = text ? (count < 0 ? static_cast<int>(std::strlen(text)) : count) : 0;
     DCState* dc = FindDC(hdc);
-    const bool bold = dc && (FontFlags(*dc) & AttrBold) != 0;
-    const int width = n ? TextWidth(std::string(text, static_cast<size_t>(n)), bold) : 0;
+    const std::string all = n ? std::string(text, static_cast<size_t>(n)) : std::string();
+    const int width = dc ? FontWidth(*dc, all) : TextWidth(all);
     return static_cast<DWORD>(MAKELONG(static_cast<WORD>(width), static_cast<WORD>(CellsY(1))));
 }
 

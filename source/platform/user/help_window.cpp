@@ -515,8 +515,8 @@ BOOL WinHelp(HWND owner, LPCSTR file, UINT command, DWORD data) {
                                  CellsY(1), w, std::min(h, height - CellsY(1)), 0, 0, 0, nullptr);
         if (!hwnd) return FALSE;
         s.window = hwnd;
-        s.linkFont = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "System");
-        s.titleFont = CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FIXED_PITCH, "System");
+        s.linkFont = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, DEFAULT_PITCH, "System");
+        s.titleFont = CreateFont(0, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, DEFAULT_PITCH, "System");
     }
     bool sameFile = s.file == file;
     s.file = file;

@@ -20,6 +20,9 @@ constexpr CellAttr AttrLarge = 0x0800;  // text of a large font, where the termi
 // A cell of an entry field. Colour sets a field apart by its background; a terminal without
 // colour underlines these cells, so that an empty field can still be seen.
 constexpr CellAttr AttrField = 0x1000;
+// A character of a font of fixed pitch, one cell a character: a screen with a font of its own
+// draws it in a fixed-pitch face, in the middle of its cell. A terminal's cells are that already.
+constexpr CellAttr AttrFixed = 0x2000;
 constexpr int ColourBlack = 0, ColourRed = 1, ColourGreen = 2, ColourYellow = 3, ColourBlue = 4,
               ColourMagenta = 5, ColourCyan = 6, ColourWhite = 7, ColourBright = 8;
 constexpr CellAttr MakeAttr(int foreground, int background, CellAttr flags = 0) {

@@ -349,4 +349,50 @@ TEST_F(PixelScreenTest, TheWindowsSurfaceIsDrawnAgainOnlyFromAScreenAsItWasShown
     EXPECT_EQ(frames + 2, drawnField("frames"));
 }
 
+// Text of a font of fixed pitch (the results list) is drawn in a monospaced face, each
+// character in the middle of its cell, on a screen of pixels and on one of cells; the drawn file
+// reads it a cell a character.
+TEST_F(PixelScreenTest, FixedPitchTextIsMonospacedAndCentredInItsCells) {
+    ASSERT_NE(std::string::npos, font_.fixedPath().find("Mono")) << font_.fixedPath();
+    for (const char* units : {"pixels", "cells"}) {
+        SCOPED_TRACE(units);
+        open(units);
+        const bool pixels = std::strcmp(units, "pixels") == 0;
+        const int cw = font_.cellWidth(), ch = font_.cellHeight(), cell = pixels ? cw : 1;
+        Screen screen = pixelScreen();
+        const CellAttr plain = MakeAttr(ColourBlack, ColourWhite | ColourBright);
+        screen.fill(0, 0, screen.width(), screen.height(), ' ', plain);
+        Decoration cover{Decoration::Cover, 0, 0, 0, 0, -1, 0, -1, 0, 0, 0, static_cast<int16_t>(screen.width()),
+                         static_cast<int16_t>(screen.height()), 0, 0, static_cast<int16_t>(screen.width()),
+                         static_cast<int16_t>(screen.height())};
+        screen.setDecorations({cover});
+        // Wide and narrow letters with a blank cell between each, and a line of the list.
+        const std::string letters = "W i m";
+        const std::string line = "mississippi cat";
+        const CellAttr fixed = static_cast<CellAttr>(plain | AttrFixed);
+        for (size_t i = 0; i < letters.size(); ++i) screen.put(static_cast<int>(i) * cell, 0, letters[i], fixed);
+        for (size_t i = 0; i < line.size(); ++i) screen.put(static_cast<int>(i) * cell, 2 * (pixels ? ch : 1), line[i], fixed);
+        show(screen);
+        for (size_t i = 0; i < letters.size(); ++i) {
+            SCOPED_TRACE(letters.substr(i, 1));
+            const int left = static_cast<int>(i) * cw, right = left + cw;
+            if (letters[i] == ' ') {
+                EXPECT_FALSE(inked(left, 0, right, ch)) << "a letter reaches into the blank cell";
+                continue;
+            }
+            int first = right, last = left - 1;
+            for (int x = left; x < right; ++x)
+                if (inked(x, 0, x + 1, ch)) first = std::min(first, x), last = x;
+            ASSERT_LE(first, last) << "no ink in the cell";
+            EXPECT_LE(std::abs((first - left) - (right - 1 - last)), 2) << "not in the middle: " << first << "-" << last;
+        }
+        // The monospaced 'W' is narrower than the sans one, which would not fit the cell.
+        EXPECT_GT(font_.textWidth("W"), font_.textWidth("W", false, true));
+        std::ifstream in(drawn_);
+        std::stringstream all;
+        all << in.rdbuf();
+        EXPECT_NE(std::string::npos, all.str().find("\n" + line + "\n")) << all.str();
+    }
+}
+
 }  // namespace
