@@ -248,7 +248,8 @@ RECT ItemRect(HWND h) {
 // units fall on whole cells of a terminal, where the templates keep their controls a cell
 // inside; on a screen finer than its cells a control placed a few units from the outline's
 // edge would cover part of the line's cells and break the line. Such a control is moved
-// inward, whole, where that runs into no other control, and else cut back to the inside.
+// inward, whole, where that runs into no other control, and else cut back to the inside; a way
+// it is too long for inside the outline is cut alone, so that a long label still moves down.
 void KeepClearOfOutlines(HWND dialog) {
     if (CellsX(1) == 1 && CellsY(1) == 1) return;  // a terminal: the template's cells as they are
     const std::vector<HWND> items = Items(dialog);
@@ -262,14 +263,27 @@ void KeepClearOfOutlines(HWND dialog) {
             RECT r = ItemRect(h), within;
             const bool inFrame = IntersectRect(&within, &r, &frame) && EqualRect(&within, &r);
             if (!inFrame || (IntersectRect(&within, &r, &inside) && EqualRect(&within, &r))) continue;
-            auto shift = [](int lo, int hi, int innerLo, int innerHi) {
-                if (hi - lo > innerHi - innerLo) return 0;
-                return lo < innerLo ? innerLo - lo : hi > innerHi ? innerHi - hi : 0;
+            // Each way on its own: moved inside when it fits there; else, in an outline too small
+            // for it a cell in, moved to just past the line drawn in the middle of the near cell
+            // (a line and its light line, under a sixth of a cell), short of the far cell (a line
+            // of text in a frame a little over two rows high); else cut back.
+            auto place = [](int lo, int hi, int frameLo, int frameHi, int cell, int16_t& newLo, int16_t& newHi) {
+                auto fit = [&](int innerLo, int innerHi) {
+                    if (hi - lo > innerHi - innerLo) return false;
+                    const int by = lo < innerLo ? innerLo - lo : hi > innerHi ? innerHi - hi : 0;
+                    newLo = static_cast<int16_t>(lo + by);
+                    newHi = static_cast<int16_t>(hi + by);
+                    return true;
+                };
+                if (fit(frameLo + cell, frameHi - cell) || fit(frameLo + (cell + 1) / 2 + cell / 6, frameHi - cell))
+                    return;
+                newLo = static_cast<int16_t>(std::max(lo, frameLo + cell));
+                newHi = static_cast<int16_t>(std::min(hi, frameHi - cell));
             };
             RECT moved = r;
-            OffsetRect(&moved, shift(r.left, r.right, inside.left, inside.right),
-                       shift(r.top, r.bottom, inside.top, inside.bottom));
-            bool clear = IntersectRect(&within, &moved, &inside) && EqualRect(&within, &moved);
+            place(r.left, r.right, frame.left, frame.right, CellsX(1), moved.left, moved.right);
+            place(r.top, r.bottom, frame.top, frame.bottom, CellsY(1), moved.top, moved.bottom);
+            bool clear = moved.right > moved.left && moved.bottom > moved.top;
             for (HWND other : items) {
                 if (!clear) break;
                 if (other == h || IsOutline(other)) continue;
