@@ -6,7 +6,7 @@
 # says "Searching Completed" (read from the tmux pane, or from the file the desktop window writes
 # after each frame, KESTRUM_DRAWN). The three places are taken in turn, their order rotated each
 # round, and the program is pinned to one core; the polling runs on the other cores. Prints each
-# run, then the median, lowest and highest time of each place, and the machine's load.
+# run (with the CPU time the program used in it), then the median, lowest and highest time of each place, and the machine's load.
 #
 #   bench/window_search_time.sh [BUILD_DIR]        (default: build)
 #
@@ -55,6 +55,10 @@ export XDG_RUNTIME_DIR="$WORK/run"
 "$CLI" mkdict -o "$WORK/english.vcb" "$LIST" >/dev/null 2>&1 || { echo "mkdict failed" >&2; exit 1; }
 
 now() { date +%s.%N; }
+# cpu_ticks PID: the process's user and system time so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# elapsed T0 T1 C0 C1: "seconds cpu-seconds" between two readings.
+elapsed() { awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.3f %.2f\n", b - a, (d - c) / hz }'; }
 # until_true SECONDS COMMAND...: polls the command every 10 ms; 1 when the deadline passes.
 until_true() {
     local end=$((SECONDS + $1)); shift
@@ -67,7 +71,7 @@ until_true() {
 # ---- The terminal ----
 pane_shows() { tmx capture-pane -p -t kestrum:0.0 | grep -qF -- "$1"; }
 run_terminal() { # DATA: prints the seconds
-    local data=$1 t0 t1
+    local data=$1 t0 t1 c0 c1
     cat >"$WORK/pane.sh" <<SCRIPT
 cd "$data" || exit 1
 export TERM=tmux-256color KESTRUM_UI=terminal
@@ -84,16 +88,18 @@ SCRIPT
     tmx send-keys -t kestrum:0.0 -l -- "$FIND"; sleep 0.1
     tmx send-keys -t kestrum:0.0 Tab; sleep 0.1
     tmx send-keys -t kestrum:0.0 -l -- "$FROM"; sleep 0.3
+    c0=$(cpu_ticks "$PROGRAM_PID")
     t0=$(now)
     tmx send-keys -t kestrum:0.0 Enter
     until_true 120 pane_shows "Searching Completed" || { echo "the terminal's search did not end" >&2; exit 1; }
     t1=$(now)
+    c1=$(cpu_ticks "$PROGRAM_PID")
     tmx send-keys -t kestrum:0.0 Escape; sleep 0.3
     tmx send-keys -t kestrum:0.0 M-e
     until_true 10 eval '! kill -0 "$PROGRAM_PID" 2>/dev/null' || kill -9 "$PROGRAM_PID"
     PROGRAM_PID=""
     tmx kill-server 2>/dev/null || true
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
+    elapsed "$t0" "$t1" "$c0" "$c1"
 }
 
 # ---- The desktop window ----
@@ -108,7 +114,7 @@ start_x() {
 drawn_shows() { grep -qF -- "$1" "$WORK/drawn.txt" 2>/dev/null; }
 key() { xdotool key --clearmodifiers "$1"; sleep 0.05; }
 run_desktop() { # DATA UNITS: prints the seconds
-    local data=$1 units=$2 t0 t1 window
+    local data=$1 units=$2 t0 t1 c0 c1 window
     rm -f "$WORK/drawn.txt"
     (cd "$data" && exec env KESTRUM_UI=desktop KESTRUM_DRAWN="$WORK/drawn.txt" KESTRUM_DESKTOP_UNITS="$units" \
         taskset -c "$CORE" "$PROGRAM" >"$WORK/program.out" 2>&1) &
@@ -121,16 +127,18 @@ run_desktop() { # DATA UNITS: prints the seconds
     key Tab
     xdotool type --delay 20 -- "$FROM"
     sleep 0.3
+    c0=$(cpu_ticks "$PROGRAM_PID")
     t0=$(now)
     xdotool key --clearmodifiers Return
     until_true 120 drawn_shows "Searching Completed" || { echo "the window's search did not end" >&2; exit 1; }
     t1=$(now)
+    c1=$(cpu_ticks "$PROGRAM_PID")
     key Escape; sleep 0.3
     key alt+e
     until_true 10 eval '! kill -0 "$PROGRAM_PID" 2>/dev/null' || kill -9 "$PROGRAM_PID"
     wait "$PROGRAM_PID" 2>/dev/null || true
     PROGRAM_PID=""
-    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
+    elapsed "$t0" "$t1" "$c0" "$c1"
 }
 
 case " $PLACES " in *" pixels "* | *" cells "*) start_x ;; esac
@@ -143,12 +151,12 @@ for ((round = 0; round < RUNS; round++)); do
         data="$WORK/data"
         rm -rf "$data" && mkdir -p "$data" && cp "$WORK/english.vcb" "$data/"
         case $place in
-            terminal) t=$(run_terminal "$data") ;;
-            pixels) t=$(run_desktop "$data" pixels) ;;
-            cells) t=$(run_desktop "$data" cells) ;;
+            terminal) read -r t cpu < <(run_terminal "$data") ;;
+            pixels) read -r t cpu < <(run_desktop "$data" pixels) ;;
+            cells) read -r t cpu < <(run_desktop "$data" cells) ;;
             *) echo "no such place: $place" >&2; exit 1 ;;
         esac
-        printf 'round %d %-8s %.3f s\n' "$((round + 1))" "$place" "$t"
+        printf 'round %d %-8s %.3f s  (the program busy %.2f s of it)\n' "$((round + 1))" "$place" "$t" "$cpu"
         TIMES[$place]+="$t "
     done
 done
