@@ -6,7 +6,9 @@
 # says "Searching Completed" (read from the tmux pane, or from the file the desktop window writes
 # after each frame, KESTRUM_DRAWN). The three places are taken in turn, their order rotated each
 # round, and the program is pinned to one core; the polling runs on the other cores. Prints each
-# run (with the CPU time the program used in it), then the median, lowest and highest time of each place, and the machine's load.
+# run (with the CPU time the program used in it), then the median, lowest and highest time of
+# each place, and the machine's load. The desktop window's times include writing KESTRUM_DRAWN
+# after each frame (at most ten a second), which only the tests and this script ask for.
 #
 #   bench/window_search_time.sh [BUILD_DIR]        (default: build)
 #
@@ -43,6 +45,7 @@ XVFB_PID=""
 PROGRAM_PID=""
 tmx() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 finish() {
+    set +e
     [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null
     tmx kill-server 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
