@@ -9,32 +9,21 @@
 #include "platform/backends/backend.h"
 #include "platform/backends/headless.h"
 #include "platform/user/user_internal.h"
+#include "pixel_font_backend.h"
 #include "test_support.h"
 
 namespace {
 
-// A screen of pixels, cells of 8 x 16, whose font draws 'i' 4 pixels wide, 'm' 12 and any other
-// character 8.
-class PixelScreen : public BackendDriver {
+// The layer tests' screen of pixels (cells of 8 x 16), with a font that draws 'i' 4 pixels wide,
+// 'm' 12 and any other character 8.
+class PixelScreen : public PixelFontBackend {
 public:
-    PixelScreen() : inner_(MakeHeadlessBackend(80 * 8, 24 * 16)) {}
-    bool nextInput(InputEvent& event, int timeoutMs) override { return inner_->nextInput(event, timeoutMs); }
-    void present(Screen& screen) override { inner_->present(screen); }
-    void beep(UINT type) override { inner_->beep(type); }
-    int screenWidth() const override { return 80 * 8; }
-    int screenHeight() const override { return 24 * 16; }
-    int messageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT flags) override {
-        return inner_->messageBox(owner, text, caption, flags);
-    }
-    ScreenUnits units() const override { return ScreenUnits{8, 16, 88, 160, true}; }
-    int textWidth(const std::string& text, bool) const override {
-        int width = 0;
-        for (char c : text) width += c == 'i' ? 4 : c == 'm' ? 12 : 8;
-        return width;
-    }
-
-private:
-    std::unique_ptr<BackendDriver> inner_;
+    PixelScreen()
+        : PixelFontBackend([](const std::string& text) {
+              int width = 0;
+              for (char c : text) width += c == 'i' ? 4 : c == 'm' ? 12 : 8;
+              return width;
+          }) {}
 };
 
 class UnitsTest : public HeadlessTest {

@@ -630,11 +630,16 @@ private:
 
     void drawGlyph(const Screen& screen, int x, int y) {
         const Cell cell = screen.at(x, y);
-        Colours c = ColoursOf(cell.attr);
-        SDL_Rect r = cellRect(x, y, x + 1, y + 1);
-        int mx = r.x + r.w / 2, my = r.y + r.h / 2;
+        const SDL_Rect r = cellRect(x, y, x + 1, y + 1);
+        drawLineGlyph(r, cell.ch, cell.attr, r.x + r.w / 2, r.y + r.h / 2, 1, std::max(1, ch_ / 7));
+    }
+
+    // A line glyph (box lines, arrows, track, thumb, bullet) across r in the look attr: lines
+    // through (mx, my), a corner's arms reaching `join` pixels past it, a bullet of that radius.
+    void drawLineGlyph(const SDL_Rect& r, char ch, CellAttr attr, int mx, int my, int join, int bullet) {
+        Colours c = ColoursOf(attr);
         // Lines on the face are etched (a shadow and a light line); elsewhere in the text colour.
-        bool etched = AttrBackground(cell.attr) == 7 && AttrForeground(cell.attr) == 0;
+        bool etched = AttrBackground(attr) == 7 && AttrForeground(attr) == 0;
         Rgb line = etched ? Shadow : c.fg;
         auto h = [&](int x0, int x1) {
             fill(SDL_Rect{x0, my, x1 - x0, px_}, line);
@@ -644,20 +649,20 @@ private:
             fill(SDL_Rect{mx, y0, px_, y1 - y0}, line);
             if (etched) fill(SDL_Rect{mx + px_, y0, px_, y1 - y0}, White);
         };
-        switch (cell.ch) {
+        switch (ch) {
         case GlyphHorizontal: h(r.x, r.x + r.w); break;
         case GlyphVertical: v(r.y, r.y + r.h); break;
         case GlyphTopLeft: h(mx, r.x + r.w); v(my, r.y + r.h); break;
-        case GlyphTopRight: h(r.x, mx + 1); v(my, r.y + r.h); break;
-        case GlyphBottomLeft: h(mx, r.x + r.w); v(r.y, my + 1); break;
-        case GlyphBottomRight: h(r.x, mx + 1); v(r.y, my + 1); break;
+        case GlyphTopRight: h(r.x, mx + join); v(my, r.y + r.h); break;
+        case GlyphBottomLeft: h(mx, r.x + r.w); v(r.y, my + join); break;
+        case GlyphBottomRight: h(r.x, mx + join); v(r.y, my + join); break;
         case GlyphArrowUp: raised(r, true); triangle(r, 0, Black); break;
         case GlyphArrowDown: raised(r, true); triangle(r, 1, Black); break;
         case GlyphArrowLeft: raised(r, true); triangle(r, 2, Black); break;
         case GlyphArrowRight: raised(r, true); triangle(r, 3, Black); break;
         case GlyphShade: fill(r, Track); break;
         case GlyphBlock: raised(r, true); break;
-        case GlyphBullet: disc(mx, my, std::max(1, ch_ / 7), c.fg); break;
+        case GlyphBullet: disc(mx, my, bullet, c.fg); break;
         default: break;
         }
     }
@@ -1242,36 +1247,10 @@ private:
     // A line glyph across the pixels of r, in its look.
     void drawGlyphArea(const GlyphArea& g) {
         const SDL_Rect& r = g.r;
-        Colours c = ColoursOf(g.attr);
         int mx = r.x + r.w / 2, my = r.y + r.h / 2;
         if (r.w <= px_) mx = r.x;
         if (r.h <= px_) my = r.y;
-        bool etched = AttrBackground(g.attr) == 7 && AttrForeground(g.attr) == 0;
-        Rgb line = etched ? Shadow : c.fg;
-        auto h = [&](int x0, int x1) {
-            fill(SDL_Rect{x0, my, x1 - x0, px_}, line);
-            if (etched) fill(SDL_Rect{x0, my + px_, x1 - x0, px_}, White);
-        };
-        auto v = [&](int y0, int y1) {
-            fill(SDL_Rect{mx, y0, px_, y1 - y0}, line);
-            if (etched) fill(SDL_Rect{mx + px_, y0, px_, y1 - y0}, White);
-        };
-        switch (g.ch) {
-        case GlyphHorizontal: h(r.x, r.x + r.w); break;
-        case GlyphVertical: v(r.y, r.y + r.h); break;
-        case GlyphTopLeft: h(mx, r.x + r.w); v(my, r.y + r.h); break;
-        case GlyphTopRight: h(r.x, mx + px_); v(my, r.y + r.h); break;
-        case GlyphBottomLeft: h(mx, r.x + r.w); v(r.y, my + px_); break;
-        case GlyphBottomRight: h(r.x, mx + px_); v(r.y, my + px_); break;
-        case GlyphArrowUp: raised(r, true); triangle(r, 0, Black); break;
-        case GlyphArrowDown: raised(r, true); triangle(r, 1, Black); break;
-        case GlyphArrowLeft: raised(r, true); triangle(r, 2, Black); break;
-        case GlyphArrowRight: raised(r, true); triangle(r, 3, Black); break;
-        case GlyphShade: fill(r, Track); break;
-        case GlyphBlock: raised(r, true); break;
-        case GlyphBullet: disc(mx, my, std::max(1, std::min({r.w, r.h, ch_}) / 7), c.fg); break;
-        default: break;
-        }
+        drawLineGlyph(r, g.ch, g.attr, mx, my, px_, std::max(1, std::min({r.w, r.h, ch_}) / 7));
     }
 
     // One character of text at the pixel it stands in (its box's top left), in its look.
